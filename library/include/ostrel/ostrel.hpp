@@ -1,0 +1,83 @@
+// C++ API of the Ostrel engine (library ostrel_core): run a removal on an
+// image in memory and get back, beside the cleaned image, what the run found.
+// No function here throws.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// A 1-bit image, set bit = ink. Rows in memory order, row 0 first; pixel x of
+// row y is bit 0x80 >> (x % 8) of byte y * stride + x / 8; each row is padded
+// to a multiple of 4 bytes (stride = 4 * ((width + 31) / 32)).
+struct MonoImage {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t stride = 0;
+  std::vector<std::uint8_t> bits;
+
+  static std::int32_t StrideFor(std::int32_t width) { return 4 * ((width + 31) / 32); }
+  // A white image of the given size (empty on a negative size or no memory).
+  static MonoImage Blank(std::int32_t width, std::int32_t height);
+  bool Ink(std::int32_t x, std::int32_t y) const {
+    return (bits[static_cast<std::size_t>(y) * stride + (x >> 3)] & (0x80 >> (x & 7))) != 0;
+  }
+  void SetInk(std::int32_t x, std::int32_t y, bool ink) {
+    std::uint8_t& byte = bits[static_cast<std::size_t>(y) * stride + (x >> 3)];
+    const auto mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
+    byte = static_cast<std::uint8_t>(ink ? byte | mask : byte & ~mask);
+  }
+  bool operator==(const MonoImage&) const = default;
+};
+
+struct TickRunInfo {
+  std::int32_t firstX = 0, lastX = 0, meanLength = 0, columnCount = 0;
+  bool operator==(const TickRunInfo&) const = default;
+};
+
+// A detected line (kind 1 solid, 2 broken, 8 short piece) or a group of
+// collinear pieces (kind 16) with its members.
+struct LineInfo {
+  std::int32_t leftX = 0, leftY = 0, rightX = 0, rightY = 0;
+  std::int32_t span = 0, coveredLength = 0, thickness = 0, density = 0, kind = 0;
+  std::vector<LineInfo> members;
+  bool operator==(const LineInfo&) const = default;
+};
+
+// An accepted row of boxes: its ends, height in rows, angle in degrees, the
+// walls (one tick run each) and its two lines.
+struct BoxRowInfo {
+  std::int32_t leftX = 0, topY = 0, rightX = 0, rightY = 0, height = 0;
+  double angle = 0.0;
+  std::vector<TickRunInfo> upTicks, downTicks;
+  LineInfo topLine, bottomLine;
+  bool operator==(const BoxRowInfo&) const = default;
+};
+
+struct RemovalReport {
+  std::vector<LineInfo> lines;    // the SegmentList after detection
+  std::vector<BoxRowInfo> rows;   // the rows of boxes that were erased
+  std::int64_t erasedPixels = 0;  // ink pixels removed from the image
+};
+
+enum class Status : std::int32_t { kOk = 0, kNoMemory = 1, kBadInput = 2 };
+
+struct RemovalOptions {
+  // Engine parameters set (by ParamCode) before the run starts.
+  std::vector<std::pair<std::int32_t, std::int32_t>> params;
+  // Testing aid: refuse the n-th allocation of the run (0: never).
+  std::int64_t refuseAllocation = 0;
+};
+
+struct RemovalOutcome {
+  Status status = Status::kOk;
+  MonoImage image;  // the cleaned image (empty unless status is kOk)
+  RemovalReport report;
+};
+
+// Removes the rows of boxes from `image` (set bit = ink).
+RemovalOutcome RemoveBoxes(const MonoImage& image, const RemovalOptions& options = {}) noexcept;
+
+}  // namespace ostrel

@@ -1,0 +1,66 @@
+// Every allocation of a removal run asks the run's AllocationGuard first.
+// In normal runs it always agrees; tests set it to refuse the n-th request so
+// that each stage's out-of-memory path can be exercised on demand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+namespace ostrel::engine {
+
+class AllocationGuard {
+ public:
+  AllocationGuard() = default;
+  // Refuses the request with this 1-based number, and every one after it when
+  // `refuseAllLater` is set. A number of 0 or less never refuses.
+  explicit AllocationGuard(std::int64_t refuseAt, bool refuseAllLater = false)
+      : refuseAt_(refuseAt), refuseAllLater_(refuseAllLater) {}
+
+  // Counts one allocation request; false when it is to be refused.
+  bool Allow() {
+    ++requests_;
+    if (refuseAt_ <= 0) return true;
+    return refuseAllLater_ ? requests_ < refuseAt_ : requests_ != refuseAt_;
+  }
+
+  std::int64_t requests() const { return requests_; }
+
+ private:
+  std::int64_t refuseAt_ = 0;
+  bool refuseAllLater_ = false;
+  std::int64_t requests_ = 0;
+};
+
+// Replaces `out` by `count` zero-filled elements. False, with `out` left as it
+// was, when the guard refuses or the memory cannot be had.
+template <typename T>
+bool TryAllocateZeroed(std::vector<T>& out, std::size_t count, AllocationGuard& guard) {
+  if (!guard.Allow()) return false;
+  try {
+    std::vector<T> fresh(count);
+    out.swap(fresh);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+// Replaces `out` by a copy of `source`; false, with `out` unchanged, on failure.
+template <typename T>
+bool TryCopy(std::vector<T>& out, const std::vector<T>& source, AllocationGuard& guard) {
+  if (!guard.Allow()) return false;
+  try {
+    std::vector<T> fresh(source);
+    out.swap(fresh);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace ostrel::engine

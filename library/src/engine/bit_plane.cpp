@@ -1,0 +1,26 @@
+#include "engine/bit_plane.h"
+
+#include <limits>
+
+namespace ostrel::engine {
+
+bool AllocatePlane(BitPlane& plane, std::int32_t width, std::int32_t height, std::int32_t stride,
+                   AllocationGuard& guard) {
+  if (width < 0 || height < 0 || stride < 0) return false;
+  const std::int64_t bytes = static_cast<std::int64_t>(height) * stride;
+  if (bytes > std::numeric_limits<std::int32_t>::max()) return false;
+  if (!TryAllocateZeroed(plane.pixels, static_cast<std::size_t>(bytes), guard)) return false;
+  plane.byteCount = static_cast<std::int32_t>(bytes);
+  plane.width = width;
+  plane.height = height;
+  plane.rowCount = height;
+  plane.stride = stride;
+  return true;
+}
+
+void ReleasePlane(BitPlane& plane) {
+  std::vector<std::uint8_t>().swap(plane.pixels);
+  plane.byteCount = plane.width = plane.height = plane.stride = plane.rowCount = 0;
+}
+
+}  // namespace ostrel::engine

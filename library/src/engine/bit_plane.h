@@ -1,0 +1,129 @@
+// The engine's 1-bit planes and the rules by which every stage addresses them.
+//
+// Layout of a plane (the WorkImage, the ReducedMap and the two EdgeMaps):
+//  - `height` rows of `stride` bytes each, row 0 first: rows keep the memory
+//    order of the caller's DIB, so "up" and "above" always mean toward row 0;
+//  - position x of row r is the bit with mask 0x80 >> (x % 8) in byte
+//    r * stride + x / 8: mask 0x80 is the leftmost position of a byte;
+//  - a set bit is ink in every engine plane;
+//  - the padding positions between `width` and 8 * stride are addressable and
+//    evaluated like any other.
+// In a map, column c stands for WorkImage byte c of the same row.
+//
+// Stages touch bits only through the helpers below. The *OrClear / *IfInside
+// forms are for rules that may reach past the plane: reads outside count as
+// clear, writes outside are skipped, and nothing ever wraps into another row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/allocation_guard.h"
+
+namespace ostrel::engine {
+
+struct BitPlane {
+  std::vector<std::uint8_t> pixels;  // height * stride bytes, owned
+  std::int32_t byteCount = 0;        // height * stride
+  std::int32_t width = 0;            // pixels (WorkImage) or map columns (maps)
+  std::int32_t height = 0;
+  std::int32_t stride = 0;           // bytes per row
+  std::int32_t rowCount = 0;         // always equal to height
+
+  bool empty() const { return pixels.empty(); }
+};
+
+// Makes `plane` a zero-filled plane of the given geometry (rowCount = height).
+// False, with the plane left as it was, when the buffer cannot be had.
+bool AllocatePlane(BitPlane& plane, std::int32_t width, std::int32_t height, std::int32_t stride,
+                   AllocationGuard& guard);
+
+// Releases the buffer and zeroes every field.
+void ReleasePlane(BitPlane& plane);
+
+inline constexpr std::uint8_t MaskOf(std::int32_t x) {
+  return static_cast<std::uint8_t>(0x80u >> (x & 7));
+}
+
+inline bool IsInside(const BitPlane& p, std::int32_t x, std::int32_t r) {
+  return r >= 0 && r < p.height && x >= 0 && x < 8 * p.stride;
+}
+inline bool IsByteInside(const BitPlane& p, std::int32_t r, std::int32_t c) {
+  return r >= 0 && r < p.height && c >= 0 && c < p.stride;
+}
+
+inline std::size_t ByteIndex(const BitPlane& p, std::int32_t r, std::int32_t c) {
+  return static_cast<std::size_t>(r) * static_cast<std::size_t>(p.stride) +
+         static_cast<std::size_t>(c);
+}
+
+// Byte c of row r; the position must be inside the plane.
+inline std::uint8_t& ByteAt(BitPlane& p, std::int32_t r, std::int32_t c) {
+  return p.pixels[ByteIndex(p, r, c)];
+}
+inline std::uint8_t ByteAt(const BitPlane& p, std::int32_t r, std::int32_t c) {
+  return p.pixels[ByteIndex(p, r, c)];
+}
+// Byte c of row r, or 0 when the position lies outside the plane.
+inline std::uint8_t ByteOrZero(const BitPlane& p, std::int32_t r, std::int32_t c) {
+  return IsByteInside(p, r, c) ? ByteAt(p, r, c) : std::uint8_t{0};
+}
+
+// Position x of row r; the position must be inside the plane.
+inline bool TestBit(const BitPlane& p, std::int32_t x, std::int32_t r) {
+  return (ByteAt(p, r, x >> 3) & MaskOf(x)) != 0;
+}
+inline void SetBit(BitPlane& p, std::int32_t x, std::int32_t r) { ByteAt(p, r, x >> 3) |= MaskOf(x); }
+inline void ClearBit(BitPlane& p, std::int32_t x, std::int32_t r) {
+  ByteAt(p, r, x >> 3) &= static_cast<std::uint8_t>(~MaskOf(x));
+}
+
+// Bounds-checked forms: outside the plane a read is clear and a write is skipped.
+inline bool TestBitOrClear(const BitPlane& p, std::int32_t x, std::int32_t r) {
+  return IsInside(p, x, r) && TestBit(p, x, r);
+}
+inline void ClearBitIfInside(BitPlane& p, std::int32_t x, std::int32_t r) {
+  if (IsInside(p, x, r)) ClearBit(p, x, r);
+}
+inline void SetBitIfInside(BitPlane& p, std::int32_t x, std::int32_t r) {
+  if (IsInside(p, x, r)) SetBit(p, x, r);
+}
+
+// A walking position: a byte index into `pixels` and the mask of the bit.
+// Stepping right shifts the mask right and moves to the next byte after 0x01;
+// stepping left shifts it left and moves to the previous byte after 0x80.
+// Moving a row adds or subtracts the stride; the column stays.
+struct BitCursor {
+  std::ptrdiff_t byte = 0;
+  std::uint8_t mask = 0x80;
+
+  static BitCursor At(const BitPlane& p, std::int32_t x, std::int32_t r) {
+    return {static_cast<std::ptrdiff_t>(ByteIndex(p, r, x >> 3)), MaskOf(x)};
+  }
+  void StepRight() {
+    mask = static_cast<std::uint8_t>(mask >> 1);
+    if (mask == 0) {
+      mask = 0x80;
+      ++byte;
+    }
+  }
+  void StepLeft() {
+    if (mask == 0x80) {
+      mask = 0x01;
+      --byte;
+    } else {
+      mask = static_cast<std::uint8_t>(mask << 1);
+    }
+  }
+  void NextRow(std::int32_t stride) { byte += stride; }
+  void PreviousRow(std::int32_t stride) { byte -= stride; }
+
+  bool Test(const BitPlane& p) const { return (p.pixels[static_cast<std::size_t>(byte)] & mask) != 0; }
+  void Set(BitPlane& p) const { p.pixels[static_cast<std::size_t>(byte)] |= mask; }
+  void Clear(BitPlane& p) const {
+    p.pixels[static_cast<std::size_t>(byte)] &= static_cast<std::uint8_t>(~mask);
+  }
+};
+
+}  // namespace ostrel::engine

@@ -1,0 +1,72 @@
+// The records that line and box detection build: LineSegment (one traced line
+// piece, or a group of collinear pieces), TickRun and BoxRow.
+//
+// Records are created zero-filled by the run's EngineState, which owns their
+// memory. Lists are singly linked through `next`; the links do not own. A
+// record "freed" by a stage is unlinked and returned to the state, which
+// releases all records at the end of the run.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ostrel::engine {
+
+enum SegmentKind : std::int32_t {
+  kSolidLine = 1,   // density 80 or more
+  kBrokenLine = 2,  // density below 80
+  kShortPiece = 8,  // short chain beside a solid stretch of ink
+  kLineGroup = 16,  // group of collinear records (members)
+};
+
+struct LineSegment {
+  std::int32_t leftX = 0;   // pixels: 8 * (first map column - 1)
+  std::int32_t leftY = 0;   // row of the top transition at the left end
+  std::int32_t rightX = 0;  // pixels: 8 * (last map column + 1)
+  std::int32_t rightY = 0;  // row of the top transition at the right end
+  std::int32_t span = 0;    // rightX - leftX - 8 for a traced chain
+  std::int32_t coveredLength = 0;
+  std::int32_t thickness = 0;  // rows
+  std::int32_t density = 0;    // percent, 0 to 100
+  std::int32_t kind = 0;       // a SegmentKind
+  LineSegment* members = nullptr;  // first member of a group
+  LineSegment* next = nullptr;
+};
+
+struct TickRun {
+  std::int32_t firstX = 0;
+  std::int32_t lastX = 0;
+  std::int32_t meanLength = 0;  // rows, integer mean over the columns
+  std::int32_t columnCount = 0;
+};
+
+struct BoxRow {
+  std::int32_t leftX = 0;
+  std::int32_t topY = 0;
+  std::int32_t rightX = 0;
+  std::int32_t rightY = 0;
+  std::int32_t height = 0;  // 0 until paired
+  double angle = 0.0;       // degrees
+  std::int32_t upCount = 0;
+  std::vector<TickRun> upTicks;  // upCount runs (empty when 0)
+  std::int32_t downCount = 0;
+  std::vector<TickRun> downTicks;  // downCount runs (empty when 0)
+  LineSegment* bottomLine = nullptr;
+  LineSegment* topLine = nullptr;
+  BoxRow* next = nullptr;
+};
+
+// Reverses a list linked through `next` in place and returns its new head.
+template <typename Record>
+Record* ReverseList(Record* head) {
+  Record* reversed = nullptr;
+  while (head) {
+    Record* next = head->next;
+    head->next = reversed;
+    reversed = head;
+    head = next;
+  }
+  return reversed;
+}
+
+}  // namespace ostrel::engine

@@ -1,0 +1,120 @@
+// The C++ API over the engine: runs a removal on a MonoImage and reports what
+// the run found.
+#include <algorithm>
+
+#include "engine/pipeline.h"
+#include "engine/pop_count.h"
+#include "ostrel/ostrel.hpp"
+
+namespace ostrel {
+namespace {
+
+LineInfo DescribeLine(const engine::LineSegment& line) {
+  LineInfo info{line.leftX, line.leftY, line.rightX, line.rightY, line.span,
+                line.coveredLength, line.thickness, line.density, line.kind, {}};
+  for (const engine::LineSegment* member = line.members; member; member = member->next) {
+    info.members.push_back(DescribeLine(*member));
+  }
+  return info;
+}
+
+std::vector<TickRunInfo> DescribeTicks(const std::vector<engine::TickRun>& ticks,
+                                       std::int32_t count) {
+  std::vector<TickRunInfo> runs;
+  for (std::int32_t i = 0; i < count && static_cast<std::size_t>(i) < ticks.size(); ++i) {
+    const engine::TickRun& t = ticks[static_cast<std::size_t>(i)];
+    runs.push_back({t.firstX, t.lastX, t.meanLength, t.columnCount});
+  }
+  return runs;
+}
+
+RemovalReport Describe(const engine::EngineState& state) {
+  RemovalReport report;
+  for (const engine::LineSegment* line = state.segmentList; line; line = line->next) {
+    report.lines.push_back(DescribeLine(*line));
+  }
+  for (const engine::BoxRow* row = state.boxRowList; row; row = row->next) {
+    BoxRowInfo info;
+    info.leftX = row->leftX;
+    info.topY = row->topY;
+    info.rightX = row->rightX;
+    info.rightY = row->rightY;
+    info.height = row->height;
+    info.angle = row->angle;
+    info.upTicks = DescribeTicks(row->upTicks, row->upCount);
+    info.downTicks = DescribeTicks(row->downTicks, row->downCount);
+    if (row->topLine) info.topLine = DescribeLine(*row->topLine);
+    if (row->bottomLine) info.bottomLine = DescribeLine(*row->bottomLine);
+    report.rows.push_back(std::move(info));
+  }
+  return report;
+}
+
+std::int64_t CountInk(const std::vector<std::uint8_t>& bytes) {
+  std::int64_t ink = 0;
+  for (std::uint8_t b : bytes) ink += engine::InkPixels(b);
+  return ink;
+}
+
+RemovalOutcome Run(const MonoImage& image, const RemovalOptions& options) {
+  RemovalOutcome outcome;
+  const bool consistent =
+      image.width >= 0 && image.height >= 0 && image.stride == MonoImage::StrideFor(image.width) &&
+      image.bits.size() == static_cast<std::size_t>(image.height) * static_cast<std::size_t>(image.stride) &&
+      static_cast<std::int64_t>(image.height) * image.stride <= INT32_MAX;
+  if (!consistent) {
+    outcome.status = Status::kBadInput;
+    return outcome;
+  }
+  engine::EngineState state(engine::kDefaultEngineParams,
+                            engine::AllocationGuard(options.refuseAllocation));
+  for (const auto& [code, value] : options.params) {
+    engine::SetEngineParam(state.params, code, sizeof(std::int32_t), &value);
+  }
+  auto bitmap = engine::CreateMonoBitmap(image.height, image.width, image.stride, 0,
+                                         state.allocation);
+  if (!bitmap) {
+    outcome.status = Status::kNoMemory;
+    return outcome;
+  }
+  std::copy(image.bits.begin(), image.bits.end(), bitmap->pixels.begin());
+  if (engine::ProcessMonoBitmap(*bitmap, state) != 0) {
+    outcome.status = Status::kNoMemory;
+    return outcome;
+  }
+  outcome.report = Describe(state);
+  outcome.report.erasedPixels = CountInk(image.bits) - CountInk(bitmap->pixels);
+  outcome.image.width = image.width;
+  outcome.image.height = image.height;
+  outcome.image.stride = image.stride;
+  outcome.image.bits = std::move(bitmap->pixels);
+  return outcome;
+}
+
+}  // namespace
+
+MonoImage MonoImage::Blank(std::int32_t width, std::int32_t height) {
+  MonoImage image;
+  if (width < 0 || height < 0) return image;
+  try {
+    image.bits.assign(static_cast<std::size_t>(height) * static_cast<std::size_t>(StrideFor(width)), 0);
+  } catch (...) {
+    return image;
+  }
+  image.width = width;
+  image.height = height;
+  image.stride = StrideFor(width);
+  return image;
+}
+
+RemovalOutcome RemoveBoxes(const MonoImage& image, const RemovalOptions& options) noexcept {
+  try {
+    return Run(image, options);
+  } catch (...) {
+    RemovalOutcome outcome;
+    outcome.status = Status::kNoMemory;
+    return outcome;
+  }
+}
+
+}  // namespace ostrel

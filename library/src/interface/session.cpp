@@ -1,0 +1,43 @@
+#include "interface/session.h"
+
+#include "engine/pipeline.h"
+#include "interface/packed_dib.h"
+
+namespace ostrel::interface {
+
+std::int32_t RunSession(OSR_Session& session, GMEM_HANDLE dib, std::int64_t refuseAllocationAt,
+                        std::int64_t* requestsMade) {
+  // Empty the session. An earlier result block is the caller's and is only forgotten.
+  session.sourceBitmap.reset();
+  session.resultImage = nullptr;
+
+  engine::EngineState state(engine::kDefaultEngineParams,
+                            engine::AllocationGuard(refuseAllocationAt));
+  struct ReportRequests {
+    const engine::EngineState& state;
+    std::int64_t* out;
+    ~ReportRequests() {
+      if (out) *out = state.allocation.requests();
+    }
+  } report{state, requestsMade};
+
+  DibReadResult input = MonoBitmapFromDib(dib, state.allocation);
+  if (!input.bitmap) return OSR_BAD_INPUT;
+  session.sourceBitmap = std::move(input.bitmap);
+
+  if (engine::ProcessMonoBitmap(*session.sourceBitmap, state) != 0) {
+    session.sourceBitmap.reset();
+    return OSR_NO_MEMORY;
+  }
+  session.sourceBitmap->polarity = 0;  // the pixels now hold ink as 1
+
+  GMEM_HANDLE result = MonoBitmapToDib(*session.sourceBitmap, input.topDown, state.allocation);
+  if (!result) {
+    session.sourceBitmap.reset();
+    return OSR_NO_MEMORY;
+  }
+  session.resultImage = result;
+  return OSR_OK;
+}
+
+}  // namespace ostrel::interface

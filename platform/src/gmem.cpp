@@ -1,0 +1,110 @@
+// Movable memory blocks behind validated handles.
+//
+// A handle is a serial number, never a pointer: serials are handed out once
+// and never reused, so a stale handle can only miss the table, not reach
+// another block. The table is the one piece of process-wide state of this
+// layer, as movable memory is process-wide by nature; a mutex guards it.
+#include "ostrel/gmem.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct FreeDeleter {
+  void operator()(unsigned char* p) const { std::free(p); }
+};
+
+struct Block {
+  std::unique_ptr<unsigned char, FreeDeleter> bytes;
+  size_t size = 0;
+  int locks = 0;
+};
+
+class BlockTable {
+ public:
+  GMEM_HANDLE Allocate(size_t size) {
+    // calloc gives zero-filled memory and reports failure instead of throwing;
+    // one extra byte keeps a zero-sized block's pointer non-null and unique.
+    std::unique_ptr<unsigned char, FreeDeleter> bytes(
+        static_cast<unsigned char*>(std::calloc(size + 1 > size ? size + 1 : size, 1)));
+    if (!bytes) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    try {
+      std::uintptr_t serial = ++lastSerial_;
+      blocks_.emplace(serial, Block{std::move(bytes), size, 0});
+      return reinterpret_cast<GMEM_HANDLE>(serial);
+    } catch (...) {
+      return nullptr;
+    }
+  }
+
+  void* Lock(GMEM_HANDLE handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Block* block = Find(handle);
+    if (!block) return nullptr;
+    ++block->locks;
+    return block->bytes.get();
+  }
+
+  int Unlock(GMEM_HANDLE handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Block* block = Find(handle);
+    if (!block || block->locks == 0) return -1;
+    return --block->locks;
+  }
+
+  size_t Size(GMEM_HANDLE handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Block* block = Find(handle);
+    return block ? block->size : 0;
+  }
+
+  GMEM_HANDLE Free(GMEM_HANDLE handle) {
+    std::unique_ptr<unsigned char, FreeDeleter> released;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = blocks_.find(reinterpret_cast<std::uintptr_t>(handle));
+      if (it == blocks_.end()) return handle;
+      released = std::move(it->second.bytes);
+      blocks_.erase(it);
+    }
+    return nullptr;
+  }
+
+  size_t Live() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return blocks_.size();
+  }
+
+ private:
+  Block* Find(GMEM_HANDLE handle) {
+    auto it = blocks_.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == blocks_.end() ? nullptr : &it->second;
+  }
+
+  std::mutex mutex_;
+  std::uintptr_t lastSerial_ = 0;
+  std::unordered_map<std::uintptr_t, Block> blocks_;
+};
+
+BlockTable& Table() {
+  static BlockTable table;
+  return table;
+}
+
+}  // namespace
+
+extern "C" {
+
+GMEM_HANDLE gmem_alloc(size_t size) { return Table().Allocate(size); }
+void* gmem_lock(GMEM_HANDLE handle) { return handle ? Table().Lock(handle) : nullptr; }
+int gmem_unlock(GMEM_HANDLE handle) { return handle ? Table().Unlock(handle) : -1; }
+size_t gmem_size(GMEM_HANDLE handle) { return handle ? Table().Size(handle) : 0; }
+GMEM_HANDLE gmem_free(GMEM_HANDLE handle) { return handle ? Table().Free(handle) : nullptr; }
+size_t gmem_live_blocks(void) { return Table().Live(); }
+
+}  // extern "C"

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "engine/pipeline.h"
+#include "support/drawing.h"
+
+namespace ostrel::engine {
+namespace {
+
+TEST(Pipeline, RestoresTheDetectionParametersAfterARun) {
+  MonoImage image = testing::BlankImage(200, 100);
+  testing::DrawBoxRow(image, {});
+  EngineState state;
+  BitPlane work = testing::ToPlane(image);
+  EXPECT_EQ(RunRemovalPipeline(state, work), 0);
+  std::int32_t v = 0;
+  GetEngineParam(state.params, kMaxRunHeight, 4, &v);
+  EXPECT_EQ(v, 6);
+  GetEngineParam(state.params, kMinLineLength, 4, &v);
+  EXPECT_EQ(v, 8);
+}
+
+TEST(Pipeline, WorkImageFailureReturnsOneAndLeavesTheBitmap) {
+  AllocationGuard guard;
+  auto bitmap = CreateMonoBitmap(10, 32, 4, 1, guard);
+  ASSERT_TRUE(bitmap);
+  bitmap->pixels.assign(bitmap->pixels.size(), 0xA5);
+  EngineState state(kDefaultEngineParams, AllocationGuard(1));
+  EXPECT_EQ(ProcessMonoBitmap(*bitmap, state), 1);
+  EXPECT_EQ(bitmap->pixels, std::vector<std::uint8_t>(40, 0xA5));
+  EXPECT_EQ(state.segmentList, nullptr);
+  EXPECT_TRUE(state.transitionMap.empty());
+}
+
+TEST(Pipeline, ResetReleasesListsAndMaps) {
+  EngineState state;
+  LineSegment* group = state.NewSegment();
+  group->members = state.NewSegment();
+  group->members->next = state.NewSegment();
+  group->next = state.NewSegment();
+  state.segmentList = group;
+  AllocatePlane(state.transitionMap, 4, 8, 1, state.allocation);
+  AllocatePlane(state.topEdgeMap, 4, 8, 1, state.allocation);
+  EXPECT_EQ(ResetEngineState(state), 0);
+  EXPECT_EQ(state.segmentList, nullptr);
+  EXPECT_TRUE(state.transitionMap.empty());
+  EXPECT_TRUE(state.topEdgeMap.empty());
+  EXPECT_EQ(ResetEngineState(state), 0);  // already empty: not an error
+}
+
+TEST(Pipeline, ImageWithoutLinesComesBackUnchanged) {
+  MonoImage image = testing::BlankImage(300, 120);
+  testing::FillRect(image, 50, 10, 52, 100);    // a vertical stroke
+  testing::FillRect(image, 100, 30, 130, 60);   // a blob
+  RemovalOutcome outcome = RemoveBoxes(image);
+  ASSERT_EQ(outcome.status, Status::kOk);
+  EXPECT_EQ(outcome.image, image);
+  EXPECT_TRUE(outcome.report.rows.empty());
+  EXPECT_EQ(outcome.report.erasedPixels, 0);
+}
+
+}  // namespace
+}  // namespace ostrel::engine
