@@ -1,0 +1,111 @@
+// imagekit: the image layer shared by the command-line tool and the demo.
+// Loads image files by format code (with detection from the content as the
+// fallback), reduces images to 1 bit, copies them into packed DIBs in movable
+// memory blocks and back, and saves them. Every failure comes back as a
+// readable error text; nothing is printed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ostrel/gmem.h"
+
+namespace imagekit {
+
+// Format codes; the numbers are part of the file-extension table.
+enum class Format : int {
+  kUnknown = 0,  // detect from the content
+  kBmp = 1,
+  kGif = 2,
+  kJpeg = 3,
+  kPng = 4,
+  kIco = 5,
+  kTiff = 6,
+  kTga = 7,
+  kPcx = 8,
+  kWbmp = 9,
+  kWmf = 10,  // Windows metafile and enhanced metafile
+  kJp2 = 11,  // JPEG 2000 file format
+  kJpc = 12,  // JPEG 2000 code stream
+  kPgx = 13,
+  kPnm = 14,  // portable anymap (pbm, pgm, ppm)
+  kRas = 15,  // Sun raster
+};
+
+// The text after the last '.' of `path`, lower-cased; empty when there is none.
+std::string ExtensionOf(std::string_view path);
+
+// The format code of a lower-cased extension (without the dot); kUnknown for
+// an extension not in the table.
+Format FormatFromExtension(std::string_view extension);
+
+struct Rgb {
+  std::uint8_t red = 0, green = 0, blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// An image in memory. Rows are stored top row first, each `stride` bytes
+// (a multiple of 4). Pixel layout by `bitsPerPixel`:
+//   1: palette index, bit 0x80 of a byte is the leftmost pixel;
+//   8: palette index (grey images carry a 256-entry grey palette);
+//   24: blue, green, red bytes.
+struct Image {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t bitsPerPixel = 0;  // 1, 8 or 24
+  std::int32_t stride = 0;
+  std::vector<Rgb> palette;       // 2 entries for 1 bit, 256 for 8 bits, empty for 24
+  std::vector<std::uint8_t> pixels;
+  std::int32_t dpiX = 0, dpiY = 0;  // resolution; 0 when the file gives none
+
+  bool valid() const { return width > 0 && height > 0 && !pixels.empty(); }
+  static std::int32_t StrideFor(std::int32_t width, std::int32_t bitsPerPixel) {
+    return static_cast<std::int32_t>(((static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32) * 4);
+  }
+  // Palette index of a 1- or 8-bit pixel; colour of any pixel.
+  std::uint8_t IndexAt(std::int32_t x, std::int32_t y) const;
+  Rgb ColorAt(std::int32_t x, std::int32_t y) const;
+  bool operator==(const Image&) const = default;
+};
+
+// Largest image accepted, in pixels (width x height); larger files are refused
+// with an error text before their pixels are decoded.
+inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+
+struct LoadResult {
+  Image image;        // valid() when loading succeeded
+  std::string error;  // why it failed; empty on success
+  bool ok() const { return image.valid(); }
+};
+
+// Loads the first page of a file: tries `format` first and, when that fails or
+// the code is kUnknown, detects the format from the content.
+LoadResult Load(const std::string& path, Format format = Format::kUnknown);
+
+// Loads a file held in memory, the same way.
+LoadResult LoadFromMemory(const std::uint8_t* data, std::size_t size,
+                          Format format = Format::kUnknown);
+
+// Reduces to 1 bit per pixel with palette index 0 black and index 1 white: a
+// pixel whose red + green + blue is at most 382 becomes black, any other white.
+// A 1-bit image is returned as it is.
+Image ReduceTo1Bit(const Image& image);
+
+// Copies the image into a packed DIB in a new movable block: a 40-byte
+// BITMAPINFOHEADER (colour count 2 for 1 bit), the palette, then the rows
+// bottom-up with a positive biHeight, each padded to 4 bytes. Null on failure.
+GMEM_HANDLE CopyToDib(const Image& image);
+
+// Creates an image from a packed DIB block (1, 8 or 24 bits, either row
+// order). Fails on a null or unreadable handle with an error text.
+LoadResult CreateFromDib(GMEM_HANDLE dib);
+
+// Writable output formats.
+enum class OutputFormat { kTiffG4, kTiff, kPng, kPnm, kBmp, kJpeg };
+
+// Saves the image. Returns an empty string on success, else the error text.
+std::string Save(const Image& image, const std::string& path, OutputFormat format);
+
+}  // namespace imagekit
