@@ -100,11 +100,23 @@ BlockTable& Table() {
 
 extern "C" {
 
-GMEM_HANDLE gmem_alloc(size_t size) { return Table().Allocate(size); }
-void* gmem_lock(GMEM_HANDLE handle) { return handle ? Table().Lock(handle) : nullptr; }
-int gmem_unlock(GMEM_HANDLE handle) { return handle ? Table().Unlock(handle) : -1; }
-size_t gmem_size(GMEM_HANDLE handle) { return handle ? Table().Size(handle) : 0; }
-GMEM_HANDLE gmem_free(GMEM_HANDLE handle) { return handle ? Table().Free(handle) : nullptr; }
-size_t gmem_live_blocks(void) { return Table().Live(); }
+GMEM_HANDLE gmem_alloc(size_t size) {
+  return Table().Allocate(size);
+}
+void* gmem_lock(GMEM_HANDLE handle) {
+  return handle ? Table().Lock(handle) : nullptr;
+}
+int gmem_unlock(GMEM_HANDLE handle) {
+  return handle ? Table().Unlock(handle) : -1;
+}
+size_t gmem_size(GMEM_HANDLE handle) {
+  return handle ? Table().Size(handle) : 0;
+}
+GMEM_HANDLE gmem_free(GMEM_HANDLE handle) {
+  return handle ? Table().Free(handle) : nullptr;
+}
+size_t gmem_live_blocks(void) {
+  return Table().Live();
+}
 
 }  // extern "C"

@@ -1,6 +1,7 @@
+#include "engine/bit_plane.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/bit_plane.h"
 #include "engine/mono_bitmap.h"
 #include "engine/pop_count.h"
 
@@ -13,7 +14,8 @@ TEST(PopCountTable, CountsSetBits) {
   EXPECT_EQ(kPopCountTable[0x0F], 4);
   EXPECT_EQ(kPopCountTable[0x80], 1);
   for (int v = 0; v < 256; ++v) {
-    EXPECT_EQ(kPopCountTable[static_cast<std::size_t>(v)], __builtin_popcount(static_cast<unsigned>(v)));
+    EXPECT_EQ(kPopCountTable[static_cast<std::size_t>(v)],
+              __builtin_popcount(static_cast<unsigned>(v)));
   }
 }
 

@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
-
 #include "engine/engine_params.h"
+
+#include <gtest/gtest.h>
 
 namespace ostrel::engine {
 namespace {
@@ -45,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EngineParams, DefaultsMatchTheTable) {
   const EngineParams params;
   const std::pair<std::int32_t, std::int32_t> expected[] = {
-      {1, 1}, {2, 1}, {8, 1}, {16, 1}, {256, 20}, {512, 3}, {1024, 8}, {2048, 8}, {4096, 6}, {8192, 1}};
+      {1, 1},   {2, 1},    {8, 1},    {16, 1},   {256, 20},
+      {512, 3}, {1024, 8}, {2048, 8}, {4096, 6}, {8192, 1}};
   for (const auto& [code, value] : expected) {
     std::int32_t got = 0;
     EXPECT_EQ(GetEngineParam(params, code, 4, &got), 0) << code;

@@ -1,6 +1,7 @@
+#include "engine/pipeline.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/pipeline.h"
 #include "support/drawing.h"
 
 namespace ostrel::engine {
@@ -49,8 +50,8 @@ TEST(Pipeline, ResetReleasesListsAndMaps) {
 
 TEST(Pipeline, ImageWithoutLinesComesBackUnchanged) {
   MonoImage image = testing::BlankImage(300, 120);
-  testing::FillRect(image, 50, 10, 52, 100);    // a vertical stroke
-  testing::FillRect(image, 100, 30, 130, 60);   // a blob
+  testing::FillRect(image, 50, 10, 52, 100);   // a vertical stroke
+  testing::FillRect(image, 100, 30, 130, 60);  // a blob
   RemovalOutcome outcome = RemoveBoxes(image);
   ASSERT_EQ(outcome.status, Status::kOk);
   EXPECT_EQ(outcome.image, image);

@@ -1,10 +1,11 @@
 // The five exports: refusals, polarity, orientation, ownership and misuse.
+#include "interface/session.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
 
-#include "interface/session.h"
 #include "ostrel/ostrel.h"
 #include "support/drawing.h"
 
@@ -136,7 +137,8 @@ TEST_P(RefusedHeaders, AreRefusedWithCodeTwoAndAnEmptySession) {
     p[14] = static_cast<std::uint8_t>(GetParam().value);
     p[15] = 0;
   } else {
-    for (int i = 0; i < 4; ++i) p[GetParam().offset + i] = static_cast<std::uint8_t>(GetParam().value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      p[GetParam().offset + i] = static_cast<std::uint8_t>(GetParam().value >> (8 * i));
   }
   gmem_unlock(input);
   OSR_Session* session = OSR_Init();
@@ -152,9 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Refusal{"ClrUsedZero", 32, 0}, Refusal{"ClrUsedThree", 32, 3},
                       Refusal{"ClrUsed256", 32, 256}, Refusal{"HeaderSize124", 0, 124},
                       Refusal{"BitCount8", 14, 8}, Refusal{"Compressed", 16, 1},
-                      Refusal{"WidthIntMin", 4, 0x80000000u}, Refusal{"HeightIntMin", 8, 0x80000000u},
-                      Refusal{"HugeWidth", 4, 0x7FFFFFFFu}, Refusal{"HugeHeight", 8, 0x7FFFFFFFu},
-                      Refusal{"TallerThanTheBlock", 8, 41}),
+                      Refusal{"WidthIntMin", 4, 0x80000000u},
+                      Refusal{"HeightIntMin", 8, 0x80000000u}, Refusal{"HugeWidth", 4, 0x7FFFFFFFu},
+                      Refusal{"HugeHeight", 8, 0x7FFFFFFFu}, Refusal{"TallerThanTheBlock", 8, 41}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(Exports, ShortAndUnlockableBlocksAreRefused) {
@@ -197,7 +199,7 @@ TEST_F(Exports, NegativeWidthAndTopDownInput) {
   GMEM_HANDLE result = OSR_GetRemoveBoxesImage(session);
   EXPECT_EQ(static_cast<std::int32_t>(Field32(result, 4)), 77);
   EXPECT_EQ(static_cast<std::int32_t>(Field32(result, 8)), -40);  // stays top-down
-  EXPECT_EQ(ReadDib(result), page);  // same memory order of rows
+  EXPECT_EQ(ReadDib(result), page);                               // same memory order of rows
   OSR_DestroyRemoveBoxesImage(result);
   OSR_Done(session);
   gmem_free(input);
@@ -231,7 +233,8 @@ TEST_F(Exports, SecondRunReplacesTheResultAndKeepsTheFirstValid) {
 }
 
 TEST_F(Exports, EdgeSizesRunCleanly) {
-  for (auto [w, h] : {std::pair{1, 1}, {1, 50}, {50, 1}, {31, 7}, {32, 7}, {33, 7}, {0, 5}, {5, 0}}) {
+  for (auto [w, h] :
+       {std::pair{1, 1}, {1, 50}, {50, 1}, {31, 7}, {32, 7}, {33, 7}, {0, 5}, {5, 0}}) {
     MonoImage page = testing::BlankImage(w, h);
     for (std::int32_t y = 0; y < h; ++y)
       for (std::int32_t x = 0; x < w; ++x) page.SetInk(x, y, (x * 7 + y * 3) % 5 == 0);

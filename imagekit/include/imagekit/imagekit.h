@@ -56,13 +56,14 @@ struct Image {
   std::int32_t height = 0;
   std::int32_t bitsPerPixel = 0;  // 1, 8 or 24
   std::int32_t stride = 0;
-  std::vector<Rgb> palette;       // 2 entries for 1 bit, 256 for 8 bits, empty for 24
+  std::vector<Rgb> palette;  // 2 entries for 1 bit, 256 for 8 bits, empty for 24
   std::vector<std::uint8_t> pixels;
   std::int32_t dpiX = 0, dpiY = 0;  // resolution; 0 when the file gives none
 
   bool valid() const { return width > 0 && height > 0 && !pixels.empty(); }
   static std::int32_t StrideFor(std::int32_t width, std::int32_t bitsPerPixel) {
-    return static_cast<std::int32_t>(((static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32) * 4);
+    return static_cast<std::int32_t>(((static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32) *
+                                     4);
   }
   // Palette index of a 1- or 8-bit pixel; colour of any pixel.
   std::uint8_t IndexAt(std::int32_t x, std::int32_t y) const;

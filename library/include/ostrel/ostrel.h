@@ -56,29 +56,29 @@ typedef struct OSR_Session OSR_Session;
 
 /* Result codes of OSR_Run. */
 enum {
-  OSR_OK = 0,               /* the image was processed; the result is ready */
-  OSR_NO_MEMORY = 1,        /* no memory for the working copy or the result */
-  OSR_BAD_INPUT = 2,        /* the block cannot be locked, is too short, or is
-                               not an uncompressed 1-bit DIB with biClrUsed 2 */
-  OSR_NO_SESSION = -1       /* the session argument is null */
+  OSR_OK = 0,         /* the image was processed; the result is ready */
+  OSR_NO_MEMORY = 1,  /* no memory for the working copy or the result */
+  OSR_BAD_INPUT = 2,  /* the block cannot be locked, is too short, or is
+                         not an uncompressed 1-bit DIB with biClrUsed 2 */
+  OSR_NO_SESSION = -1 /* the session argument is null */
 };
 
 /* A new, empty session, or null when memory cannot be had. */
-OSR_EXPORT OSR_Session *OSR_API OSR_Init(void);
+OSR_EXPORT OSR_Session* OSR_API OSR_Init(void);
 
 /* Ends the session; null does nothing. Neither the result block of the last
  * run nor the caller's input block is touched. */
-OSR_EXPORT void OSR_API OSR_Done(OSR_Session *session);
+OSR_EXPORT void OSR_API OSR_Done(OSR_Session* session);
 
 /* Removes the rows of boxes from the image in `dib` and keeps the result in
  * the session. In the result a set bit is always ink, with the palette white,
  * black. `reserved` is never read. Returns one of the OSR_ codes above; after
  * a non-zero code the session is empty. */
-OSR_EXPORT int32_t OSR_API OSR_Run(OSR_Session *session, GMEM_HANDLE dib, void *reserved);
+OSR_EXPORT int32_t OSR_API OSR_Run(OSR_Session* session, GMEM_HANDLE dib, void* reserved);
 
 /* The result block of the session's last successful run, or null. Nothing is
  * allocated or transferred: call it any number of times. */
-OSR_EXPORT GMEM_HANDLE OSR_API OSR_GetRemoveBoxesImage(OSR_Session *session);
+OSR_EXPORT GMEM_HANDLE OSR_API OSR_GetRemoveBoxesImage(OSR_Session* session);
 
 /* Frees a result block. Returns null when it was freed, and the handle itself
  * when it was not (an unknown or already freed handle). Null gives null. */

@@ -28,8 +28,8 @@ struct BitPlane {
   std::int32_t byteCount = 0;        // height * stride
   std::int32_t width = 0;            // pixels (WorkImage) or map columns (maps)
   std::int32_t height = 0;
-  std::int32_t stride = 0;           // bytes per row
-  std::int32_t rowCount = 0;         // always equal to height
+  std::int32_t stride = 0;    // bytes per row
+  std::int32_t rowCount = 0;  // always equal to height
 
   bool empty() const { return pixels.empty(); }
 };
@@ -74,7 +74,9 @@ inline std::uint8_t ByteOrZero(const BitPlane& p, std::int32_t r, std::int32_t c
 inline bool TestBit(const BitPlane& p, std::int32_t x, std::int32_t r) {
   return (ByteAt(p, r, x >> 3) & MaskOf(x)) != 0;
 }
-inline void SetBit(BitPlane& p, std::int32_t x, std::int32_t r) { ByteAt(p, r, x >> 3) |= MaskOf(x); }
+inline void SetBit(BitPlane& p, std::int32_t x, std::int32_t r) {
+  ByteAt(p, r, x >> 3) |= MaskOf(x);
+}
 inline void ClearBit(BitPlane& p, std::int32_t x, std::int32_t r) {
   ByteAt(p, r, x >> 3) &= static_cast<std::uint8_t>(~MaskOf(x));
 }
@@ -119,7 +121,9 @@ struct BitCursor {
   void NextRow(std::int32_t stride) { byte += stride; }
   void PreviousRow(std::int32_t stride) { byte -= stride; }
 
-  bool Test(const BitPlane& p) const { return (p.pixels[static_cast<std::size_t>(byte)] & mask) != 0; }
+  bool Test(const BitPlane& p) const {
+    return (p.pixels[static_cast<std::size_t>(byte)] & mask) != 0;
+  }
   void Set(BitPlane& p) const { p.pixels[static_cast<std::size_t>(byte)] |= mask; }
   void Clear(BitPlane& p) const {
     p.pixels[static_cast<std::size_t>(byte)] &= static_cast<std::uint8_t>(~mask);

@@ -24,13 +24,26 @@ int GetEngineParam(const EngineParams& params, std::int32_t code, std::int32_t /
     return kParamOk;
   }
   switch (code) {
-    case kGroupingGap: *value = params.groupingGap; return kParamOk;
-    case kTouchLength: *value = params.touchLength; return kParamOk;
-    case kMinLineLength: *value = params.minLineLength; return kParamOk;
-    case kDensityThreshold: *value = params.densityThreshold; return kParamOk;
-    case kMaxRunHeight: *value = params.maxRunHeight; return kParamOk;
-    case kRecordShortPieces: *value = params.recordShortPieces; return kParamOk;
-    default: return kParamUnknownCode;
+    case kGroupingGap:
+      *value = params.groupingGap;
+      return kParamOk;
+    case kTouchLength:
+      *value = params.touchLength;
+      return kParamOk;
+    case kMinLineLength:
+      *value = params.minLineLength;
+      return kParamOk;
+    case kDensityThreshold:
+      *value = params.densityThreshold;
+      return kParamOk;
+    case kMaxRunHeight:
+      *value = params.maxRunHeight;
+      return kParamOk;
+    case kRecordShortPieces:
+      *value = params.recordShortPieces;
+      return kParamOk;
+    default:
+      return kParamUnknownCode;
   }
 }
 
@@ -44,9 +57,12 @@ int SetEngineParam(EngineParams& params, std::int32_t code, std::int32_t /*value
     return kParamOk;
   }
   switch (code) {
-    case kGroupingGap: return StoreAtLeast(params.groupingGap, v, 2);
-    case kTouchLength: return StoreAtLeast(params.touchLength, v, 2);
-    case kMinLineLength: return StoreAtLeast(params.minLineLength, v, 2);
+    case kGroupingGap:
+      return StoreAtLeast(params.groupingGap, v, 2);
+    case kTouchLength:
+      return StoreAtLeast(params.touchLength, v, 2);
+    case kMinLineLength:
+      return StoreAtLeast(params.minLineLength, v, 2);
     case kDensityThreshold:
       if (v < 1 || v > 8) return kParamRefused;
       params.densityThreshold = v;
@@ -64,8 +80,10 @@ int SetEngineParam(EngineParams& params, std::int32_t code, std::int32_t /*value
       }
       params.maxRunHeight = v;
       return kParamOk;
-    case kRecordShortPieces: return StoreAtLeast(params.recordShortPieces, v, 0);
-    default: return kParamUnknownCode;
+    case kRecordShortPieces:
+      return StoreAtLeast(params.recordShortPieces, v, 0);
+    default:
+      return kParamUnknownCode;
   }
 }
 

@@ -10,16 +10,16 @@
 namespace ostrel::engine {
 
 enum ParamCode : std::int32_t {
-  kEraseSolidLine = 1,      // erase-selection bit of SolidLine
-  kEraseBrokenLine = 2,     // erase-selection bit of BrokenLine
-  kEraseShortPiece = 8,     // erase-selection bit of ShortPiece
-  kEraseLineGroup = 16,     // erase-selection bit of LineGroup
-  kGroupingGap = 256,       // map columns
-  kTouchLength = 512,       // whole bytes
-  kMinLineLength = 1024,    // map columns
-  kDensityThreshold = 2048, // ink pixels per WorkImage byte
-  kMaxRunHeight = 4096,     // rows
-  kRecordShortPieces = 8192 // non-zero: short pieces are recorded
+  kEraseSolidLine = 1,       // erase-selection bit of SolidLine
+  kEraseBrokenLine = 2,      // erase-selection bit of BrokenLine
+  kEraseShortPiece = 8,      // erase-selection bit of ShortPiece
+  kEraseLineGroup = 16,      // erase-selection bit of LineGroup
+  kGroupingGap = 256,        // map columns
+  kTouchLength = 512,        // whole bytes
+  kMinLineLength = 1024,     // map columns
+  kDensityThreshold = 2048,  // ink pixels per WorkImage byte
+  kMaxRunHeight = 4096,      // rows
+  kRecordShortPieces = 8192  // non-zero: short pieces are recorded
 };
 
 struct EngineParams {

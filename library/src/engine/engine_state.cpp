@@ -39,7 +39,9 @@ LineSegment* EngineState::NewSegment() {
   return TakeRecord(segmentStore_, freeSegments_, allocation);
 }
 
-BoxRow* EngineState::NewBoxRow() { return TakeRecord(boxRowStore_, freeBoxRows_, allocation); }
+BoxRow* EngineState::NewBoxRow() {
+  return TakeRecord(boxRowStore_, freeBoxRows_, allocation);
+}
 
 void EngineState::FreeSegment(LineSegment* segment) {
   if (!segment) return;

@@ -14,13 +14,15 @@ namespace ostrel::engine {
 struct MonoBitmap {
   std::int32_t height = 0;
   std::int32_t width = 0;
-  std::int32_t stride = 0;    // 4 * ((width + 31) / 32)
-  std::int32_t polarity = 0;  // 1 when the stored bits hold ink as 0
+  std::int32_t stride = 0;           // 4 * ((width + 31) / 32)
+  std::int32_t polarity = 0;         // 1 when the stored bits hold ink as 0
   std::vector<std::uint8_t> pixels;  // height * stride bytes, DIB memory order
 };
 
 // Bytes per row of a 1-bit image of `width` pixels: rows padded to 4 bytes.
-inline std::int64_t MonoStride(std::int64_t width) { return 4 * ((width + 31) / 32); }
+inline std::int64_t MonoStride(std::int64_t width) {
+  return 4 * ((width + 31) / 32);
+}
 
 // A MonoBitmap with those fields and zero-filled pixels, or null when the
 // record or its buffer cannot be had.

@@ -19,6 +19,8 @@ constexpr std::array<std::uint8_t, 256> MakePopCountTable() {
 
 inline constexpr std::array<std::uint8_t, 256> kPopCountTable = MakePopCountTable();
 
-inline int InkPixels(std::uint8_t byte) { return kPopCountTable[byte]; }
+inline int InkPixels(std::uint8_t byte) {
+  return kPopCountTable[byte];
+}
 
 }  // namespace ostrel::engine

@@ -26,9 +26,9 @@ struct LineSegment {
   std::int32_t rightY = 0;  // row of the top transition at the right end
   std::int32_t span = 0;    // rightX - leftX - 8 for a traced chain
   std::int32_t coveredLength = 0;
-  std::int32_t thickness = 0;  // rows
-  std::int32_t density = 0;    // percent, 0 to 100
-  std::int32_t kind = 0;       // a SegmentKind
+  std::int32_t thickness = 0;      // rows
+  std::int32_t density = 0;        // percent, 0 to 100
+  std::int32_t kind = 0;           // a SegmentKind
   LineSegment* members = nullptr;  // first member of a group
   LineSegment* next = nullptr;
 };

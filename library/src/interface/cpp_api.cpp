@@ -10,8 +10,8 @@ namespace ostrel {
 namespace {
 
 LineInfo DescribeLine(const engine::LineSegment& line) {
-  LineInfo info{line.leftX, line.leftY, line.rightX, line.rightY, line.span,
-                line.coveredLength, line.thickness, line.density, line.kind, {}};
+  LineInfo info{line.leftX,         line.leftY,     line.rightX,  line.rightY, line.span,
+                line.coveredLength, line.thickness, line.density, line.kind,   {}};
   for (const engine::LineSegment* member = line.members; member; member = member->next) {
     info.members.push_back(DescribeLine(*member));
   }
@@ -58,10 +58,11 @@ std::int64_t CountInk(const std::vector<std::uint8_t>& bytes) {
 
 RemovalOutcome Run(const MonoImage& image, const RemovalOptions& options) {
   RemovalOutcome outcome;
-  const bool consistent =
-      image.width >= 0 && image.height >= 0 && image.stride == MonoImage::StrideFor(image.width) &&
-      image.bits.size() == static_cast<std::size_t>(image.height) * static_cast<std::size_t>(image.stride) &&
-      static_cast<std::int64_t>(image.height) * image.stride <= INT32_MAX;
+  const bool consistent = image.width >= 0 && image.height >= 0 &&
+                          image.stride == MonoImage::StrideFor(image.width) &&
+                          image.bits.size() == static_cast<std::size_t>(image.height) *
+                                                   static_cast<std::size_t>(image.stride) &&
+                          static_cast<std::int64_t>(image.height) * image.stride <= INT32_MAX;
   if (!consistent) {
     outcome.status = Status::kBadInput;
     return outcome;
@@ -71,8 +72,8 @@ RemovalOutcome Run(const MonoImage& image, const RemovalOptions& options) {
   for (const auto& [code, value] : options.params) {
     engine::SetEngineParam(state.params, code, sizeof(std::int32_t), &value);
   }
-  auto bitmap = engine::CreateMonoBitmap(image.height, image.width, image.stride, 0,
-                                         state.allocation);
+  auto bitmap =
+      engine::CreateMonoBitmap(image.height, image.width, image.stride, 0, state.allocation);
   if (!bitmap) {
     outcome.status = Status::kNoMemory;
     return outcome;
@@ -97,7 +98,8 @@ MonoImage MonoImage::Blank(std::int32_t width, std::int32_t height) {
   MonoImage image;
   if (width < 0 || height < 0) return image;
   try {
-    image.bits.assign(static_cast<std::size_t>(height) * static_cast<std::size_t>(StrideFor(width)), 0);
+    image.bits.assign(static_cast<std::size_t>(height) * static_cast<std::size_t>(StrideFor(width)),
+                      0);
   } catch (...) {
     return image;
   }

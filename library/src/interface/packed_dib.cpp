@@ -12,7 +12,9 @@ std::int32_t ReadInt32(const std::uint8_t* p) {
                           static_cast<std::uint32_t>(p[3]) << 24;
   return static_cast<std::int32_t>(u);
 }
-std::uint32_t ReadUint32(const std::uint8_t* p) { return static_cast<std::uint32_t>(ReadInt32(p)); }
+std::uint32_t ReadUint32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(ReadInt32(p));
+}
 std::uint16_t ReadUint16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
@@ -52,9 +54,9 @@ DibReadResult MonoBitmapFromDib(GMEM_HANDLE dib, engine::AllocationGuard& guard)
   if (blockSize < kPixelOffset) return result;
 
   if (ReadUint32(bytes + 0) != kInfoHeaderSize) return result;
-  if (ReadUint16(bytes + 14) != 1) return result;   // biBitCount
-  if (ReadUint32(bytes + 16) != 0) return result;   // biCompression: none
-  if (ReadUint32(bytes + 32) != 2) return result;   // biClrUsed: exactly 2
+  if (ReadUint16(bytes + 14) != 1) return result;  // biBitCount
+  if (ReadUint32(bytes + 16) != 0) return result;  // biCompression: none
+  if (ReadUint32(bytes + 32) != 2) return result;  // biClrUsed: exactly 2
 
   const std::int32_t declaredWidth = ReadInt32(bytes + 4);
   const std::int32_t declaredHeight = ReadInt32(bytes + 8);
@@ -71,9 +73,9 @@ DibReadResult MonoBitmapFromDib(GMEM_HANDLE dib, engine::AllocationGuard& guard)
   // Palette entry 0 (blue, green, red) all zero: the stored bits hold ink as 0.
   const std::int32_t polarity = (bytes[40] == 0 && bytes[41] == 0 && bytes[42] == 0) ? 1 : 0;
 
-  auto bitmap = engine::CreateMonoBitmap(static_cast<std::int32_t>(height),
-                                         static_cast<std::int32_t>(width),
-                                         static_cast<std::int32_t>(stride), polarity, guard);
+  auto bitmap =
+      engine::CreateMonoBitmap(static_cast<std::int32_t>(height), static_cast<std::int32_t>(width),
+                               static_cast<std::int32_t>(stride), polarity, guard);
   if (!bitmap) return result;
   if (pixelBytes > 0) {
     std::memcpy(bitmap->pixels.data(), bytes + kPixelOffset, static_cast<std::size_t>(pixelBytes));
@@ -102,8 +104,8 @@ GMEM_HANDLE MonoBitmapToDib(const engine::MonoBitmap& bitmap, bool topDown,
   WriteUint16(bytes + 14, 1);  // biBitCount
   WriteUint32(bytes + 16, 0);  // biCompression
   WriteUint32(bytes + 20, static_cast<std::uint32_t>(pixelBytes));
-  WriteUint32(bytes + 32, 2);  // biClrUsed
-  WriteUint32(bytes + 36, 2);  // biClrImportant
+  WriteUint32(bytes + 32, 2);               // biClrUsed
+  WriteUint32(bytes + 36, 2);               // biClrImportant
   bytes[40] = bytes[41] = bytes[42] = 255;  // entry 0: white; entry 1 stays black
   if (pixelBytes > 0) std::memcpy(bytes + kPixelOffset, bitmap.pixels.data(), pixelBytes);
   gmem_unlock(handle);

@@ -26,7 +26,7 @@ extern "C" {
 #endif
 
 /* Opaque handle of a movable block. Null is never a valid block. */
-typedef struct gmem_block_tag *GMEM_HANDLE;
+typedef struct gmem_block_tag* GMEM_HANDLE;
 
 /* Allocates a zero-filled block of `size` bytes (0 is allowed).
  * Returns its handle, or null when the memory cannot be had. */
@@ -34,7 +34,7 @@ GMEM_API GMEM_HANDLE gmem_alloc(size_t size);
 
 /* Locks the block and returns a pointer to its first byte, valid until the
  * matching unlock. Returns null for a null, unknown or freed handle. */
-GMEM_API void *gmem_lock(GMEM_HANDLE handle);
+GMEM_API void* gmem_lock(GMEM_HANDLE handle);
 
 /* Undoes one lock. Returns the number of locks still held (0 when the block
  * is now unlocked), or -1 for an unknown handle or a block that is not locked. */
