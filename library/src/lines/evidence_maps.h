@@ -1,0 +1,37 @@
+// Internals of the evidence maps: their geometry, the border clearing, and
+// plain one-position-at-a-time forms of the map builders that the fast
+// builders are tested against.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/allocation_guard.h"
+#include "engine/bit_plane.h"
+#include "lines/lines.h"
+
+namespace ostrel::engine {
+
+// Rows a map builder visits: `rowCount`, never more than the rows present.
+inline std::int32_t MapRowCount(const BitPlane& plane) {
+  return plane.rowCount < plane.height ? plane.rowCount : plane.height;
+}
+
+// A zero-filled map for `workImage`: one column per WorkImage byte, its rows,
+// and a stride of (WorkImage stride / 8 + 1) bytes, so every map row has room
+// for one column beyond the last. False when it cannot be allocated.
+bool AllocateReducedMapPlane(const BitPlane& workImage, BitPlane& map, AllocationGuard& guard);
+
+// Sets the bits of a zero-filled ReducedMap one WorkImage byte at a time.
+void FillReducedMapPlain(const BitPlane& workImage, std::int32_t threshold, BitPlane& reducedMap);
+
+// BuildReducedMap and BuildEdgeMap, one position at a time.
+bool BuildReducedMapPlain(const BitPlane& workImage, std::int32_t threshold, BitPlane& reducedMap,
+                          AllocationGuard& guard);
+bool BuildEdgeMapPlain(const BitPlane& reducedMap, EdgeMapKind kind, BitPlane& edgeMap,
+                       AllocationGuard& guard);
+
+// Clears map rows 0 to 2 and the last three rows (all of a map of six rows or
+// fewer), then map column 0 of every row.
+void ClearReducedMapBorder(BitPlane& reducedMap);
+
+}  // namespace ostrel::engine

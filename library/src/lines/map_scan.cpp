@@ -1,0 +1,62 @@
+#include "lines/map_scan.h"
+
+#include <bit>
+#include <cstring>
+
+namespace ostrel::engine {
+namespace {
+
+bool NextSetPositionPlain(const BitPlane& plane, std::int32_t& r, std::int32_t& c) {
+  const std::int32_t columns = plane.width < 8 * plane.stride ? plane.width : 8 * plane.stride;
+  for (; r < plane.height; ++r, c = 0) {
+    for (; c < columns; ++c) {
+      if (TestBit(plane, c, r)) return true;
+    }
+  }
+  return false;
+}
+
+// The map's bytes are one run in scan order, so the search walks the buffer
+// and skips whole empty words; a hit beyond `width` moves on to the next row.
+bool NextSetPositionWords(const BitPlane& plane, std::int32_t& r, std::int32_t& c) {
+  const std::int32_t columns = plane.width < 8 * plane.stride ? plane.width : 8 * plane.stride;
+  const std::size_t end = static_cast<std::size_t>(plane.height) * plane.stride;
+  const std::uint8_t* bytes = plane.pixels.data();
+  while (r < plane.height) {
+    if (c >= columns) {
+      ++r;
+      c = 0;
+      continue;
+    }
+    std::size_t index = ByteIndex(plane, r, c >> 3);
+    std::uint8_t byte = static_cast<std::uint8_t>(bytes[index] & (0xFFu >> (c & 7)));
+    while (byte == 0) {
+      ++index;
+      while (index + 8 <= end) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + index, sizeof word);
+        if (word != 0) break;
+        index += 8;
+      }
+      if (index >= end) return false;
+      byte = bytes[index];
+    }
+    r = static_cast<std::int32_t>(index / static_cast<std::size_t>(plane.stride));
+    c = static_cast<std::int32_t>(index % static_cast<std::size_t>(plane.stride)) * 8 +
+        std::countl_zero(byte);
+    if (c < columns) return true;
+    ++r;
+    c = 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool NextSetPosition(const BitPlane& plane, ScanMode mode, std::int32_t& r, std::int32_t& c) {
+  if (plane.stride <= 0 || r < 0 || c < 0) return false;
+  return mode == ScanMode::kWordSkipping ? NextSetPositionWords(plane, r, c)
+                                         : NextSetPositionPlain(plane, r, c);
+}
+
+}  // namespace ostrel::engine

@@ -1,0 +1,75 @@
+// BuildReducedMap: one map bit per WorkImage byte, set where the byte holds
+// at least `threshold` ink pixels.
+//
+// Eight consecutive WorkImage bytes 8k .. 8k + 7 of a row are exactly the
+// eight columns of map byte k, so the map is built a 64-bit word of the
+// image at a time: empty words (most of a page) are skipped, and at the
+// default threshold 8 the full bytes of a word are found without a table.
+#include <bit>
+#include <cstring>
+
+#include "engine/pop_count.h"
+#include "lines/evidence_maps.h"
+#include "lines/lines.h"
+
+namespace ostrel::engine {
+namespace {
+
+constexpr std::int32_t kFullByte = 8;  // ink pixels of a byte with no background
+
+// One map byte for the eight image bytes of `word` (byte j of the word, in
+// memory order, gives mask 0x80 >> j): set where the byte is 0xFF.
+// Needs the word as loaded from memory on a little-endian machine.
+inline std::uint8_t FullByteColumns(std::uint64_t word) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t background = ~word;
+  // High bit of each byte: set where that byte of `background` is non-zero.
+  const std::uint64_t nonZero = ((background & kLow7) + kLow7) | background;
+  const std::uint64_t full = (~nonZero & kHigh) >> 7;  // bit 8j: byte j is 0xFF
+  // Gathers bit 8j to bit 63 - j; the partial products never overlap.
+  return static_cast<std::uint8_t>((full * 0x8040201008040201ull) >> 56);
+}
+
+// Map byte for the eight image bytes of `word` at any threshold of 1 or more.
+inline std::uint8_t DenseColumns(const std::uint8_t* bytes, std::int32_t threshold) {
+  std::uint8_t columns = 0;
+  for (int j = 0; j < 8; ++j) {
+    if (InkPixels(bytes[j]) >= threshold) columns |= static_cast<std::uint8_t>(0x80u >> j);
+  }
+  return columns;
+}
+
+}  // namespace
+
+bool BuildReducedMap(const BitPlane& workImage, std::int32_t threshold, BitPlane& reducedMap,
+                     AllocationGuard& guard) {
+  if (!AllocateReducedMapPlane(workImage, reducedMap, guard)) return false;
+  // A threshold of 0 or less marks empty bytes too: the word skip does not apply.
+  constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+  if (threshold < 1 || !kLittleEndian) {
+    FillReducedMapPlain(workImage, threshold, reducedMap);
+    return true;
+  }
+  const std::int32_t rows = MapRowCount(workImage);
+  const std::int32_t wholeWords = workImage.stride / 8;
+  for (std::int32_t r = 0; r < rows; ++r) {
+    const std::uint8_t* source = &workImage.pixels[ByteIndex(workImage, r, 0)];
+    for (std::int32_t k = 0; k < wholeWords; ++k) {
+      std::uint64_t word;
+      std::memcpy(&word, source + 8 * k, sizeof word);
+      if (word == 0) continue;
+      ByteAt(reducedMap, r, k) =
+          threshold == kFullByte ? FullByteColumns(word) : DenseColumns(source + 8 * k, threshold);
+    }
+    // The last partial group (a stride of 4 mod 8) fills map byte `wholeWords`.
+    std::uint8_t tail = 0;
+    for (std::int32_t c = 8 * wholeWords; c < workImage.stride; ++c) {
+      if (InkPixels(source[c]) >= threshold) tail |= MaskOf(c);
+    }
+    if (tail) ByteAt(reducedMap, r, wholeWords) = tail;
+  }
+  return true;
+}
+
+}  // namespace ostrel::engine

@@ -1,0 +1,260 @@
+// TraceLineSegments: follows the chains of top transitions in the
+// TransitionMap and records the horizontal lines they stand for.
+//
+// The TransitionMap holds, down every column, pairs of bits: the top and
+// the bottom transition of each vertical run of ReducedMap ink. Tracing
+// works on a working copy of it. Pass 1 drops runs that cannot be part of a
+// line (isolated or too tall) and leaves only run tops in the copy; pass 2
+// follows every chain of tops, measures the line under it and records it.
+#include "lines/segment_tracing.h"
+
+#include "engine/pop_count.h"
+#include "lines/chain_walk.h"
+#include "lines/lines.h"
+
+namespace ostrel::engine {
+namespace {
+
+constexpr std::int32_t kSolidDensity = 80;  // percent: SolidLine from here on
+constexpr std::int32_t kTouchRows = 4;      // rows rightY .. rightY + 3 of the touch test
+constexpr std::uint8_t kSolidByte = 0xFF;   // eight ink pixels
+
+// A chain of map columns leftColumn .. rightColumn with its measurements.
+struct Chain {
+  std::int32_t leftColumn = 0, leftRow = 0;
+  std::int32_t rightColumn = 0, rightRow = 0;
+  std::int64_t thicknessSum = 0;  // run heights, the start column twice
+  std::int64_t inkSum = 0;        // ink pixels under the chain, likewise
+  std::int32_t Columns() const { return rightColumn - leftColumn + 1; }
+};
+
+class SegmentTracer {
+ public:
+  SegmentTracer(EngineState& state, const BitPlane& workImage, BitPlane& workingCopy, ScanMode mode)
+      : state_(state),
+        params_(state.params),
+        work_(workImage),
+        transitions_(state.transitionMap),
+        copy_(workingCopy),
+        mode_(mode) {}
+
+  // Pass 1: pairs every top with its bottom, drops isolated and too tall runs.
+  void PairAndClean() {
+    std::int32_t r = 0, c = 0;
+    while (NextSetPosition(copy_, mode_, r, c)) {
+      // Judged on the copy as it stands: earlier positions may already be cleared.
+      const bool isolated = !HasNeighbourIn(c + 1, r) && !HasNeighbourIn(c - 1, r);
+      if (isolated) {
+        ClearBit(copy_, c, r);
+        ClearBitIfInside(transitions_, c, r);
+      }
+      const ColumnRun run = WalkDownToSetBit(copy_, r, c);
+      if (run.found) {
+        ClearBit(copy_, c, r + run.height);
+        if (isolated) ClearBitIfInside(transitions_, c, r + run.height);
+      }
+      if (run.height > params_.maxRunHeight) {
+        ClearBit(copy_, c, r);
+        ClearBitIfInside(transitions_, c, r);
+        if (run.found) ClearBitIfInside(transitions_, c, r + run.height);
+      }
+      ++c;
+    }
+  }
+
+  // Pass 2: every top still in the copy starts a chain. False when a record
+  // cannot be made: the scan stops there, keeping the records made so far.
+  bool TraceChains() {
+    std::int32_t r = 0, c = 0;
+    while (NextSetPosition(copy_, mode_, r, c)) {
+      const Chain chain = Follow(r, c);
+      const bool recorded = chain.Columns() >= params_.minLineLength ? RecordLongChain(chain)
+                                                                     : HandleShortChain(chain);
+      if (!recorded) return false;
+      ClearFromWorkingCopy(chain);
+      ++c;
+    }
+    return true;
+  }
+
+ private:
+  bool HasNeighbourIn(std::int32_t column, std::int32_t r) const {
+    return TestBitOrClear(copy_, column, r - 1) || TestBitOrClear(copy_, column, r) ||
+           TestBitOrClear(copy_, column, r + 1);
+  }
+
+  // Adds the run below the top at (r, c) of the TransitionMap: its height to
+  // the thickness sum and the ink of its WorkImage bytes to the ink sum.
+  void Measure(std::int32_t r, std::int32_t c, Chain& chain) const {
+    const ColumnRun run = WalkDownToSetBit(transitions_, r, c);
+    chain.thicknessSum += run.height;
+    for (std::int32_t i = 1; i <= run.height; ++i) {
+      chain.inkSum += InkPixels(ByteOrZero(work_, r + i, c));
+    }
+  }
+
+  // Rightward from the start, then back to the start (measured again) and
+  // leftward. Following changes no bit.
+  Chain Follow(std::int32_t startRow, std::int32_t startColumn) const {
+    Chain chain;
+    std::int32_t r = startRow, c = startColumn, next = 0;
+    Measure(r, c, chain);
+    while (ContinueChain(copy_, r, c + 1, next)) {
+      r = next;
+      ++c;
+      Measure(r, c, chain);
+    }
+    chain.rightColumn = c;
+    chain.rightRow = r;
+
+    r = startRow;
+    c = startColumn;
+    Measure(r, c, chain);
+    while (ContinueChain(copy_, r, c - 1, next)) {
+      r = next;
+      --c;
+      Measure(r, c, chain);
+    }
+    chain.leftColumn = c;
+    chain.leftRow = r;
+    return chain;
+  }
+
+  // Fills the fields a traced record shares, whatever its kind.
+  static void DescribeEnds(const Chain& chain, LineSegment& line) {
+    line.leftX = 8 * (chain.leftColumn - 1);
+    line.leftY = chain.leftRow;
+    line.rightX = 8 * (chain.rightColumn + 1);
+    line.rightY = chain.rightRow;
+    line.span = 8 * chain.Columns();
+    line.coveredLength = line.span;
+  }
+
+  void PushFront(LineSegment* line) {
+    line->next = state_.segmentList;
+    state_.segmentList = line;
+  }
+
+  bool RecordLongChain(const Chain& chain) {
+    LineSegment* line = state_.NewSegment();
+    if (!line) return false;
+    DescribeEnds(chain, *line);
+    line->thickness = LongChainThickness(chain.thicknessSum, chain.Columns() + 1);
+    line->density = ChainDensity(chain.inkSum, chain.Columns(), line->thickness);
+    line->kind = line->density >= kSolidDensity ? kSolidLine : kBrokenLine;
+    PushFront(line);
+    return true;
+  }
+
+  // A short chain beside a solid stretch of ink is kept (and recorded as a
+  // short piece while that is switched on); any other is dropped from the
+  // TransitionMap.
+  bool HandleShortChain(const Chain& chain) {
+    if (!TouchesSolidStretch(chain)) {
+      RemoveFromTransitionMap(chain);
+      return true;
+    }
+    if (params_.recordShortPieces == 0) return true;
+    LineSegment* line = state_.NewSegment();
+    if (!line) return false;
+    DescribeEnds(chain, *line);
+    line->thickness = static_cast<std::int32_t>(chain.thicknessSum / (chain.Columns() + 1));
+    line->density = ChainDensity(chain.inkSum, chain.Columns(), line->thickness);
+    line->kind = kShortPiece;
+    PushFront(line);
+    return true;
+  }
+
+  // True when q (the touch length) whole bytes of ink lie right after the
+  // chain's last byte or right before its first, in one of the four rows
+  // starting at the right end's row. A side whose q bytes leave the row does
+  // not touch; a touch length of 0 or less always touches.
+  bool TouchesSolidStretch(const Chain& chain) const {
+    const std::int64_t q = params_.touchLength;
+    if (q <= 0) return true;
+    const bool rightFits = chain.rightColumn + q < work_.stride;
+    const bool leftFits = chain.leftColumn - q >= 0;
+    for (std::int32_t row = chain.rightRow; row < chain.rightRow + kTouchRows; ++row) {
+      if (row < 0 || row >= work_.height) continue;  // outside the image nothing is ink
+      if (rightFits && SolidBytes(row, chain.rightColumn + 1, +1, q)) return true;
+      if (leftFits && SolidBytes(row, chain.leftColumn - 1, -1, q)) return true;
+    }
+    return false;
+  }
+
+  bool SolidBytes(std::int32_t row, std::int64_t first, std::int32_t step,
+                  std::int64_t count) const {
+    for (std::int64_t k = 0; k < count; ++k) {
+      if (ByteOrZero(work_, row, static_cast<std::int32_t>(first + step * k)) != kSolidByte) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Walks the chain rule from the left end and removes each run it passes
+  // (top and bottom) from the TransitionMap, up to the right end's column.
+  void RemoveFromTransitionMap(const Chain& chain) {
+    std::int32_t r = chain.leftRow, c = chain.leftColumn, next = 0;
+    while (true) {
+      ClearBitIfInside(transitions_, c, r);
+      ClearNextBitBelow(transitions_, r, c);
+      if (c >= chain.rightColumn || !ContinueChain(copy_, r, c + 1, next)) break;
+      r = next;
+      ++c;
+    }
+  }
+
+  // Clears n positions of the copy from the left end rightward; where the
+  // chain rule finds no continuation the walk keeps its row. Starting afresh
+  // from the left end, it may miss bits of a branching chain: those stay and
+  // may start chains of their own.
+  void ClearFromWorkingCopy(const Chain& chain) {
+    std::int32_t r = chain.leftRow, c = chain.leftColumn, next = 0;
+    for (std::int32_t k = 0; k < chain.Columns(); ++k) {
+      ClearBitIfInside(copy_, c, r);
+      if (ContinueChain(copy_, r, c + 1, next)) r = next;
+      ++c;
+    }
+  }
+
+  EngineState& state_;
+  const EngineParams& params_;
+  const BitPlane& work_;
+  BitPlane& transitions_;
+  BitPlane& copy_;
+  ScanMode mode_;
+};
+
+}  // namespace
+
+void ClearNextBitBelow(BitPlane& plane, std::int32_t r, std::int32_t c) {
+  const ColumnRun run = WalkDownToSetBit(plane, r, c);
+  if (run.found) ClearBit(plane, c, r + run.height);
+}
+
+int TraceLineSegmentsUsing(EngineState& state, const BitPlane& workImage, ScanMode mode) {
+  if (state.transitionMap.empty()) return 1;
+  BitPlane workingCopy;
+  if (!TryCopy(workingCopy.pixels, state.transitionMap.pixels, state.allocation)) return 1;
+  workingCopy.byteCount = state.transitionMap.byteCount;
+  workingCopy.width = state.transitionMap.width;
+  workingCopy.height = state.transitionMap.height;
+  workingCopy.stride = state.transitionMap.stride;
+  workingCopy.rowCount = state.transitionMap.rowCount;
+
+  SegmentTracer tracer(state, workImage, workingCopy, mode);
+  tracer.PairAndClean();
+  const bool complete = tracer.TraceChains();
+
+  // Records were put at the head as made: back into creation order.
+  state.segmentList = ReverseList(state.segmentList);
+  OrderAndGroupSegments(state);
+  return complete ? 0 : 1;
+}
+
+int TraceLineSegments(EngineState& state, const BitPlane& workImage) {
+  return TraceLineSegmentsUsing(state, workImage, ScanMode::kWordSkipping);
+}
+
+}  // namespace ostrel::engine

@@ -1,0 +1,24 @@
+// Internals of line tracing, for the tests that compare the word-skipping
+// scan with the bit-by-bit reference and that check the record arithmetic.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine_state.h"
+#include "lines/map_scan.h"
+
+namespace ostrel::engine {
+
+// TraceLineSegments with the given scan of the working copy.
+int TraceLineSegmentsUsing(EngineState& state, const BitPlane& workImage, ScanMode mode);
+
+// Line density in percent of a chain of `columns` map columns with ink sum
+// `inkSum` and the given thickness, truncated and limited to 100. A
+// thickness of 0 (possible only on a hand-made map) gives 0.
+std::int32_t ChainDensity(std::int64_t inkSum, std::int32_t columns, std::int32_t thickness);
+
+// Thickness of a long chain: the mean of `measurements` run heights,
+// rounded half up.
+std::int32_t LongChainThickness(std::int64_t thicknessSum, std::int32_t measurements);
+
+}  // namespace ostrel::engine
