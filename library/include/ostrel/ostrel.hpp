@@ -56,8 +56,25 @@ struct BoxRowInfo {
   bool operator==(const BoxRowInfo&) const = default;
 };
 
+// An evidence map of line detection: one bit per image byte, so column c of
+// row r stands for pixels 8c to 8c + 7 of image row r. Bit (c, r) is
+// 0x80 >> (c % 8) of byte r * stride + c / 8.
+struct EvidenceMap {
+  std::int32_t width = 0;   // map columns: the image's stride in bytes
+  std::int32_t height = 0;  // the image's rows
+  std::int32_t stride = 0;  // bytes per map row: width / 8 + 1
+  std::vector<std::uint8_t> bits;
+  bool Bit(std::int32_t c, std::int32_t r) const {
+    return (bits[static_cast<std::size_t>(r) * stride + (c >> 3)] & (0x80 >> (c & 7))) != 0;
+  }
+  bool operator==(const EvidenceMap&) const = default;
+};
+
 struct RemovalReport {
   std::vector<LineInfo> lines;    // the SegmentList after detection
+  // As line detection left them: the changes between consecutive rows of
+  // full bytes (less the runs tracing dropped), and the tops of those runs.
+  EvidenceMap transitionMap, topEdgeMap;
   std::vector<BoxRowInfo> rows;   // the rows of boxes that were erased
   std::int64_t erasedPixels = 0;  // ink pixels removed from the image
 };

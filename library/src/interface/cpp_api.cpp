@@ -28,8 +28,14 @@ std::vector<TickRunInfo> DescribeTicks(const std::vector<engine::TickRun>& ticks
   return runs;
 }
 
+EvidenceMap DescribeMap(const engine::BitPlane& map) {
+  return EvidenceMap{map.width, map.height, map.stride, map.pixels};
+}
+
 RemovalReport Describe(const engine::EngineState& state) {
   RemovalReport report;
+  report.transitionMap = DescribeMap(state.transitionMap);
+  report.topEdgeMap = DescribeMap(state.topEdgeMap);
   for (const engine::LineSegment* line = state.segmentList; line; line = line->next) {
     report.lines.push_back(DescribeLine(*line));
   }
