@@ -1,0 +1,149 @@
+// Pairing: each candidate row searches the rows after it for a line whose
+// upward strokes meet its downward strokes wall for wall, takes the first one
+// that fits and absorbs it. Rows that find no partner leave the list.
+#include <cmath>
+#include <cstdlib>
+
+#include "boxes/boxes.h"
+#include "boxes/tick_tables.h"
+
+namespace ostrel::engine {
+namespace {
+
+// Greatest difference of two lines' angles, in degrees, that still pairs.
+constexpr double kMaxPairAngleDifference = 3.0;
+// Greatest distance, in columns, between the centres of two matching runs.
+constexpr std::int32_t kMaxCentreDistance = 7;
+// Matched walls a pair needs, at least.
+constexpr std::int32_t kMinMatchedWalls = 4;
+
+enum class Search { kNoPartner, kPaired, kOutOfMemory };
+
+std::int32_t Centre(const TickRun& run) {
+  return run.firstX + (run.lastX - run.firstX) / 2;
+}
+
+// Makes B part of A: A takes B's top line as its bottom line and the matched
+// walls as both tick tables; B leaves the list. `beforeB` is a row in front of
+// B. False, with nothing changed, when the new tables cannot be had.
+bool MergePair(EngineState& state, BoxRow& a, BoxRow& b, BoxRow* beforeB,
+               const std::vector<TickRun>& merged, std::int32_t matched,
+               LineSegment* firstSegment) {
+  // Both tables first, so that a refusal leaves the pair untouched.
+  std::vector<TickRun> upTicks;
+  std::vector<TickRun> downTicks;
+  if (!CopyTickRuns(merged.data(), matched, upTicks, state.allocation) ||
+      !CopyTickRuns(merged.data(), matched, downTicks, state.allocation)) {
+    return false;
+  }
+
+  SplitPairLines(state, &a, &b, firstSegment);
+  a.bottomLine = b.topLine;
+  a.upTicks.swap(upTicks);
+  a.downTicks.swap(downTicks);
+  a.upCount = matched;
+  a.downCount = matched;
+  a.leftX = merged[0].firstX;
+  a.rightX = merged[static_cast<std::size_t>(matched - 1)].lastX;
+  a.rightY = b.rightY;
+  // Rows from A's top through the bottom line's last ink row at its right end.
+  a.height = b.topLine->thickness + b.rightY - a.topY + 1;
+
+  // Rows the split inserted after A may now stand directly before B.
+  BoxRow* previous = beforeB;
+  while (previous->next != &b) previous = previous->next;
+  previous->next = b.next;
+  state.FreeBoxRow(&b);
+  return true;
+}
+
+// A's search through the rows after it (A has down ticks).
+Search SearchPartner(EngineState& state, BoxRow& a, LineSegment* firstSegment) {
+  std::vector<TickRun> merged;
+  if (!TryAllocateZeroed(merged, static_cast<std::size_t>(a.downCount), state.allocation)) {
+    return Search::kOutOfMemory;
+  }
+  BoxRow* previous = &a;
+  for (BoxRow* b = a.next; b; previous = b, b = b->next) {
+    // The first row this far below ends the search, even if a later one is closer.
+    if (b->topY > a.topY + kMaxPairDistance) break;
+    if (b->topY < a.topY + kMinPairDistance ||
+        std::abs(a.angle - b->angle) > kMaxPairAngleDifference) {
+      continue;
+    }
+    const std::int32_t matched = MatchTicks(a, *b, merged.data());
+    if (matched >= kMinMatchedWalls) {
+      return MergePair(state, a, *b, previous, merged, matched, firstSegment)
+                 ? Search::kPaired
+                 : Search::kOutOfMemory;
+    }
+  }
+  return Search::kNoPartner;
+}
+
+// Unlinks `row` (which follows `kept`, or is the head when `kept` is null)
+// and every row after it, and frees them.
+void FreeRowsFrom(EngineState& state, BoxRow* kept, BoxRow* row) {
+  (kept ? kept->next : state.boxRowList) = nullptr;
+  while (row) {
+    BoxRow* next = row->next;
+    state.FreeBoxRow(row);
+    row = next;
+  }
+}
+
+}  // namespace
+
+std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, TickRun* mergeBuffer) {
+  const std::int32_t dist = b.topY - a.topY;
+  const std::int32_t half = dist / 2;
+  std::int32_t i = 0;
+  std::int32_t k = 0;
+  std::int32_t matched = 0;
+  if (a.downCount <= 0) return 0;
+  for (;;) {
+    if (k >= b.upCount) break;
+    const TickRun& down = a.downTicks[static_cast<std::size_t>(i)];
+    const TickRun& up = b.upTicks[static_cast<std::size_t>(k)];
+    const std::int32_t downCentre = Centre(down);
+    const std::int32_t upCentre = Centre(up);
+    // A wall reaches beyond the middle between the lines from at least one side.
+    const bool longEnough = dist - down.meanLength < half || dist - up.meanLength < half;
+    if (std::abs(downCentre - upCentre) <= kMaxCentreDistance && longEnough) {
+      mergeBuffer[matched++] = down.meanLength > up.meanLength ? down : up;
+      ++i;
+      ++k;
+    } else if (downCentre < upCentre) {
+      ++i;  // only the run further left moves on
+    } else {
+      ++k;
+    }
+    if (i >= a.downCount) break;
+  }
+  return matched;
+}
+
+void PairBoxRows(EngineState& state, LineSegment* firstSegment) {
+  BoxRow* kept = nullptr;  // the last row kept so far
+  BoxRow* a = state.boxRowList;
+  while (a) {
+    const Search search =
+        a->downCount > 0 ? SearchPartner(state, *a, firstSegment) : Search::kNoPartner;
+    if (search == Search::kOutOfMemory) {
+      // Pairing stops: the rows paired so far stay, the candidates go.
+      FreeRowsFrom(state, kept, a);
+      return;
+    }
+    if (search == Search::kPaired) {
+      kept = a;
+      a = a->next;
+      continue;
+    }
+    BoxRow* next = a->next;
+    (kept ? kept->next : state.boxRowList) = next;
+    state.FreeBoxRow(a);
+    a = next;
+  }
+}
+
+}  // namespace ostrel::engine

@@ -1,0 +1,171 @@
+// Group line splitting: when one line of an accepted pair is a group that
+// reaches more than 200 pixels beyond the other line's end, the pieces beyond
+// that end become a new group line with a candidate row of its own, so that
+// they can pair with another line.
+#include <cstdlib>
+
+#include "boxes/boxes.h"
+#include "boxes/tick_tables.h"
+
+namespace ostrel::engine {
+namespace {
+
+// A line is split when it reaches more than this many pixels beyond the other.
+constexpr std::int32_t kSplitDistance = 200;
+// An end must lie more than this many pixels beyond the other's to be looked at.
+constexpr std::int32_t kEndTolerance = 50;
+// Members ending more than this many pixels before the limit are split off.
+constexpr std::int32_t kMemberTolerance = 50;
+
+enum class Split { kUnchanged, kDone, kOutOfMemory };
+
+// Where new LineSegments go: the tail of the SegmentList, found when needed.
+class SegmentTail {
+ public:
+  SegmentTail(EngineState& state, LineSegment* firstSegment)
+      : state_(state), first_(firstSegment ? firstSegment : state.segmentList) {}
+
+  void Append(LineSegment* segment) {
+    if (!tail_) {
+      tail_ = first_;
+      while (tail_ && tail_->next) tail_ = tail_->next;
+    }
+    if (tail_) {
+      tail_->next = segment;
+    } else {
+      state_.segmentList = segment;
+    }
+    tail_ = segment;
+  }
+
+ private:
+  EngineState& state_;
+  LineSegment* first_;
+  LineSegment* tail_ = nullptr;
+};
+
+// The records a split makes: the new group line N and the row C made for it
+// with its own copies of R's tick tables. All or none of them exist.
+struct SplitParts {
+  LineSegment* line = nullptr;
+  BoxRow* row = nullptr;
+  std::vector<TickRun> upTicks;
+  std::vector<TickRun> downTicks;
+
+  bool Make(EngineState& state, const BoxRow& source) {
+    line = state.NewSegment();
+    if (line) row = state.NewBoxRow();
+    if (row && CopyTickRuns(source.upTicks.data(), source.upCount, upTicks, state.allocation) &&
+        CopyTickRuns(source.downTicks.data(), source.downCount, downTicks, state.allocation)) {
+      return true;
+    }
+    state.FreeBoxRow(row);
+    state.FreeSegment(line);
+    return false;
+  }
+};
+
+// Completes C as a copy of R for the new line N and inserts it after R.
+void InsertRowForLine(BoxRow& r, SplitParts& parts) {
+  BoxRow& c = *parts.row;
+  CopyRowFieldsWithoutTables(r, c);
+  c.topLine = parts.line;
+  c.leftX = parts.line->leftX;
+  c.rightX = parts.line->rightX;
+  c.upTicks.swap(parts.upTicks);
+  c.upCount = r.upCount;
+  c.downTicks.swap(parts.downTicks);
+  c.downCount = r.downCount;
+  c.next = r.next;
+  r.next = &c;
+}
+
+// The first member of `group` that does not end more than 50 pixels before
+// `limit`; `last` gets the member before it (null when it is the first).
+LineSegment* FirstMemberReaching(const LineSegment& group, std::int32_t limit, LineSegment*& last) {
+  last = nullptr;
+  LineSegment* member = group.members;
+  while (member && member->rightX + kMemberTolerance < limit) {
+    last = member;
+    member = member->next;
+  }
+  return member;
+}
+
+// Splits off the members of R's top line that end well before `limit`.
+Split LeftSplit(EngineState& state, BoxRow& r, std::int32_t limit, SegmentTail& tail) {
+  LineSegment& group = *r.topLine;
+  LineSegment* last = nullptr;
+  LineSegment* kept = FirstMemberReaching(group, limit, last);
+  if (!kept || !last) return Split::kUnchanged;
+
+  SplitParts parts;
+  if (!parts.Make(state, r)) return Split::kOutOfMemory;
+  r.leftX = kept->leftX;
+  LineSegment& split = *parts.line;
+  split = group;
+  split.rightX = last->rightX;
+  split.span = split.rightX - split.leftX;
+  split.members = group.members;
+  split.next = nullptr;
+  last->next = nullptr;
+  group.members = kept;
+  tail.Append(&split);
+  InsertRowForLine(r, parts);
+  return Split::kDone;
+}
+
+// Splits off the members of R's top line after the one that reaches `limit`.
+Split RightSplit(EngineState& state, BoxRow& r, std::int32_t limit, SegmentTail& tail) {
+  LineSegment& group = *r.topLine;
+  LineSegment* last = nullptr;
+  LineSegment* kept = FirstMemberReaching(group, limit, last);
+  if (!kept || !last || !kept->next) return Split::kUnchanged;
+
+  SplitParts parts;
+  if (!parts.Make(state, r)) return Split::kOutOfMemory;
+  LineSegment* firstSplit = kept->next;
+  r.rightX = kept->rightX;
+  LineSegment& split = *parts.line;
+  split = group;
+  split.leftX = firstSplit->leftX;
+  split.span = split.rightX - split.leftX;
+  split.members = firstSplit;
+  split.next = nullptr;
+  kept->next = nullptr;
+  tail.Append(&split);
+  InsertRowForLine(r, parts);
+  return Split::kDone;
+}
+
+bool HasMembers(const BoxRow& row) {
+  return row.topLine && row.topLine->members;
+}
+
+// True when the end `larger` lies more than 50 pixels right of `smaller` and
+// more than 200 pixels from it.
+bool FarRightOf(std::int32_t larger, std::int32_t smaller) {
+  return larger > smaller + kEndTolerance && std::abs(smaller - larger) > kSplitDistance;
+}
+
+}  // namespace
+
+void SplitPairLines(EngineState& state, BoxRow* a, BoxRow* b, LineSegment* firstSegment) {
+  SegmentTail tail(state, firstSegment);
+  // Each step reads the ends as the steps before it left them; a split whose
+  // parts cannot all be had changes nothing and ends the splitting.
+  if (FarRightOf(b->leftX, a->leftX) && HasMembers(*a)) {
+    if (LeftSplit(state, *a, b->leftX, tail) == Split::kOutOfMemory) return;
+  }
+  if (FarRightOf(b->rightX, a->rightX) && HasMembers(*b)) {
+    if (RightSplit(state, *b, a->rightX, tail) == Split::kOutOfMemory) return;
+  }
+  if (FarRightOf(a->leftX, b->leftX) && HasMembers(*b)) {
+    if (LeftSplit(state, *b, a->leftX, tail) == Split::kOutOfMemory) return;
+  }
+  if (FarRightOf(a->rightX, b->rightX) && HasMembers(*a)) {
+    RightSplit(state, *a, b->rightX, tail);
+  }
+}
+
+}  // namespace ostrel::engine

@@ -1,0 +1,172 @@
+#include "boxes/tick_scan.h"
+
+#include <algorithm>
+
+#include "boxes/line_slope.h"
+#include "boxes/tick_tables.h"
+
+namespace ostrel::engine {
+namespace {
+
+// The four zero-filled working arrays of one line's scan.
+struct WorkingArrays {
+  std::vector<std::int32_t> upLengths;
+  std::vector<std::int32_t> downLengths;
+  std::vector<TickRun> upRuns;
+  std::vector<TickRun> downRuns;
+
+  bool Allocate(std::int32_t columnCount, AllocationGuard& guard) {
+    const auto size = static_cast<std::size_t>(columnCount + kWorkingArraySlack);
+    return TryAllocateZeroed(upLengths, size, guard) &&
+           TryAllocateZeroed(downLengths, size, guard) && TryAllocateZeroed(upRuns, size, guard) &&
+           TryAllocateZeroed(downRuns, size, guard);
+  }
+};
+
+void DropShortStrokes(std::vector<std::int32_t>& lengths) {
+  for (std::int32_t& length : lengths) {
+    if (length <= kMaxDroppedStrokeLength) length = 0;
+  }
+}
+
+enum class LineScan { kDone, kStop };
+
+// Scans one line; puts a row at the front of the BoxRowList when it has ticks.
+LineScan ScanLine(EngineState& state, const BitPlane& workImage, LineSegment& line) {
+  const TickWindow window = AnalysisWindow(workImage, line);
+  WorkingArrays arrays;
+  if (!arrays.Allocate(window.columnCount, state.allocation)) return LineScan::kStop;
+
+  const double angle = LineAngle(line.rightY - line.leftY, line.rightX - line.leftX + 1);
+  const double slope = SlopeOfAngle(angle);
+
+  for (std::int32_t j = 0; j < window.columnCount; ++j) {
+    const std::int32_t x = window.FirstX() + j;
+    const auto offset = static_cast<std::int32_t>(j * slope);
+    const ScanStartRows start = StartRows(workImage.height, line.leftY, offset, line.thickness);
+    arrays.upLengths[static_cast<std::size_t>(j)] = UpLength(workImage, x, start.up);
+    arrays.downLengths[static_cast<std::size_t>(j)] = DownLength(workImage, x, start.down);
+  }
+  DropShortStrokes(arrays.upLengths);
+  DropShortStrokes(arrays.downLengths);
+
+  const std::int32_t upCount =
+      CollectTickRuns(arrays.upLengths, window.columnCount, window.FirstX(), arrays.upRuns);
+  const std::int32_t downCount =
+      CollectTickRuns(arrays.downLengths, window.columnCount, window.FirstX(), arrays.downRuns);
+  if (upCount == 0 && downCount == 0) return LineScan::kDone;
+
+  BoxRow* row = state.NewBoxRow();
+  if (!row) return LineScan::kStop;
+  row->leftX = line.leftX;
+  row->topY = line.leftY;
+  row->rightX = line.rightX;
+  row->rightY = line.rightY;
+  row->angle = angle;
+  // A table that cannot be had stays absent with a count of 0.
+  if (CopyTickRuns(arrays.upRuns.data(), upCount, row->upTicks, state.allocation)) {
+    row->upCount = upCount;
+  }
+  if (CopyTickRuns(arrays.downRuns.data(), downCount, row->downTicks, state.allocation)) {
+    row->downCount = downCount;
+  }
+  row->topLine = &line;
+  row->next = state.boxRowList;
+  state.boxRowList = row;
+  return LineScan::kDone;
+}
+
+}  // namespace
+
+TickWindow AnalysisWindow(const BitPlane& workImage, const LineSegment& line) {
+  TickWindow window;
+  window.startByte = std::max(line.leftX - kWindowMargin, 0) / 8;
+  window.endByte = std::min(line.rightX + kWindowMargin, workImage.width) / 8;
+  window.endByte = std::min(window.endByte, workImage.stride - 1);
+  window.columnCount =
+      window.endByte >= window.startByte ? 8 * (window.endByte - window.startByte + 1) : 0;
+  return window;
+}
+
+ScanStartRows StartRows(std::int32_t height, std::int32_t leftY, std::int32_t offset,
+                        std::int32_t thickness) {
+  ScanStartRows start;
+  start.up = leftY + offset + 2;
+  if (start.up >= height) {
+    start.up = height - 1;
+  } else if (start.up < 0) {
+    start.up = 1;  // row 1, not row 0: the upward count never reaches row 0
+  }
+  start.down = start.up + thickness - 4;
+  if (start.down >= height) start.down = height - 1;
+  if (start.down < 0) start.down = 0;
+  return start;
+}
+
+std::int32_t UpLength(const BitPlane& workImage, std::int32_t x, std::int32_t startRow) {
+  std::int32_t r = startRow;
+  for (std::int32_t skipped = 0;
+       skipped < kMaxSkippedWhiteRows && r > 0 && !TestBitOrClear(workImage, x, r); ++skipped) {
+    --r;
+  }
+  std::int32_t length = 0;
+  while (r > 0 && TestBitOrClear(workImage, x, r)) {
+    ++length;
+    --r;
+  }
+  return length;
+}
+
+std::int32_t DownLength(const BitPlane& workImage, std::int32_t x, std::int32_t startRow) {
+  std::int32_t r = startRow;
+  for (std::int32_t skipped = 0;
+       skipped < kMaxSkippedWhiteRows && r < workImage.height && !TestBitOrClear(workImage, x, r);
+       ++skipped) {
+    ++r;
+  }
+  std::int32_t length = 0;
+  while (r < workImage.height && TestBitOrClear(workImage, x, r)) {
+    ++length;
+    ++r;
+  }
+  return length;
+}
+
+std::int32_t CollectTickRuns(const std::vector<std::int32_t>& lengths, std::int32_t columnCount,
+                             std::int32_t firstX, std::vector<TickRun>& runs) {
+  std::int32_t count = 0;
+  std::int32_t j = 0;
+  while (j < columnCount) {
+    if (lengths[static_cast<std::size_t>(j)] == 0) {
+      ++j;
+      continue;
+    }
+    const std::int32_t j0 = j;
+    std::int64_t sum = 0;  // a column's length is at most the image height
+    while (j < columnCount && lengths[static_cast<std::size_t>(j)] != 0) {
+      sum += lengths[static_cast<std::size_t>(j)];
+      ++j;
+    }
+    TickRun& run = runs[static_cast<std::size_t>(count++)];
+    run.firstX = firstX + j0;
+    run.lastX = firstX + j - 1;
+    run.columnCount = j - j0;
+    run.meanLength = static_cast<std::int32_t>(sum / run.columnCount);
+  }
+  return count;
+}
+
+bool ScanTicks(EngineState& state, const BitPlane& workImage, LineSegment* firstSegment) {
+  bool complete = true;
+  for (LineSegment* line = firstSegment; line; line = line->next) {
+    if (ScanLine(state, workImage, *line) == LineScan::kStop) {
+      complete = false;
+      break;
+    }
+  }
+  // Rows were put at the front: reverse them into line order.
+  state.boxRowList = ReverseList(state.boxRowList);
+  return complete;
+}
+
+}  // namespace ostrel::engine
