@@ -109,4 +109,46 @@ enum class OutputFormat { kTiffG4, kTiff, kPng, kPnm, kBmp, kJpeg };
 // Saves the image. Returns an empty string on success, else the error text.
 std::string Save(const Image& image, const std::string& path, OutputFormat format);
 
+// ---- Beyond the demo's needs: what the command-line tool uses ----
+
+// The format recognised from the first bytes of a file; kUnknown when none
+// matches. An enhanced metafile gives kWmf.
+Format DetectFormat(const std::uint8_t* data, std::size_t size);
+
+// Every page of a file: several only for a multi-page TIFF.
+struct PagesResult {
+  std::vector<Image> pages;
+  Format format = Format::kUnknown;  // the format that decoded the file
+  std::string error;                 // why it failed; empty on success
+  bool ok() const { return !pages.empty(); }
+};
+
+// Loads every page, trying `format` first and detection from the content next.
+PagesResult LoadPages(const std::string& path, Format format = Format::kUnknown);
+PagesResult LoadPagesFromMemory(const std::uint8_t* data, std::size_t size,
+                                Format format = Format::kUnknown);
+
+// Encodes pages into the bytes of a file. More than one page only for
+// kTiffG4 and kTiff; kTiffG4 needs 1-bit pages.
+struct EncodeResult {
+  std::vector<std::uint8_t> bytes;
+  std::string error;  // empty on success
+};
+EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format);
+
+// Saves several pages into one file (see Encode). Empty string on success.
+std::string SavePages(const std::vector<Image>& pages, const std::string& path,
+                      OutputFormat format);
+
+// Ways to reduce a colour or grey image to 1 bit.
+enum class Binarization {
+  kNearest,  // the nearer of black and white, as ReduceTo1Bit
+  kOtsu,     // Otsu's global threshold on the grey values
+  kSauvola,  // Sauvola's local threshold, for unevenly lit scans
+};
+
+// Reduces to 1 bit with the chosen method (index 0 black, index 1 white). A
+// 1-bit image is returned as it is.
+LoadResult Binarize(const Image& image, Binarization method);
+
 }  // namespace imagekit

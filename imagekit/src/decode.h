@@ -1,0 +1,22 @@
+// Decoding of file contents by format, one codec library per format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "imagekit/imagekit.h"
+
+namespace imagekit::detail {
+
+// The name of a format in error texts ("PNG", "TIFF", ...).
+const char* FormatName(Format format);
+
+// Decodes `data` as `format` only (no detection). `allPages`: every page of a
+// multi-page TIFF, else the first page only.
+PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, bool allPages);
+
+// Decodes a Photo CD image (it has no format code).
+PagesResult DecodePhotoCd(const std::uint8_t* data, std::size_t size);
+
+}  // namespace imagekit::detail

@@ -1,0 +1,117 @@
+// Encoding and saving through Leptonica. Every output format is named
+// explicitly, so no writer ever falls back to another format.
+#include <leptonica/allheaders.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "imagekit/imagekit.h"
+#include "library_messages.h"
+#include "pix_bridge.h"
+
+namespace imagekit {
+namespace {
+
+using detail::PixPtr;
+
+struct BytesDeleter {
+  void operator()(l_uint8* bytes) const { lept_free(bytes); }
+};
+
+struct PixaDeleter {
+  void operator()(PIXA* pixa) const { pixaDestroy(&pixa); }
+};
+
+l_int32 LeptonicaFormat(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kTiffG4:
+      return IFF_TIFF_G4;
+    case OutputFormat::kTiff:
+      return IFF_TIFF_ZIP;
+    case OutputFormat::kPng:
+      return IFF_PNG;
+    case OutputFormat::kPnm:
+      return IFF_PNM;
+    case OutputFormat::kBmp:
+      return IFF_BMP;
+    case OutputFormat::kJpeg:
+      return IFF_JFIF_JPEG;
+  }
+  return IFF_UNKNOWN;
+}
+
+// JPEG holds neither 1-bit pixels nor palettes: widen such images first.
+PixPtr PrepareForFormat(PixPtr pix, OutputFormat format) {
+  if (format != OutputFormat::kJpeg) return pix;
+  if (pixGetDepth(pix.get()) == 1) return PixPtr(pixConvertTo8(pix.get(), 0));
+  if (pixGetColormap(pix.get())) {
+    return PixPtr(pixRemoveColormap(pix.get(), REMOVE_CMAP_BASED_ON_SRC));
+  }
+  return pix;
+}
+
+EncodeResult Failure(std::string text) {
+  EncodeResult result;
+  result.error = std::move(text);
+  return result;
+}
+
+}  // namespace
+
+EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format) {
+  detail::MessageCapture capture;
+  if (pages.empty()) return Failure("no image to write");
+  const bool tiff = format == OutputFormat::kTiffG4 || format == OutputFormat::kTiff;
+  if (pages.size() > 1 && !tiff) return Failure("only TIFF holds several pages");
+  std::unique_ptr<PIXA, PixaDeleter> pixa(pixaCreate(static_cast<l_int32>(pages.size())));
+  for (const Image& page : pages) {
+    if (format == OutputFormat::kTiffG4 && page.bitsPerPixel != 1) {
+      return Failure("G4 compression needs a 1-bit image");
+    }
+    PixPtr pix = detail::PixFromImage(page);
+    if (!pix) return Failure("cannot convert the image for writing");
+    pix = PrepareForFormat(std::move(pix), format);
+    if (!pix) return Failure("cannot convert the image for writing");
+    pixaAddPix(pixa.get(), pix.release(), L_INSERT);
+  }
+  l_uint8* raw = nullptr;
+  std::size_t size = 0;
+  l_ok status = 1;
+  if (pages.size() > 1) {
+    // One directory per page: G4 for 1-bit pages, ZIP for the others.
+    status = pixaWriteMemMultipageTiff(&raw, &size, pixa.get());
+  } else {
+    PixPtr pix(pixaGetPix(pixa.get(), 0, L_CLONE));
+    status = pixWriteMem(&raw, &size, pix.get(), LeptonicaFormat(format));
+  }
+  std::unique_ptr<l_uint8, BytesDeleter> owned(raw);
+  if (status != 0 || !raw) return Failure(detail::WithDetails("cannot encode the image", capture));
+  EncodeResult result;
+  result.bytes.assign(raw, raw + size);
+  return result;
+}
+
+std::string SavePages(const std::vector<Image>& pages, const std::string& path,
+                      OutputFormat format) {
+  EncodeResult encoded = Encode(pages, format);
+  if (!encoded.error.empty()) return encoded.error;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return std::string("cannot create the file: ") + std::strerror(errno);
+  const bool written =
+      std::fwrite(encoded.bytes.data(), 1, encoded.bytes.size(), file) == encoded.bytes.size();
+  const int writeErrno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    std::remove(path.c_str());
+    return std::string("cannot write the file: ") + std::strerror(written ? errno : writeErrno);
+  }
+  return {};
+}
+
+std::string Save(const Image& image, const std::string& path, OutputFormat format) {
+  return SavePages({image}, path, format);
+}
+
+}  // namespace imagekit
