@@ -1,0 +1,197 @@
+"""Removes the printed frames of character boxes from black-and-white pages.
+
+Forms are full of rows of boxes with one handwritten character in each; OCR
+reads those characters far better once the frames are gone. Ostrel finds the
+rows of boxes, erases their lines and walls, and keeps the pixels of the
+strokes that cross them.
+
+Images are 2-D numpy arrays, ``bool`` (True is ink) or ``uint8`` (a value
+below 128 is ink: dark on light, as on a scanned page), or Pillow images in
+mode "1" or "L". The functions release the interpreter lock while the removal
+runs, so several threads clean pages at once.
+
+The page is handed to the engine bottom row first, as the packed image that
+the ``ostrel`` command-line tool and the demo program build, so the results are
+the same as theirs, bit for bit.
+"""
+
+from __future__ import annotations
+
+import os
+import sys
+from dataclasses import dataclass
+from typing import Any, List, Tuple
+
+import numpy as np
+
+from . import _ostrel
+
+__all__ = ["BoxRow", "Wall", "detect", "remove_boxes", "remove_boxes_file", "remove_boxes_with_rows"]
+__version__ = "1.0.0"
+
+
+@dataclass(frozen=True)
+class Wall:
+    """A wall of a row of boxes: the vertical stroke between two boxes.
+
+    ``first_x`` and ``last_x`` are its outer columns (pixels, inclusive),
+    ``length`` the mean length of its stroke in rows and ``columns`` its width
+    (``last_x - first_x + 1``).
+    """
+
+    first_x: int
+    last_x: int
+    length: int
+    columns: int
+
+
+@dataclass(frozen=True)
+class BoxRow:
+    """A row of boxes that was found (and erased), in the page's coordinates.
+
+    Row 0 is the top row of the page; x grows to the right.
+
+    - ``left_x``, ``right_x``: the outer columns of the first and last wall.
+    - ``left_y``: at the left end, the row just below the ink of the frame's
+      lower line.
+    - ``right_y``: at the right end, the row just below the ink of the frame's
+      upper line.
+    - ``height``: the rows the frame spans, from ``left_y`` up to the top row
+      of the upper line's ink at the right end, inclusive.
+    - ``angle``: the slope of the lines in degrees, positive when they descend
+      to the right.
+    - ``walls``: the walls, left to right.
+    """
+
+    left_x: int
+    left_y: int
+    right_x: int
+    right_y: int
+    height: int
+    angle: float
+    walls: Tuple[Wall, ...]
+
+
+def _rows(raw: List[tuple]) -> List[BoxRow]:
+    return [
+        BoxRow(lx, ly, rx, ry, h, a, tuple(Wall(*w) for w in walls))
+        for (lx, ly, rx, ry, h, a, walls) in raw
+    ]
+
+
+def _pillow_image_class() -> Any:
+    # Only a caller that already imported Pillow can hand us a Pillow image.
+    module = sys.modules.get("PIL.Image")
+    return getattr(module, "Image", None) if module is not None else None
+
+
+def _is_pillow_image(image: Any) -> bool:
+    image_class = _pillow_image_class()
+    return image_class is not None and isinstance(image, image_class)
+
+
+def _pillow_to_array(image: Any) -> np.ndarray:
+    if image.mode == "1":
+        # Pillow's mode "1" reads as True for white; the engine wants ink.
+        return ~np.asarray(image)
+    if image.mode == "L":
+        return np.asarray(image)
+    raise ValueError(
+        f'expected a Pillow image in mode "1" or "L", got mode "{image.mode}"; '
+        'convert it first, e.g. image.convert("L")'
+    )
+
+
+def _array_to_pillow(result: np.ndarray, like: Any) -> Any:
+    from PIL import Image
+
+    if like.mode == "1":
+        cleaned = Image.fromarray(~result)
+    else:
+        cleaned = Image.fromarray(result, mode="L")
+    cleaned.info.update(like.info)
+    return cleaned
+
+
+def _check_array(image: Any) -> None:
+    if not isinstance(image, np.ndarray):
+        raise TypeError(
+            "expected a 2-D numpy array (bool or uint8) or a Pillow image in mode "
+            f'"1" or "L", got {type(image).__name__}'
+        )
+
+
+def remove_boxes(image: Any) -> Any:
+    """Returns a copy of ``image`` with the rows of character boxes removed.
+
+    ``image`` is a 2-D numpy array (height, width) of dtype ``bool``, where
+    True is ink, or ``uint8``, where a value below 128 is ink and 128 or more
+    is paper; any memory layout (slices, transposes) is accepted. The result
+    is a new C-ordered array of the same shape and dtype. In a ``uint8``
+    result every pixel keeps its input value except the erased ones, which
+    become 255.
+
+    A Pillow image in mode "1" (black is ink) or "L" (as ``uint8`` above)
+    gives a new Pillow image of the same mode and size, with the same
+    ``info`` (such as the resolution).
+
+    Raises TypeError for another type or dtype, ValueError for an array that
+    is not 2-D, is empty or is too large (more than 2**31 - 1 bytes at one bit
+    per pixel), or for a Pillow image in another mode; MemoryError when the
+    removal runs out of memory.
+    """
+    if _is_pillow_image(image):
+        return _array_to_pillow(_ostrel.remove_boxes(_pillow_to_array(image)), image)
+    _check_array(image)
+    return _ostrel.remove_boxes(image)
+
+
+def detect(image: Any) -> List[BoxRow]:
+    """Returns the rows of boxes that :func:`remove_boxes` would erase.
+
+    Takes the same images as :func:`remove_boxes` and raises the same errors.
+    The rows come in the order the engine found them; see :class:`BoxRow`
+    for their coordinates.
+    """
+    if _is_pillow_image(image):
+        return _rows(_ostrel.detect(_pillow_to_array(image)))
+    _check_array(image)
+    return _rows(_ostrel.detect(image))
+
+
+def remove_boxes_with_rows(image: Any) -> Tuple[Any, List[BoxRow]]:
+    """Runs one removal and returns both ``remove_boxes(image)`` and ``detect(image)``."""
+    if _is_pillow_image(image):
+        cleaned, raw = _ostrel.remove_boxes_with_rows(_pillow_to_array(image))
+        return _array_to_pillow(cleaned, image), _rows(raw)
+    _check_array(image)
+    cleaned, raw = _ostrel.remove_boxes_with_rows(image)
+    return cleaned, _rows(raw)
+
+
+def remove_boxes_file(path: "os.PathLike[str] | str", out: "os.PathLike[str] | str") -> List[BoxRow]:
+    """Removes the boxes from the image file ``path`` and writes the result to ``out``.
+
+    Reads every format of the image layer (TIFF, PNG, BMP, PNM, JPEG, GIF
+    and more; the first page of a multi-page file). A colour or grey page is
+    first reduced to 1 bit: a pixel whose red + green + blue is at most 382
+    becomes ink. Writes a 1-bit image in the format of ``out``'s extension:
+    .tif or .tiff (CCITT G4), .png, .pbm or .pnm, or .bmp. This is the
+    path the command-line tool takes, so the pixels are the same as its.
+
+    Returns the rows of boxes erased, as :func:`detect` does.
+
+    Raises FileNotFoundError when ``path`` does not exist, ValueError for an
+    unknown output extension, OSError (naming the file) when the file cannot
+    be read or written, RuntimeError when the module was built without the
+    image layer.
+    """
+    path, out = os.fspath(path), os.fspath(out)
+    if not hasattr(_ostrel, "remove_boxes_file"):
+        raise RuntimeError(
+            "this build of ostrel has no image layer (imagekit); "
+            "load the image yourself and use remove_boxes"
+        )
+    if not os.path.exists(path):
+        raise FileNotFoundError(2, "No such file or directory", path)
+    return _rows(_ostrel.remove_boxes_file(path, out))

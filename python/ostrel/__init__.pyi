@@ -1,0 +1,44 @@
+import os
+from dataclasses import dataclass
+from typing import List, Tuple, TypeVar, Union, overload
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+_Page = TypeVar("_Page", npt.NDArray[np.bool_], npt.NDArray[np.uint8])
+_Path = Union[str, "os.PathLike[str]"]
+
+try:
+    from PIL.Image import Image as _PillowImage
+except ImportError:  # pragma: no cover
+    _PillowImage = object  # type: ignore[misc,assignment]
+
+@dataclass(frozen=True)
+class Wall:
+    first_x: int
+    last_x: int
+    length: int
+    columns: int
+
+@dataclass(frozen=True)
+class BoxRow:
+    left_x: int
+    left_y: int
+    right_x: int
+    right_y: int
+    height: int
+    angle: float
+    walls: Tuple[Wall, ...]
+
+@overload
+def remove_boxes(image: _Page) -> _Page: ...
+@overload
+def remove_boxes(image: _PillowImage) -> _PillowImage: ...
+def detect(image: Union[npt.NDArray[np.bool_], npt.NDArray[np.uint8], _PillowImage]) -> List[BoxRow]: ...
+@overload
+def remove_boxes_with_rows(image: _Page) -> Tuple[_Page, List[BoxRow]]: ...
+@overload
+def remove_boxes_with_rows(image: _PillowImage) -> Tuple[_PillowImage, List[BoxRow]]: ...
+def remove_boxes_file(path: _Path, out: _Path) -> List[BoxRow]: ...

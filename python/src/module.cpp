@@ -1,0 +1,169 @@
+// The compiled part of the Python package `ostrel` (imported as
+// ostrel._ostrel): removal on 2-D numpy arrays, detection, and file-to-file
+// removal when the image layer is built. The interpreter lock is released
+// while pixels are packed, a removal runs and the result is written, so
+// removals on several threads proceed at once.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ostrel/ostrel.hpp"
+#include "page_image.h"
+#ifdef OSTREL_PY_HAVE_IMAGEKIT
+#include "file_removal.h"
+#endif
+
+namespace py = pybind11;
+
+namespace ostrel::python {
+namespace {
+
+std::string ShapeText(const py::array& array) {
+  std::string text = "(";
+  for (py::ssize_t i = 0; i < array.ndim(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(array.shape(i));
+  }
+  return text + (array.ndim() == 1 ? ",)" : ")");
+}
+
+// Checks that `image` is a non-empty 2-D bool or uint8 numpy array the engine
+// can take, and returns a view of its pixels.
+PixelView ViewOf(const py::handle& image) {
+  if (!py::isinstance<py::array>(image)) {
+    throw py::type_error("expected a 2-D numpy array of bool or uint8, got " +
+                         std::string(py::str(py::type::handle_of(image).attr("__name__"))));
+  }
+  const auto array = py::reinterpret_borrow<py::array>(image);
+  const py::dtype dtype = array.dtype();
+  PixelView view;
+  if (dtype.kind() == 'b' && dtype.itemsize() == 1) {
+    view.kind = PixelKind::kBool;
+  } else if (dtype.kind() == 'u' && dtype.itemsize() == 1) {
+    view.kind = PixelKind::kGrey;
+  } else {
+    throw py::type_error("expected dtype bool or uint8, got " +
+                         std::string(py::str(static_cast<const py::handle&>(dtype))));
+  }
+  if (array.ndim() != 2) {
+    throw py::value_error("expected a 2-D array (height, width), got shape " + ShapeText(array));
+  }
+  view.height = array.shape(0);
+  view.width = array.shape(1);
+  if (view.height == 0 || view.width == 0) {
+    throw py::value_error("the image is empty: shape " + ShapeText(array));
+  }
+  if (!FitsEngine(view.width, view.height)) {
+    throw py::value_error("the image is too large: shape " + ShapeText(array) +
+                          " needs more than 2**31 - 1 bytes at 1 bit per pixel");
+  }
+  view.data = static_cast<const std::uint8_t*>(array.data());
+  view.rowStride = array.strides(0);
+  view.columnStride = array.strides(1);
+  return view;
+}
+
+[[noreturn]] void RaiseFor(Status status) {
+  if (status == Status::kNoMemory) {
+    PyErr_SetString(PyExc_MemoryError, "no memory for the removal");
+  } else {
+    PyErr_SetString(PyExc_ValueError, "the engine refused the image");
+  }
+  throw py::error_already_set();
+}
+
+using WallTuple = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+using RowTuple = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                            double, std::vector<WallTuple>>;
+
+std::vector<RowTuple> AsTuples(const std::vector<PageRow>& rows) {
+  std::vector<RowTuple> tuples;
+  for (const PageRow& row : rows) {
+    std::vector<WallTuple> walls;
+    for (const PageWall& wall : row.walls) {
+      walls.emplace_back(wall.firstX, wall.lastX, wall.length, wall.columns);
+    }
+    tuples.emplace_back(row.leftX, row.leftY, row.rightX, row.rightY, row.height, row.angle,
+                        std::move(walls));
+  }
+  return tuples;
+}
+
+// Removes the boxes and returns the cleaned page as a new C-ordered array of
+// the input's shape and dtype, with the rows found.
+std::tuple<py::array, std::vector<RowTuple>> Run(const py::object& image, bool wantImage) {
+  const PixelView view = ViewOf(image);
+  py::array out;
+  std::uint8_t* outData = nullptr;
+  if (wantImage) {
+    out = py::array(py::reinterpret_borrow<py::array>(image).dtype(),
+                    std::vector<py::ssize_t>{view.height, view.width});
+    outData = static_cast<std::uint8_t*>(out.mutable_data());
+  }
+  Status status = Status::kOk;
+  std::vector<PageRow> rows;
+  {
+    py::gil_scoped_release release;
+    const RemovalOutcome outcome = RemoveBoxes(PackBottomUp(view));
+    status = outcome.status;
+    if (status == Status::kOk) {
+      if (outData) UnpackBottomUp(view, outcome.image, outData);
+      rows = RowsOnPage(outcome.report, static_cast<std::int32_t>(view.height));
+    }
+  }
+  if (status != Status::kOk) RaiseFor(status);
+  return {out, AsTuples(rows)};
+}
+
+}  // namespace
+}  // namespace ostrel::python
+
+PYBIND11_MODULE(_ostrel, module) {
+  using namespace ostrel::python;
+  module.doc() = "Compiled core of the ostrel package; use the functions of `ostrel` instead.";
+
+  module.def(
+      "remove_boxes", [](const py::object& image) { return std::get<0>(Run(image, true)); },
+      py::arg("image"),
+      "Returns a new array of the same shape and dtype with the rows of boxes removed.");
+  module.def(
+      "detect", [](const py::object& image) { return std::get<1>(Run(image, false)); },
+      py::arg("image"),
+      "Returns the rows of boxes found as tuples "
+      "(left_x, left_y, right_x, right_y, height, angle, walls).");
+  module.def(
+      "remove_boxes_with_rows", [](const py::object& image) { return Run(image, true); },
+      py::arg("image"), "Returns (cleaned array, rows as in detect).");
+
+#ifdef OSTREL_PY_HAVE_IMAGEKIT
+  module.def(
+      "remove_boxes_file",
+      [](const std::string& input, const std::string& output) {
+        if (!IsWritableExtension(output)) {
+          throw py::value_error(output +
+                                ": cannot tell the output format from the extension "
+                                "(use .tif, .tiff, .png, .pbm, .pnm or .bmp)");
+        }
+        FileRemoval removal;
+        {
+          py::gil_scoped_release release;
+          removal = RemoveBoxesFromFile(input, output);
+        }
+        if (!removal.error.empty()) {
+          PyErr_SetString(PyExc_OSError, removal.error.c_str());
+          throw py::error_already_set();
+        }
+        return AsTuples(removal.rows);
+      },
+      py::arg("path"), py::arg("out"),
+      "Removes the boxes from the image file `path` and writes the result to `out`.");
+  module.attr("HAS_IMAGE_LAYER") = true;
+#else
+  module.attr("HAS_IMAGE_LAYER") = false;
+#endif
+}
