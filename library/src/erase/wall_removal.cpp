@@ -1,0 +1,70 @@
+// Wall removal: one vertical strip per wall of a row of boxes, cleared from a
+// few rows above the top line down over the box height.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "erase/erase.h"
+
+namespace ostrel::engine {
+namespace {
+
+constexpr std::int32_t kStripMarginRows = 5;    // rows above the top line, at most
+constexpr std::int32_t kStripExtraRows = 15;    // rows beyond the row's height
+constexpr std::int32_t kStripLeftColumns = 3;   // columns left of the wall's run
+constexpr std::int32_t kStripRightColumns = 2;  // columns right of the wall's run
+
+// Row offset of a wall `dx` pixels right of the row's first wall, following
+// the row's slope. The expression is evaluated exactly as written, in double
+// precision: a truncated product flips when it lies within one rounding step
+// of an integer.
+std::int32_t SlopeOffset(double angle, std::int32_t dx) {
+  return static_cast<std::int32_t>(std::tan(angle * 3.1415926535 * 0.005555555555555556) *
+                                   static_cast<double>(dx));
+}
+
+// Clears columns x0 .. x1 - 1 of rows firstRow .. firstRow + rowCount - 1;
+// rows outside the image are not written (the strip is cut, not shifted).
+void ClearStrip(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t firstRow,
+                std::int32_t rowCount) {
+  const std::int32_t top = std::max(firstRow, 0);
+  const std::int64_t end = std::min<std::int64_t>(std::int64_t{firstRow} + rowCount, image.height);
+  if (top >= end) return;
+  BitCursor cursor = BitCursor::At(image, x0, top);
+  for (std::int32_t x = x0; x < x1; ++x) {
+    BitCursor down = cursor;
+    for (std::int64_t r = top; r < end; ++r) {
+      down.Clear(image);
+      down.NextRow(image.stride);
+    }
+    cursor.StepRight();
+  }
+}
+
+}  // namespace
+
+void EraseWalls(BitPlane& workImage, const BoxRow& row) {
+  if (row.topLine == nullptr) return;  // no row to measure the strips from
+  const std::int32_t topRow = row.topLine->leftY;
+  const std::int32_t margin = topRow >= kStripMarginRows ? kStripMarginRows : topRow;
+  const std::int32_t rowBudget = workImage.height - topRow - 1;
+  const std::int32_t stripHeight = std::min(row.height + kStripExtraRows, rowBudget);
+  if (stripHeight <= 0) return;
+
+  const std::size_t wallCount =
+      std::min(static_cast<std::size_t>(std::max(row.downCount, 0)), row.downTicks.size());
+  if (wallCount == 0) return;
+  const std::int32_t firstWallX = row.downTicks[0].firstX;
+  for (std::size_t i = 0; i < wallCount; ++i) {
+    const TickRun& wall = row.downTicks[i];
+    const std::int32_t offset = SlopeOffset(row.angle, wall.firstX - firstWallX);
+    const std::int32_t x0 = std::max(wall.firstX - kStripLeftColumns, 0);
+    const std::int32_t x1 = std::min(wall.lastX + kStripRightColumns + 1, workImage.width);
+    if (x0 >= x1) continue;
+    // Never above row 0, whatever the slope makes of the start row.
+    const std::int32_t startRow = std::max(topRow + offset - margin, 0);
+    ClearStrip(workImage, x0, x1, startRow, stripHeight);
+  }
+}
+
+}  // namespace ostrel::engine
