@@ -1,0 +1,98 @@
+"""The Python results equal the C++ programs' results bit for bit: the
+remove_boxes_pbm example (the five exports on a bottom-up packed image), the
+ostrel command-line tool when it is built, and remove_boxes_file."""
+
+import subprocess
+
+import numpy as np
+import pytest
+from PIL import Image
+
+import forms
+import ostrel
+from conftest import SAMPLES
+
+needs_image_layer = pytest.mark.skipif(not ostrel._ostrel.HAS_IMAGE_LAYER,
+                                       reason="built without the image layer")
+
+
+def pages():
+    for seed in (1, 2, 3):
+        yield f"form-{seed}", forms.form_page(seed)
+    # Widths that end inside a byte and inside the row padding.
+    yield "form-odd-width", forms.form_page(4, width=613, height=301)
+    for path in SAMPLES:
+        yield path.stem, forms.read_pbm(path)
+
+
+PAGES = dict(pages())
+
+
+@pytest.mark.parametrize("name", sorted(PAGES))
+def test_equals_the_example_program(name, tmp_path, pbm_remover):
+    page = PAGES[name]
+    forms.write_pbm(tmp_path / "in.pbm", page)
+    subprocess.run([pbm_remover, tmp_path / "in.pbm", tmp_path / "out.pbm"], check=True,
+                   capture_output=True)
+    expected = forms.read_pbm(tmp_path / "out.pbm")
+
+    assert np.array_equal(ostrel.remove_boxes(page), expected)
+    assert np.array_equal(ostrel.remove_boxes(forms.to_grey(page)) < 128, expected)
+
+
+@pytest.mark.parametrize("name", sorted(PAGES))
+def test_equals_the_command_line_tool(name, tmp_path, cli_tool):
+    page = PAGES[name]
+    forms.write_pbm(tmp_path / "in.pbm", page)
+    subprocess.run([cli_tool, "remove", tmp_path / "in.pbm", "-o", tmp_path / "out.pbm"],
+                   check=True, capture_output=True)
+    assert np.array_equal(ostrel.remove_boxes(page), forms.read_pbm(tmp_path / "out.pbm"))
+
+
+@needs_image_layer
+@pytest.mark.parametrize("name", sorted(PAGES))
+def test_file_removal_equals_the_array_removal(name, tmp_path):
+    page = PAGES[name]
+    forms.write_pbm(tmp_path / "in.pbm", page)
+
+    rows = ostrel.remove_boxes_file(tmp_path / "in.pbm", str(tmp_path / "out.pbm"))
+
+    assert np.array_equal(forms.read_pbm(tmp_path / "out.pbm"), ostrel.remove_boxes(page))
+    assert rows == ostrel.detect(page)
+
+
+@needs_image_layer
+@pytest.mark.parametrize("suffix", [".png", ".tif", ".bmp", ".pbm"])
+def test_grey_file_in_any_writable_format(suffix, tmp_path):
+    page = PAGES["form-odd-width"]
+    Image.fromarray(forms.to_grey(page), mode="L").save(tmp_path / "in.png")
+
+    rows = ostrel.remove_boxes_file(str(tmp_path / "in.png"), tmp_path / ("out" + suffix))
+
+    with Image.open(tmp_path / ("out" + suffix)) as written:
+        # 1 bit per pixel; a BMP opens with its two-entry palette.
+        assert written.mode in ("1", "P") and written.size == (page.shape[1], page.shape[0])
+        ink = np.asarray(written.convert("L")) < 128
+        assert np.array_equal(ink, ostrel.remove_boxes(page))
+    assert rows == ostrel.detect(page) and rows
+
+
+@needs_image_layer
+def test_file_errors_name_the_file(tmp_path):
+    forms.write_pbm(tmp_path / "in.pbm", PAGES["form-1"])
+    with pytest.raises(FileNotFoundError):
+        ostrel.remove_boxes_file(tmp_path / "missing.pbm", tmp_path / "out.pbm")
+    with pytest.raises(ValueError, match=r"\.xyz"):
+        ostrel.remove_boxes_file(tmp_path / "in.pbm", tmp_path / "out.xyz")
+    (tmp_path / "broken.png").write_bytes(b"\x89PNG\r\n\x1a\n" + b"\x00" * 40)
+    with pytest.raises(OSError, match="broken.png"):
+        ostrel.remove_boxes_file(tmp_path / "broken.png", tmp_path / "out.png")
+    with pytest.raises(OSError, match="no-such-dir"):
+        ostrel.remove_boxes_file(tmp_path / "in.pbm", tmp_path / "no-such-dir" / "out.png")
+    assert not (tmp_path / "out.png").exists() and not (tmp_path / "out.xyz").exists()
+
+
+@pytest.mark.skipif(ostrel._ostrel.HAS_IMAGE_LAYER, reason="built with the image layer")
+def test_file_removal_without_image_layer_says_so(tmp_path):
+    with pytest.raises(RuntimeError, match="image layer"):
+        ostrel.remove_boxes_file(tmp_path / "in.pbm", tmp_path / "out.pbm")
