@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the two-thread concurrency test with ThreadSanitizer in build-tsan/
+# and runs it: any data race between removals on different threads fails it.
+#   scripts/tsan.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=build-tsan
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=thread \
+      -DOSTREL_BUILD_BENCH=OFF -DOSTREL_BUILD_DEMO=OFF -DOSTREL_BUILD_PYTHON=OFF \
+      -DOSTREL_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$dir" -j "$(nproc)" --target ostrel_concurrency_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+  "$dir/tests/ostrel_concurrency_tests"
