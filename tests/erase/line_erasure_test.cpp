@@ -64,6 +64,20 @@ INSTANTIATE_TEST_SUITE_P(Strokes, StrokeThroughLine,
                                            StrokeCase{"ThreePixelsWide", 0x1C, true}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+// Ink right above the line that has no diagonal support from the row above
+// it is thinned away and so does not protect the line under it.
+TEST(EraseLineKeepingStrokes, InkAboveWithoutSupportFromTheRowAboveItIsThinned) {
+  MonoImage image = testing::BlankImage(kWidth, kHeight);
+  FillBytes(image, 2, 11, 6, 13);
+  DrawStroke(image, 4, 0, 9, 0x40);
+  DrawStroke(image, 4, 10, 10, 0x0C);  // two pixels wide, but not under row 9's ink
+
+  MonoImage expected = testing::BlankImage(kWidth, kHeight);
+  DrawStroke(expected, 4, 0, 9, 0x40);
+  const MonoImage result = EraseOne(image, TracedLine(2, 6, 10, 3));
+  EXPECT_TRUE(SameImage(result, expected)) << testing::Ascii(result, 16, 6, 47, 18);
+}
+
 // Thickness 3: a run of 6 rows is still the line, a run of 7 is a crossing.
 TEST(EraseLineKeepingStrokes, ColumnIsLeftAloneFromFourRowsBeyondTheThickness) {
   for (const std::int32_t runRows : {3, 6, 7, 9}) {
