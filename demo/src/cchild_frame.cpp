@@ -1,0 +1,33 @@
+#include "cchild_frame.h"
+
+#include <algorithm>
+
+#include "ctarnel_doc.h"
+#include "ctarnel_view.h"
+
+CChildFrame::CChildFrame(CTarnelDoc& document, demo::UserPrompts& prompts, QWidget* parent)
+    : QMdiSubWindow(parent), view_(new CTarnelView(document, prompts)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlags(windowFlags() | Qt::WindowTitleHint);
+  setWidget(view_);
+  connect(&document, &CTarnelDoc::titleChanged, this, &CChildFrame::UpdateCaption);
+  connect(&document, &CTarnelDoc::viewsChanged, this, &CChildFrame::UpdateCaption);
+  UpdateCaption();
+}
+
+CChildFrame::~CChildFrame() {
+  // The view goes after this part of the object is gone; its leaving must not
+  // call back into this window.
+  disconnect(&view_->document(), nullptr, this, nullptr);
+}
+
+void CChildFrame::UpdateCaption() {
+  const CTarnelDoc& document = view_->document();
+  const auto& views = document.views();
+  QString caption = document.title();
+  if (views.size() > 1) {
+    const auto position = std::find(views.begin(), views.end(), view_) - views.begin();
+    caption += QStringLiteral(":%1").arg(position + 1);
+  }
+  setWindowTitle(caption);
+}

@@ -1,0 +1,28 @@
+// CChildFrame: the MDI child window around one CTarnelView. Its caption is
+// the document's title, numbered ("title:2") when the document has several
+// windows.
+#pragma once
+
+#include <QMdiSubWindow>
+
+class CTarnelDoc;
+class CTarnelView;
+
+namespace demo {
+class UserPrompts;
+}
+
+class CChildFrame : public QMdiSubWindow {
+  Q_OBJECT
+ public:
+  CChildFrame(CTarnelDoc& document, demo::UserPrompts& prompts, QWidget* parent = nullptr);
+  ~CChildFrame() override;
+
+  CTarnelView* view() const { return view_; }
+  // Sets the caption from the document's title and this window's number
+  // among the document's windows.
+  void UpdateCaption();
+
+ private:
+  CTarnelView* view_;  // owned by this window as its widget
+};

@@ -1,0 +1,320 @@
+#include "cmain_frame.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+
+#include "cchild_frame.h"
+#include "command_ids.h"
+#include "command_table.h"
+#include "ctarnel_app.h"
+#include "ctarnel_doc.h"
+#include "ctarnel_view.h"
+#include "program_icons.h"
+#include "recent_file_list.h"
+#include "strings.h"
+#include "user_prompts.h"
+
+using namespace demo;
+
+namespace {
+
+constexpr int kIconSpacing = 4;  // pixels between arranged minimised windows
+
+}  // namespace
+
+CMainFrame::CMainFrame(CTarnelApp& app) : app_(app) {
+  setObjectName("mainFrame");
+  setWindowTitle(QString::fromUtf8(kMainWindowTitle));
+  setWindowIcon(ProgramIcon());
+  // Children of this window below are owned by it through Qt's parent links.
+  mdiArea_ = new QMdiArea(this);
+  mdiArea_->setObjectName("mdiArea");
+  setCentralWidget(mdiArea_);
+  setDockNestingEnabled(false);
+  CreateActions();
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+  ConnectCommands();
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CMainFrame::RefreshUserInterface);
+  RefreshUserInterface();
+}
+
+QAction* CMainFrame::action(int commandId) const {
+  const auto found = actions_.find(commandId);
+  return found == actions_.end() ? nullptr : found->second;
+}
+
+QList<QAction*> CMainFrame::recentFileActions() const {
+  QList<QAction*> shown;
+  for (QAction* entry : recentFileActions_) {
+    if (entry->isVisible()) shown.append(entry);
+  }
+  return shown;
+}
+
+CChildFrame* CMainFrame::activeChildFrame() const {
+  QMdiSubWindow* active = mdiArea_->activeSubWindow();
+  if (active == nullptr) active = mdiArea_->currentSubWindow();
+  return qobject_cast<CChildFrame*>(active);
+}
+
+CTarnelView* CMainFrame::activeView() const {
+  CChildFrame* frame = activeChildFrame();
+  return frame == nullptr ? nullptr : frame->view();
+}
+
+CTarnelDoc* CMainFrame::activeDocument() const {
+  CTarnelView* view = activeView();
+  return view == nullptr ? nullptr : &view->document();
+}
+
+void CMainFrame::ActivateChildFrame(CChildFrame* frame) { mdiArea_->setActiveSubWindow(frame); }
+
+void CMainFrame::CreateActions() {
+  for (const CommandSpec& spec : CommandSpecs()) {
+    auto* command = new QAction(QString::fromUtf8(spec.text), this);
+    command->setData(spec.id);
+    command->setObjectName(QStringLiteral("command%1").arg(spec.id));
+    const QString prompt = QString::fromUtf8(spec.prompt);
+    command->setStatusTip(prompt.section('\n', 0, 0));
+    command->setToolTip(prompt.contains('\n') ? prompt.section('\n', 1, 1)
+                                              : QString::fromUtf8(spec.text).remove('&'));
+    command->setShortcuts(spec.keys);
+    command->setCheckable(spec.checkable);
+    command->setIcon(ToolbarIcon(spec.id));
+    command->setIconVisibleInMenu(false);
+    addAction(command);  // accelerators work whether or not the command is in a menu
+    actions_[spec.id] = command;
+  }
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    auto* entry = new QAction(this);
+    entry->setData(kFileMruFirst + i);
+    entry->setStatusTip(QString::fromUtf8(kRecentFilePrompt));
+    entry->setVisible(false);
+    connect(entry, &QAction::triggered, this, [this, i] { app_.OnOpenRecentFile(i); });
+    recentFileActions_.append(entry);
+  }
+  recentFilePlaceholder_ = new QAction(QString::fromUtf8(kRecentFilePlaceholder), this);
+  recentFilePlaceholder_->setData(kFileMruFirst);
+  recentFilePlaceholder_->setEnabled(false);
+}
+
+void CMainFrame::CreateMenus() {
+  fileMenuShort_ = new QMenu("&File", this);
+  fileMenuFull_ = new QMenu("&File", this);
+  editMenu_ = new QMenu("&Edit", this);
+  editMenu_->addAction(action(kEditCopy));
+  editMenu_->addAction(action(kEditPaste));
+  viewMenu_ = new QMenu("&View", this);
+  viewMenu_->addAction(action(kViewToolbar));
+  viewMenu_->addAction(action(kViewStatusBar));
+  colorMenu_ = new QMenu("Color", this);
+  colorMenu_->addAction(action(kDecreaseColorDepth));
+  removeBoxesMenu_ = new QMenu("Remove Boxes", this);
+  removeBoxesMenu_->addAction(action(kRemoveBoxes));
+  windowMenu_ = new QMenu("&Window", this);
+  connect(windowMenu_, &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
+  FillWindowMenu();
+  helpMenu_ = new QMenu("&Help", this);
+  helpMenu_->addAction(action(kAppAbout));
+  for (QMenu* menu : {fileMenuShort_, fileMenuFull_, editMenu_, viewMenu_, colorMenu_,
+                      removeBoxesMenu_, windowMenu_, helpMenu_}) {
+    // The menus refresh their enabled states just before they open.
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+  }
+}
+
+void CMainFrame::FillFileMenu(QMenu* menu, bool documentOpen) {
+  menu->clear();
+  menu->addAction(action(kFileOpen));
+  if (documentOpen) {
+    menu->addAction(action(kFileClose));
+    menu->addAction(action(kFileSave));
+    menu->addAction(action(kFileSaveAs));
+  }
+  menu->addSeparator();
+  const QStringList& files = app_.recentFiles().entries();
+  if (files.isEmpty()) {
+    menu->addAction(recentFilePlaceholder_);
+  } else {
+    for (QAction* entry : recentFileActions_) menu->addAction(entry);
+  }
+  menu->addSeparator();
+  menu->addAction(action(kAppExit));
+}
+
+void CMainFrame::FillWindowMenu() {
+  windowMenu_->clear();
+  windowMenu_->addAction(action(kWindowNew));
+  windowMenu_->addAction(action(kWindowCascade));
+  windowMenu_->addAction(action(kWindowTile));
+  windowMenu_->addAction(action(kWindowArrange));
+  qDeleteAll(windowListActions_);
+  windowListActions_.clear();
+  const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
+  if (windows.isEmpty()) return;
+  windowMenu_->addSeparator();
+  for (qsizetype i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* window = windows[i];
+    auto* entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()), this);
+    entry->setCheckable(true);
+    entry->setChecked(window == mdiArea_->activeSubWindow());
+    connect(entry, &QAction::triggered, this, [this, window] { mdiArea_->setActiveSubWindow(window); });
+    windowMenu_->addAction(entry);
+    windowListActions_.append(entry);
+  }
+}
+
+void CMainFrame::CreateToolBar() {
+  toolBar_ = new QToolBar("Standard", this);
+  toolBar_->setObjectName("toolBar");
+  toolBar_->setIconSize(QSize(16, 16));
+  toolBar_->setMovable(true);
+  toolBar_->setFloatable(true);
+  toolBar_->addAction(action(kFileOpen));
+  toolBar_->addAction(action(kFileSave));
+  toolBar_->addSeparator();
+  toolBar_->addAction(action(kEditCut));
+  toolBar_->addAction(action(kEditCopy));
+  toolBar_->addAction(action(kEditPaste));
+  toolBar_->addSeparator();
+  toolBar_->addAction(action(kFilePrint));
+  toolBar_->addSeparator();
+  toolBar_->addAction(action(kAppAbout));
+  addToolBar(Qt::TopToolBarArea, toolBar_);
+  action(kViewToolbar)->setChecked(true);
+  connect(toolBar_, &QToolBar::visibilityChanged, action(kViewToolbar), &QAction::setChecked);
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("statusBar");
+  // The three indicator panes. The toolkit does not report the lock keys'
+  // states, so the indicators stay dimmed.
+  for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+    auto* pane = new QLabel(indicator, bar);
+    pane->setObjectName(QStringLiteral("indicator%1").arg(indicator));
+    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pane->setAlignment(Qt::AlignCenter);
+    pane->setMinimumWidth(pane->sizeHint().width() + 8);
+    pane->setEnabled(false);
+    bar->addPermanentWidget(pane);
+  }
+  bar->showMessage(QString::fromUtf8(kIdleMessage));
+  action(kViewStatusBar)->setChecked(true);
+}
+
+void CMainFrame::ConnectCommands() {
+  const auto on = [this](int id, auto handler) {
+    connect(action(id), &QAction::triggered, this, handler);
+  };
+  on(kFileNew, [this] { app_.OnFileNew(); });
+  on(kFileOpen, [this] { app_.OnFileOpen(); });
+  on(kFileClose, [this] { app_.OnFileClose(); });
+  on(kFileSave, [this] { app_.OnFileSave(); });
+  on(kFileSaveAs, [this] { app_.OnFileSaveAs(); });
+  on(kAppExit, [this] { close(); });
+  on(kDecreaseColorDepth, [this] { app_.OnDecreaseColorDepth(); });
+  on(kRemoveBoxes, [this] { app_.OnRemoveBoxes(); });
+  on(kWindowNew, [this] { app_.OnWindowNew(); });
+  on(kAppAbout, [this] { app_.prompts().ShowAbout(this); });
+  on(kFilePrint, [this] {
+    if (CTarnelView* view = activeView()) view->OnFilePrint();
+  });
+  on(kWindowCascade, [this] { mdiArea_->cascadeSubWindows(); });
+  on(kWindowTile, [this] { mdiArea_->tileSubWindows(); });
+  on(kWindowArrange, [this] { ArrangeIcons(); });
+  connect(action(kViewToolbar), &QAction::toggled, toolBar_, &QToolBar::setVisible);
+  connect(action(kViewStatusBar), &QAction::toggled, statusBar(), &QStatusBar::setVisible);
+}
+
+void CMainFrame::ArrangeIcons() {
+  // Minimised windows go in a row along the bottom edge, left to right.
+  const QRect area = mdiArea_->viewport()->rect();
+  int left = area.left();
+  for (QMdiSubWindow* window : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+    if (!window->isMinimized()) continue;
+    const QSize size = window->size();
+    window->move(left, area.bottom() + 1 - size.height());
+    left += size.width() + kIconSpacing;
+  }
+}
+
+void CMainFrame::ShowMenu(int resource) {
+  const bool documentOpen = resource == kDocumentResource;
+  FillFileMenu(fileMenuShort_, false);
+  FillFileMenu(fileMenuFull_, true);
+  if (shownMenu_ == resource) return;
+  shownMenu_ = resource;
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  if (documentOpen) {
+    for (QMenu* menu :
+         {fileMenuFull_, editMenu_, viewMenu_, colorMenu_, removeBoxesMenu_, windowMenu_, helpMenu_}) {
+      bar->addMenu(menu);
+    }
+  } else {
+    for (QMenu* menu : {fileMenuShort_, viewMenu_, helpMenu_}) bar->addMenu(menu);
+  }
+}
+
+void CMainFrame::UpdateCommandStates() {
+  CTarnelDoc* document = activeDocument();
+  const bool hasDocument = document != nullptr;
+  const bool hasImage = hasDocument && document->HasImage();
+  const bool isOneBit = hasImage && document->image().bitsPerPixel == 1;
+
+  for (int always : {kFileNew, kFileOpen, kAppExit, kAppAbout, kViewToolbar, kViewStatusBar}) {
+    action(always)->setEnabled(true);
+  }
+  // Commands without a handler anywhere in the program.
+  for (int unhandled : {kEditUndo, kEditCut, kEditCopy, kEditPaste, kNextPane, kPrevPane}) {
+    action(unhandled)->setEnabled(false);
+  }
+  for (int onDocument : {kFileClose, kFileSave, kFileSaveAs, kFilePrint, kWindowNew,
+                         kWindowCascade, kWindowTile, kWindowArrange}) {
+    action(onDocument)->setEnabled(hasDocument);
+  }
+  action(kDecreaseColorDepth)->setEnabled(hasImage && !isOneBit);
+  action(kRemoveBoxes)->setEnabled(isOneBit);
+
+  const QStringList& files = app_.recentFiles().entries();
+  for (int i = 0; i < recentFileActions_.size(); ++i) {
+    QAction* entry = recentFileActions_[i];
+    const bool used = i < files.size();
+    entry->setVisible(used);
+    entry->setEnabled(used);
+    if (used) entry->setText(RecentFileMenuText(i, files[i]));
+  }
+}
+
+void CMainFrame::UpdateTitle() {
+  const QString title = QString::fromUtf8(kMainWindowTitle);
+  CChildFrame* frame = activeChildFrame();
+  setWindowTitle(frame == nullptr ? title : title + " - " + frame->windowTitle());
+}
+
+void CMainFrame::RefreshUserInterface() {
+  UpdateCommandStates();
+  ShowMenu(app_.documents().empty() ? kMainFrameResource : kDocumentResource);
+  UpdateTitle();
+}
+
+bool CMainFrame::event(QEvent* event) {
+  // When a prompt is withdrawn the message pane returns to the idle message.
+  if (event->type() == QEvent::StatusTip) {
+    const auto* tip = static_cast<QStatusTipEvent*>(event);
+    if (statusBar() != nullptr) {
+      statusBar()->showMessage(tip->tip().isEmpty() ? QString::fromUtf8(kIdleMessage) : tip->tip());
+    }
+    return true;
+  }
+  return QMainWindow::event(event);
+}

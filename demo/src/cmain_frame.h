@@ -1,0 +1,78 @@
+// CMainFrame: the main window. It holds the MDI area, the two menu sets (a
+// short one while no document is open, the full one while one is), the
+// toolbar, the status bar with its four panes, and one action per command.
+// Commands on documents are passed to the application; commands on windows
+// are handled here.
+#pragma once
+
+#include <QAction>
+#include <QList>
+#include <QMainWindow>
+#include <map>
+
+class CChildFrame;
+class CTarnelApp;
+class CTarnelDoc;
+class CTarnelView;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit CMainFrame(CTarnelApp& app);
+
+  QMdiArea* mdiArea() const { return mdiArea_; }
+  // The action of a command number; null for an unknown number.
+  QAction* action(int commandId) const;
+  QToolBar* toolBar() const { return toolBar_; }
+  // The resource number of the menu shown: 128 or 129.
+  int shownMenu() const { return shownMenu_; }
+  // The recent-file entries as they stand in the File menu.
+  QList<QAction*> recentFileActions() const;
+
+  CChildFrame* activeChildFrame() const;
+  CTarnelView* activeView() const;
+  CTarnelDoc* activeDocument() const;
+
+  // Brings menus, enabled states, recent files and the title up to date.
+  void RefreshUserInterface();
+  // Makes `frame` the active child window.
+  void ActivateChildFrame(CChildFrame* frame);
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateStatusBar();
+  void ConnectCommands();
+  void FillFileMenu(QMenu* menu, bool documentOpen);
+  void FillWindowMenu();
+  void ShowMenu(int resource);
+  void UpdateCommandStates();
+  void UpdateTitle();
+  void ArrangeIcons();
+
+  CTarnelApp& app_;
+  QMdiArea* mdiArea_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  std::map<int, QAction*> actions_;
+  QList<QAction*> recentFileActions_;
+  QAction* recentFilePlaceholder_ = nullptr;
+  QList<QAction*> windowListActions_;
+  int shownMenu_ = 0;
+  // Menus of the short set (128) and of the full set (129).
+  QMenu* fileMenuShort_ = nullptr;
+  QMenu* fileMenuFull_ = nullptr;
+  QMenu* editMenu_ = nullptr;
+  QMenu* viewMenu_ = nullptr;
+  QMenu* colorMenu_ = nullptr;
+  QMenu* removeBoxesMenu_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+};

@@ -1,0 +1,74 @@
+// CTarnelApp: the application. It starts the program, keeps the open
+// documents and the recent-file list, and makes documents with their child
+// frames and views, for files and for the results of the two image commands.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "recent_file_list.h"
+
+class CChildFrame;
+class CMainFrame;
+class CTarnelDoc;
+
+namespace demo {
+class UserPrompts;
+}
+
+class CTarnelApp : public QObject {
+  Q_OBJECT
+ public:
+  explicit CTarnelApp(std::unique_ptr<demo::UserPrompts> prompts);
+  ~CTarnelApp() override;
+
+  // Start-up: loads the recent-file list, creates and shows the main frame,
+  // and opens the file named by the first argument, if any (arguments
+  // without the program's name). False when that file cannot be opened: the
+  // program then ends.
+  bool InitInstance(const QStringList& arguments);
+
+  CMainFrame* mainFrame() const { return mainFrame_.get(); }
+  demo::UserPrompts& prompts() const { return *prompts_; }
+  const demo::RecentFileList& recentFiles() const { return recentFiles_; }
+  const std::vector<std::unique_ptr<CTarnelDoc>>& documents() const { return documents_; }
+
+  // Opens `path` as a new document with its own window and adds it to the
+  // recent-file list; a file that is already open gets its window
+  // activated. Null when the file cannot be opened.
+  CTarnelDoc* OpenDocumentFile(const QString& path);
+  // A new, untitled document without an image, in a visible window.
+  CTarnelDoc* OpenNewDocument();
+  // One more window (child frame with a view) for `document`, shown.
+  CChildFrame* CreateNewFrame(CTarnelDoc& document);
+  // Saves the document's image to `path` in the format of its extension;
+  // shows the reason in a message box when it fails.
+  bool SaveDocument(CTarnelDoc& document, const QString& path);
+
+  // Commands.
+  void OnFileNew();
+  void OnFileOpen();
+  void OnFileClose();
+  void OnFileSave();
+  void OnFileSaveAs();
+  void OnOpenRecentFile(int index);
+  void OnWindowNew();
+  void OnDecreaseColorDepth();
+  void OnRemoveBoxes();
+
+ private:
+  CTarnelDoc& AddDocument();
+  CChildFrame* MakeFrame(CTarnelDoc& document);
+  void ReleaseDocument(CTarnelDoc* document);
+  void AddToRecentFiles(const QString& path);
+  void RefreshUserInterfaceLater();
+
+  std::unique_ptr<demo::UserPrompts> prompts_;
+  demo::RecentFileList recentFiles_;
+  int untitledCount_ = 0;
+  std::vector<std::unique_ptr<CTarnelDoc>> documents_;
+  // Declared last: its windows go before the documents they show.
+  std::unique_ptr<CMainFrame> mainFrame_;
+};

@@ -1,0 +1,16 @@
+// Conversion of image-layer images into QImages for drawing.
+#pragma once
+
+#include <QImage>
+
+#include "imagekit/imagekit.h"
+
+namespace demo {
+
+// A deep copy of `image` in the matching QImage format (1 bit: Format_Mono
+// with the image's two colours; 8 bits: Format_Indexed8 with its palette;
+// 24 bits: Format_BGR888). A null QImage for an invalid image. The image's
+// resolution is carried over when it has one.
+QImage ToQImage(const imagekit::Image& image);
+
+}  // namespace demo

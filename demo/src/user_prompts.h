@@ -1,0 +1,45 @@
+// Every modal exchange with the user goes through this interface: the file
+// dialogs, message boxes, the print dialog, print preview and the About box.
+// The program uses DialogPrompts; tests put a scripted stand-in in its place.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+namespace demo {
+
+class UserPrompts {
+ public:
+  virtual ~UserPrompts() = default;
+
+  // The file to open, or an empty string when the user cancels.
+  virtual QString ChooseFileToOpen(QWidget* parent) = 0;
+  // The file to save to, or an empty string when the user cancels.
+  // `suggestion` is the document's current path or title.
+  virtual QString ChooseFileToSave(QWidget* parent, const QString& suggestion) = 0;
+  // A message box with the application title as caption and an OK button.
+  virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+  // Lets the user set up `printer`; false when the job is cancelled.
+  virtual bool SetUpPrinter(QWidget* parent, QPrinter& printer) = 0;
+  // Shows a preview of what `paint` draws on `printer`.
+  virtual void ShowPrintPreview(QWidget* parent, QPrinter& printer,
+                                const std::function<void(QPrinter*)>& paint) = 0;
+  virtual void ShowAbout(QWidget* parent) = 0;
+};
+
+// The real dialogs.
+class DialogPrompts final : public UserPrompts {
+ public:
+  QString ChooseFileToOpen(QWidget* parent) override;
+  QString ChooseFileToSave(QWidget* parent, const QString& suggestion) override;
+  void ShowMessage(QWidget* parent, const QString& text) override;
+  bool SetUpPrinter(QWidget* parent, QPrinter& printer) override;
+  void ShowPrintPreview(QWidget* parent, QPrinter& printer,
+                        const std::function<void(QPrinter*)>& paint) override;
+  void ShowAbout(QWidget* parent) override;
+};
+
+}  // namespace demo

@@ -1,0 +1,52 @@
+#include "view_geometry.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace demo {
+
+namespace {
+
+constexpr int kPrintOrigin = 100;  // printer pixels from the page's printable corner
+
+int KeptAxis(int oldPosition, int oldTotal, int image, int client) {
+  if (image <= client) return 0;
+  return static_cast<int>(static_cast<std::int64_t>(image) * oldPosition / oldTotal);
+}
+
+int ScaledToPrinter(int pixels, int imageDpi, int printerDpi) {
+  const auto dpi = static_cast<std::uint64_t>(imageDpi > 0 ? imageDpi : kDefaultImageDpi);
+  const std::uint64_t scaled =
+      static_cast<std::uint64_t>(std::max(pixels, 0)) * static_cast<std::uint64_t>(std::max(printerDpi, 0)) / dpi;
+  return static_cast<int>(std::min<std::uint64_t>(scaled, INT32_MAX));
+}
+
+}  // namespace
+
+QPoint KeptScrollPosition(QPoint oldPosition, QSize oldTotal, QSize imageSize, QSize clientSize) {
+  if (oldTotal.width() == 0 || oldTotal.height() == 0) return oldPosition;
+  return {KeptAxis(oldPosition.x(), oldTotal.width(), imageSize.width(), clientSize.width()),
+          KeptAxis(oldPosition.y(), oldTotal.height(), imageSize.height(), clientSize.height())};
+}
+
+QSize FittedChildFrameSize(const FrameFitInput& input) {
+  const int availableWidth =
+      input.mainClientWidth + input.mainWindowLeft - input.childWindowLeft - kFrameFitMargin;
+  const int availableHeight =
+      input.mainClientHeight + input.mainWindowTop - input.childWindowTop - kFrameFitMargin;
+  const int clientWidth = std::min(input.imageSize.width(), availableWidth);
+  const int clientHeight = std::min(input.imageSize.height(), availableHeight);
+  const int nonClientWidth = input.childWindowSize.width() - input.childClientSize.width();
+  const int nonClientHeight = input.childWindowSize.height() - input.childClientSize.height();
+  return {clientWidth + nonClientWidth + kClientEdgeAllowance,
+          clientHeight + nonClientHeight + kClientEdgeAllowance};
+}
+
+QRect PrintRectangle(QSize imageSize, int imageDpiX, int imageDpiY, int printerDpiX,
+                     int printerDpiY) {
+  const int right = ScaledToPrinter(imageSize.width(), imageDpiX, printerDpiX);
+  const int bottom = ScaledToPrinter(imageSize.height(), imageDpiY, printerDpiY);
+  return QRect(QPoint(kPrintOrigin, kPrintOrigin), QPoint(right - 1, bottom - 1));
+}
+
+}  // namespace demo

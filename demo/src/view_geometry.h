@@ -1,0 +1,50 @@
+// The arithmetic of the image view: where the scroll position goes when a new
+// image arrives, how large the child frame becomes, and the rectangle an
+// image is printed into. Kept apart from the widgets so that the rules can be
+// checked with plain numbers.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace demo {
+
+// Scroll position on a new image of `imageSize`, keeping the old position's
+// share of the old total size on each axis. An axis on which the image fits
+// into `clientSize` goes back to 0. When either old total is 0 the old
+// position is kept as it is. Integer arithmetic, truncating.
+QPoint KeptScrollPosition(QPoint oldPosition, QSize oldTotal, QSize imageSize, QSize clientSize);
+
+// What the child frame fitting needs to know, in pixels. Lefts and tops are
+// global coordinates.
+struct FrameFitInput {
+  QSize imageSize;
+  int mainClientWidth = 0, mainClientHeight = 0;
+  int mainWindowLeft = 0, mainWindowTop = 0;
+  int childWindowLeft = 0, childWindowTop = 0;
+  QSize childWindowSize;  // the child frame with its caption and borders
+  QSize childClientSize;  // the area that holds the view
+};
+
+// Margin kept free to the right of and below a fitted child frame.
+inline constexpr int kFrameFitMargin = 12;
+// Added to the fitted size for the sunken edge around the view (2 pixels per side).
+inline constexpr int kClientEdgeAllowance = 4;
+
+// The new window size of the child frame: the image (or as much of it as
+// fits into the main frame from the child's position, less the margin) plus
+// the child's non-client size plus the client-edge allowance.
+QSize FittedChildFrameSize(const FrameFitInput& input);
+
+// The resolution assumed for an image that does not carry one.
+inline constexpr int kDefaultImageDpi = 96;
+
+// The rectangle a printed image is stretched into, in printer pixels: left
+// and top 100, right and bottom the image's size scaled from the image's
+// resolution to the printer's (unsigned integer division). An image
+// resolution of 0 counts as kDefaultImageDpi.
+QRect PrintRectangle(QSize imageSize, int imageDpiX, int imageDpiY, int printerDpiX,
+                     int printerDpiY);
+
+}  // namespace demo
