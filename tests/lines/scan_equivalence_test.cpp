@@ -1,0 +1,100 @@
+// The word-skipping scan of tracing against the bit-by-bit reference, on
+// random maps and random images.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "line_fixtures.h"
+#include "lines/evidence_maps.h"
+#include "lines/segment_tracing.h"
+
+namespace ostrel::engine {
+namespace {
+
+using testing::Position;
+
+std::vector<Position> ScanAll(const BitPlane& plane, ScanMode mode) {
+  std::vector<Position> found;
+  std::int32_t r = 0, c = 0;
+  while (NextSetPosition(plane, mode, r, c)) {
+    found.emplace_back(r, c);
+    ++c;
+  }
+  return found;
+}
+
+TEST(ScanEquivalence, BothScansVisitTheSamePositions) {
+  std::mt19937 random(99);
+  for (int round = 0; round < 300; ++round) {
+    const auto width = static_cast<std::int32_t>(random() % 90);
+    const std::int32_t stride = width / 8 + 1 + static_cast<std::int32_t>(random() % 3);
+    const auto height = static_cast<std::int32_t>(random() % 30);
+    BitPlane plane;
+    AllocationGuard guard;
+    ASSERT_TRUE(AllocatePlane(plane, width, height, stride, guard));
+    const auto density = random() % 200 + 1;  // bits per 10000
+    for (std::int32_t r = 0; r < height; ++r) {
+      for (std::int32_t c = 0; c < 8 * stride; ++c) {  // beyond `width` too
+        if (random() % 10000 < density) SetBit(plane, c, r);
+      }
+    }
+    ASSERT_EQ(ScanAll(plane, ScanMode::kWordSkipping), ScanAll(plane, ScanMode::kBitByBit))
+        << "width " << width << " stride " << stride << " height " << height;
+  }
+}
+
+// Random strokes and blocks of full and nearly full bytes, some of them line-like.
+MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t height) {
+  MonoImage image = ostrel::testing::BlankImage(width, height);
+  const std::int32_t columns = image.stride;
+  const int shapes = static_cast<int>(random() % 40);
+  for (int s = 0; s < shapes; ++s) {
+    const auto c0 = static_cast<std::int32_t>(random() % columns);
+    const auto r0 = static_cast<std::int32_t>(random() % height);
+    const auto c1 = std::min(columns - 1, c0 + static_cast<std::int32_t>(random() % 30));
+    const auto r1 = std::min(height - 1, r0 + static_cast<std::int32_t>(random() % 20));
+    const std::uint8_t value = random() % 4 ? 0xFF : static_cast<std::uint8_t>(random());
+    ostrel::testing::FillBytes(image, c0, r0, c1, r1, value);
+  }
+  for (int speck = 0; speck < 200; ++speck) {
+    image.bits[random() % image.bits.size()] = random() % 2 ? 0xFF : 0x7F;
+  }
+  return image;
+}
+
+std::unique_ptr<EngineState> TraceWith(const MonoImage& image, const EngineParams& params,
+                                       ScanMode mode) {
+  auto state = std::make_unique<EngineState>(params);
+  const BitPlane work = ostrel::testing::ToPlane(image);
+  BitPlane reduced;
+  EXPECT_TRUE(BuildReducedMap(work, params.densityThreshold, reduced, state->allocation));
+  ClearReducedMapBorder(reduced);
+  EXPECT_TRUE(
+      BuildEdgeMap(reduced, EdgeMapKind::kTransition, state->transitionMap, state->allocation));
+  TraceLineSegmentsUsing(*state, work, mode);
+  return state;
+}
+
+TEST(ScanEquivalence, TracingGivesTheSameResultWithEitherScan) {
+  std::mt19937 random(2024);
+  std::size_t linesSeen = 0;
+  for (int round = 0; round < 120; ++round) {
+    const auto width = static_cast<std::int32_t>(32 + random() % 400);
+    const auto height = static_cast<std::int32_t>(7 + random() % 120);
+    const MonoImage image = RandomPage(random, width, height);
+    EngineParams params = testing::DetectionParams();
+    params.touchLength = static_cast<std::int32_t>(random() % 4);
+    params.minLineLength = static_cast<std::int32_t>(1 + random() % 4);
+    params.recordShortPieces = static_cast<std::int32_t>(random() % 2);
+    auto fast = TraceWith(image, params, ScanMode::kWordSkipping);
+    auto plain = TraceWith(image, params, ScanMode::kBitByBit);
+    const std::vector<LineInfo> lines = testing::Lines(fast->segmentList);
+    ASSERT_EQ(lines, testing::Lines(plain->segmentList)) << "round " << round;
+    ASSERT_EQ(fast->transitionMap.pixels, plain->transitionMap.pixels) << "round " << round;
+    linesSeen += lines.size();
+  }
+  EXPECT_GT(linesSeen, 100u);  // the pages do hold lines
+}
+
+}  // namespace
+}  // namespace ostrel::engine
