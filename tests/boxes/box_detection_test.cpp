@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "box_fixtures.h"
+#include "boxes/boxes.h"
+#include "support/drawing.h"
+
+namespace ostrel::engine {
+namespace {
+
+using box_testing::AddLine;
+using box_testing::AddRow;
+using box_testing::Rows;
+using box_testing::Walls;
+
+// The lines that tracing finds for a box frame line drawn with DrawBoxRow
+// from x to x + 243 at row y, 3 rows thick: its full bytes, top transition on
+// the row above.
+LineSegment* AddFrameLine(EngineState& state, std::int32_t y) {
+  return AddLine(state, {32, y - 1, 280, y - 1, 3});
+}
+
+TEST(DetectBoxRows, FindsADrawnRowOfBoxes) {
+  MonoImage image = testing::BlankImage(400, 160);
+  testing::DrawBoxRow(image, {});  // 6 boxes from (40, 40), bottom line at row 90
+  EngineState state;
+  LineSegment* top = AddFrameLine(state, 40);
+  LineSegment* bottom = AddFrameLine(state, 90);
+  BitPlane plane = testing::ToPlane(image);
+  EXPECT_EQ(DetectBoxRows(state, &plane, state.segmentList), 0);
+
+  ASSERT_EQ(Rows(state).size(), 1u);
+  const BoxRow& row = *state.boxRowList;
+  // Down from row 40 at a wall: rows 40..92 (53) beat the bottom line's 52.
+  const std::vector<TickRun> walls = Walls({40, 80, 120, 160, 200, 240, 280}, 53);
+  EXPECT_EQ(row.downTicks, walls);
+  EXPECT_EQ(row.upTicks, walls);
+  EXPECT_EQ(row.leftX, 40);
+  EXPECT_EQ(row.rightX, 282);
+  EXPECT_EQ(row.topY, 39);
+  EXPECT_EQ(row.rightY, 89);
+  EXPECT_EQ(row.height, 54);  // 3 + 89 - 39 + 1
+  EXPECT_EQ(row.topLine, top);
+  EXPECT_EQ(row.bottomLine, bottom);
+  EXPECT_EQ(plane.pixels, testing::ToPlane(image).pixels);  // only read
+}
+
+TEST(DetectBoxRows, ThreeEquallySpacedLinesPairOnlyTheFirstTwo) {
+  MonoImage image = testing::BlankImage(400, 200);
+  testing::DrawBoxRow(image, {});
+  testing::DrawBoxRow(image, {.y = 90});  // shares the middle line
+  EngineState state;
+  LineSegment* first = AddFrameLine(state, 40);
+  LineSegment* middle = AddFrameLine(state, 90);
+  AddFrameLine(state, 140);
+  BitPlane plane = testing::ToPlane(image);
+  DetectBoxRows(state, &plane, state.segmentList);
+  ASSERT_EQ(Rows(state).size(), 1u);
+  EXPECT_EQ(state.boxRowList->topLine, first);
+  EXPECT_EQ(state.boxRowList->bottomLine, middle);
+}
+
+TEST(DetectBoxRows, DropsARowOfFilledBoxes) {
+  MonoImage image = testing::BlankImage(400, 160);
+  testing::DrawBoxRow(image, {});
+  testing::FillRect(image, 40, 40, 282, 92);
+  EngineState state;
+  AddFrameLine(state, 40);
+  AddFrameLine(state, 90);
+  BitPlane plane = testing::ToPlane(image);
+  DetectBoxRows(state, &plane, state.segmentList);
+  EXPECT_EQ(state.boxRowList, nullptr);
+}
+
+TEST(DetectBoxRows, MissingImageLeavesThePreviousRows) {
+  EngineState state;
+  BoxRow* previous = AddRow(state, {10, 0.0, Walls({5}, 20), {}, AddLine(state, {0, 10, 64, 10})});
+  EXPECT_EQ(DetectBoxRows(state, nullptr, state.segmentList), 100);
+  EXPECT_EQ(Rows(state), std::vector<BoxRow*>{previous});
+  EXPECT_EQ(previous->upCount, 1);
+}
+
+TEST(DetectBoxRows, ClearsThePreviousRowsFirst) {
+  EngineState state;
+  AddRow(state, {10, 0.0, Walls({5}, 20), {}, AddLine(state, {0, 10, 64, 10})});
+  AddRow(state, {20, 0.0, {}, Walls({5}, 20), state.segmentList});
+  BitPlane plane = testing::ToPlane(testing::BlankImage(64, 64));
+  EXPECT_EQ(DetectBoxRows(state, &plane, nullptr), 0);
+  EXPECT_EQ(state.boxRowList, nullptr);
+  ClearBoxRows(state);  // on an empty list
+  EXPECT_EQ(state.boxRowList, nullptr);
+}
+
+TEST(DetectBoxRows, RefusedAllocationsKeepOnlyWholePairedRows) {
+  // Two rows of boxes, the upper one on a group line that reaches far to the
+  // right of its bottom line, so that a split happens too.
+  MonoImage image = testing::BlankImage(800, 320);
+  testing::DrawBoxRow(image, {});
+  testing::FillRect(image, 300, 40, 700, 42);  // the group's far piece
+  testing::DrawBoxRow(image, {.y = 180, .boxes = 4});
+  auto build = [](EngineState& state) {
+    box_testing::AddGroup(state, 39, {{32, 152}, {160, 280}, {296, 704}});
+    AddFrameLine(state, 90);
+    AddLine(state, {32, 179, 200, 179, 3});
+    AddLine(state, {32, 229, 200, 229, 3});
+  };
+  const BitPlane plane = testing::ToPlane(image);
+
+  EngineState reference;
+  build(reference);
+  const std::int64_t before = reference.allocation.requests();
+  DetectBoxRows(reference, &plane, reference.segmentList);
+  const std::int64_t requests = reference.allocation.requests() - before;
+  ASSERT_EQ(Rows(reference).size(), 2u);
+  ASSERT_EQ(box_testing::Segments(reference).size(), 5u);  // the split added a line
+  std::set<std::pair<std::int32_t, std::int32_t>> pairs;   // (top leftY, bottom leftY)
+  for (const BoxRow* row : Rows(reference)) {
+    pairs.insert({row->topLine->leftY, row->bottomLine->leftY});
+  }
+
+  for (std::int64_t refuse = 1; refuse <= requests + 1; ++refuse) {
+    EngineState state;
+    build(state);
+    state.allocation = AllocationGuard(refuse);
+    EXPECT_EQ(DetectBoxRows(state, &plane, state.segmentList), 0);
+    EXPECT_TRUE(box_testing::TablesMatchCounts(state)) << "refuse " << refuse;
+    for (const BoxRow* row : Rows(state)) {
+      ASSERT_NE(row->bottomLine, nullptr) << "refuse " << refuse;
+      EXPECT_TRUE(pairs.count({row->topLine->leftY, row->bottomLine->leftY}))
+          << "refuse " << refuse;
+      EXPECT_EQ(row->upTicks, row->downTicks) << "refuse " << refuse;
+      EXPECT_GE(row->downCount, 4) << "refuse " << refuse;
+    }
+    // Every group's chain still holds all its pieces, in one group or another.
+    std::size_t pieces = 0;
+    for (const LineSegment* s = state.segmentList; s; s = s->next) {
+      for (const LineSegment* m = s->members; m; m = m->next) ++pieces;
+    }
+    EXPECT_EQ(pieces, 3u) << "refuse " << refuse;
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::engine
