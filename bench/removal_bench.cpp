@@ -1,0 +1,103 @@
+// OSR_Run on a 300-dpi A4 form page, beside baselines that show what the
+// unavoidable work costs: copying the page in and out of the library's blocks,
+// and a run on a blank page of the same size (nothing to find).
+//
+//   bench_removal_bench --benchmark_counters_tabular=true
+//
+// The counter `x_copy` of each removal is its time divided by the copy-only
+// baseline's, both measured in the same process.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "form_page.h"
+#include "ostrel/gmem.h"
+#include "ostrel/ostrel.h"
+#include "support/drawing.h"
+
+namespace {
+
+using ostrel::MonoImage;
+
+constexpr std::size_t kDibHeaderBytes = 48;
+
+// What the five exports must do at least: lock the caller's block, copy the
+// rows into a working buffer, make a result block and copy the rows out.
+void CopyThroughBlocks(GMEM_HANDLE input, std::vector<std::uint8_t>& work) {
+  const std::size_t size = gmem_size(input);
+  const auto* source = static_cast<const std::uint8_t*>(gmem_lock(input));
+  work.assign(source + kDibHeaderBytes, source + size);
+  gmem_unlock(input);
+  GMEM_HANDLE result = gmem_alloc(size);
+  auto* target = static_cast<std::uint8_t*>(gmem_lock(result));
+  std::memcpy(target, source, kDibHeaderBytes);
+  std::memcpy(target + kDibHeaderBytes, work.data(), work.size());
+  gmem_unlock(result);
+  benchmark::DoNotOptimize(target);
+  gmem_free(result);
+}
+
+// One removal through the five exports.
+void RunThroughExports(GMEM_HANDLE input) {
+  OSR_Session* session = OSR_Init();
+  const std::int32_t code = OSR_Run(session, input, nullptr);
+  benchmark::DoNotOptimize(code);
+  OSR_DestroyRemoveBoxesImage(OSR_GetRemoveBoxesImage(session));
+  OSR_Done(session);
+}
+
+template <typename Step>
+double MeanSeconds(Step step, int repetitions) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < repetitions; ++i) step();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count() / repetitions;
+}
+
+const MonoImage& FormPage() {
+  static const MonoImage page = ostrel::bench::MakeFormPage();
+  return page;
+}
+
+const MonoImage& BlankPage() {
+  static const MonoImage page = MonoImage::Blank(ostrel::bench::kA4Width, ostrel::bench::kA4Height);
+  return page;
+}
+
+void BM_CopyOnlyBaseline(benchmark::State& state) {
+  GMEM_HANDLE input = ostrel::testing::MakeDib(FormPage());
+  std::vector<std::uint8_t> work;
+  for (auto _ : state) CopyThroughBlocks(input, work);
+  gmem_free(input);
+}
+BENCHMARK(BM_CopyOnlyBaseline)->Unit(benchmark::kMillisecond);
+
+// A removal, with its time over the copy-only baseline as counter x_copy.
+void RemovalWithRatio(benchmark::State& state, const MonoImage& page) {
+  GMEM_HANDLE input = ostrel::testing::MakeDib(page);
+  std::vector<std::uint8_t> work;
+  const double copySeconds = MeanSeconds([&] { CopyThroughBlocks(input, work); }, 20);
+  double runSeconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    RunThroughExports(input);
+    runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["x_copy"] = runSeconds / static_cast<double>(state.iterations()) / copySeconds;
+  gmem_free(input);
+}
+
+void BM_RemoveBoxesBlankA4(benchmark::State& state) {
+  RemovalWithRatio(state, BlankPage());
+}
+BENCHMARK(BM_RemoveBoxesBlankA4)->Unit(benchmark::kMillisecond);
+
+void BM_RemoveBoxesFormA4(benchmark::State& state) {
+  RemovalWithRatio(state, FormPage());
+}
+BENCHMARK(BM_RemoveBoxesFormA4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
