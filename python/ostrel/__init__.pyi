@@ -4,16 +4,12 @@ from typing import List, Tuple, TypeVar, Union, overload
 
 import numpy as np
 import numpy.typing as npt
+from PIL.Image import Image as _PillowImage
 
 __version__: str
 
 _Page = TypeVar("_Page", npt.NDArray[np.bool_], npt.NDArray[np.uint8])
 _Path = Union[str, "os.PathLike[str]"]
-
-try:
-    from PIL.Image import Image as _PillowImage
-except ImportError:  # pragma: no cover
-    _PillowImage = object  # type: ignore[misc,assignment]
 
 @dataclass(frozen=True)
 class Wall:
