@@ -11,6 +11,7 @@
 #include "magick_codec.h"
 #include "pgx_reader.h"
 #include "pix_bridge.h"
+#include "png_reader.h"
 
 namespace imagekit::detail {
 namespace {
@@ -24,6 +25,31 @@ PagesResult Failed(std::string error) {
   PagesResult result;
   result.error = std::move(error);
   return result;
+}
+
+// Leptonica has a pixel limit of its own for BMP and answers it with a
+// message about its internals; ours comes first and is plain.
+bool BmpSizeAllowed(const std::uint8_t* data, std::size_t size, std::string& error) {
+  if (size < 26) return true;  // the decoder will refuse it
+  const std::uint32_t headerSize =
+      data[14] | data[15] << 8 | data[16] << 16 | static_cast<std::uint32_t>(data[17]) << 24;
+  std::int64_t width = 0, height = 0;
+  if (headerSize == 12) {
+    width = data[18] | data[19] << 8;
+    height = data[20] | data[21] << 8;
+  } else {
+    width = static_cast<std::int32_t>(data[18] | data[19] << 8 | data[20] << 16 |
+                                      static_cast<std::uint32_t>(data[21]) << 24);
+    height = static_cast<std::int32_t>(data[22] | data[23] << 8 | data[24] << 16 |
+                                       static_cast<std::uint32_t>(data[25]) << 24);
+  }
+  if (width < 0) width = -width;
+  if (height < 0) height = -height;
+  if (width * height > kMaxPixels) {
+    error = TooLarge(width, height);
+    return false;
+  }
+  return true;
 }
 
 PagesResult OnePage(Image image, Format format, const std::string& error) {
@@ -166,10 +192,22 @@ const char* FormatName(Format format) {
 PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, bool allPages) {
   if (!data || size == 0) return Failed("the file is empty");
   switch (format) {
-    case Format::kBmp:
-    case Format::kGif:
-    case Format::kJpeg:
     case Format::kPng:
+    case Format::kJpeg: {
+      if (DetectFormat(data, size) != format) {
+        return Failed(std::string("not a ") + FormatName(format) + " file");
+      }
+      std::string error;
+      Image image =
+          format == Format::kPng ? DecodePng(data, size, error) : DecodeJpeg(data, size, error);
+      return OnePage(std::move(image), format, error);
+    }
+    case Format::kBmp: {
+      std::string error;
+      if (!BmpSizeAllowed(data, size, error)) return Failed(error);
+      return DecodeWithLeptonica(format, data, size, allPages);
+    }
+    case Format::kGif:
     case Format::kTiff:
     case Format::kPnm:
     case Format::kJp2:

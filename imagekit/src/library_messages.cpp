@@ -4,6 +4,7 @@
 
 #include <leptonica/allheaders.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +14,15 @@ namespace imagekit::detail {
 namespace {
 
 thread_local std::string* tCaptureSink = nullptr;
+std::mutex gConsoleMutex;
+
+std::string JoinLines(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+    text.replace(at, 1, "; ");
+  }
+  return text;
+}
 
 void Append(const char* text) {
   if (tCaptureSink && text) tCaptureSink->append(text);
@@ -55,12 +65,52 @@ MessageCapture::~MessageCapture() {
 }
 
 std::string MessageCapture::Text() const {
-  std::string text = text_;
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
-    text.replace(at, 1, "; ");
+  return JoinLines(text_);
+}
+
+ConsoleCapture::ConsoleCapture() {
+  gConsoleMutex.lock();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  sink_ = std::tmpfile();
+  if (!sink_) return;
+  savedStdout_ = ::dup(1);
+  savedStderr_ = ::dup(2);
+  active_ = savedStdout_ >= 0 && savedStderr_ >= 0 && ::dup2(::fileno(sink_), 1) >= 0 &&
+            ::dup2(::fileno(sink_), 2) >= 0;
+}
+
+ConsoleCapture::~ConsoleCapture() {
+  Finish();
+}
+
+std::string ConsoleCapture::Finish() {
+  if (finished_) return text_;
+  finished_ = true;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (savedStdout_ >= 0) {
+    ::dup2(savedStdout_, 1);
+    ::close(savedStdout_);
   }
-  return text;
+  if (savedStderr_ >= 0) {
+    ::dup2(savedStderr_, 2);
+    ::close(savedStderr_);
+  }
+  if (sink_) {
+    std::rewind(sink_);
+    char buffer[512];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, sink_)) > 0 && text_.size() < 4096) {
+      text_.append(buffer, n);
+    }
+    std::fclose(sink_);
+  }
+  active_ = false;
+  sink_ = nullptr;
+  gConsoleMutex.unlock();
+  text_ = JoinLines(text_);
+  return text_;
 }
 
 std::string WithDetails(const std::string& reason, const MessageCapture& capture) {

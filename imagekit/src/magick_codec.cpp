@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "library_messages.h"
+
 namespace imagekit::detail {
 namespace {
 
@@ -66,10 +68,19 @@ Image DecodeWithMagick(const std::uint8_t* data, std::size_t size, const char* c
   std::snprintf(info->filename, sizeof info->filename, "%s:image", coder);
   std::snprintf(info->magick, sizeof info->magick, "%s", coder);
   Exception exception;
-  std::unique_ptr<::Image, ImageListDeleter> frame(
-      BlobToImage(info.get(), data, size, exception.get()));
+  std::unique_ptr<::Image, ImageListDeleter> frame;
+  std::string printed;
+  if (std::strcmp(coder, "WMF") == 0) {
+    // libwmf prints its complaints itself.
+    ConsoleCapture capture;
+    frame.reset(BlobToImage(info.get(), data, size, exception.get()));
+    printed = capture.Finish();
+  } else {
+    frame.reset(BlobToImage(info.get(), data, size, exception.get()));
+  }
   if (!frame || exception.Failed()) {
-    const std::string text = exception.Text();
+    std::string text = exception.Text();
+    if (!printed.empty()) text += (text.empty() ? "" : " (") + printed + (text.empty() ? "" : ")");
     error = text.empty() ? std::string("not a readable ") + coder + " file" : text;
     return {};
   }

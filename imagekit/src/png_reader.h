@@ -1,0 +1,21 @@
+// PNG and JPEG decoding straight through libpng and libjpeg, with error
+// handlers that return every message instead of printing it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "imagekit/imagekit.h"
+
+namespace imagekit::detail {
+
+// 1-bit grey and two-colour palette files stay 1 bit; other palette files
+// become 8-bit palette images; grey 8-bit grey; colour 24 bits. Transparent
+// parts are put on white. Sets `error` and returns an invalid image on failure.
+Image DecodePng(const std::uint8_t* data, std::size_t size, std::string& error);
+
+// Grey files become 8-bit grey, all others 24-bit colour.
+Image DecodeJpeg(const std::uint8_t* data, std::size_t size, std::string& error);
+
+}  // namespace imagekit::detail
