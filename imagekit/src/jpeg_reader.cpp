@@ -1,10 +1,11 @@
 // JPEG decoding through libjpeg with an error manager that keeps the message.
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 #include "png_reader.h"
 
