@@ -45,14 +45,19 @@ struct PixelView {
 bool FitsEngine(std::int64_t width, std::int64_t height);
 
 // The page as a MonoImage, view row H-1-m in image row m (bottom row first).
-// The view must satisfy FitsEngine.
+// The view must satisfy FitsEngine. The Plain form goes pixel by pixel; the
+// other packs contiguous rows eight pixels at a time, with the same result.
 MonoImage PackBottomUp(const PixelView& page);
+MonoImage PackBottomUpPlain(const PixelView& page);
 
 // Writes the result of a removal into `out` (height x width bytes, row-major,
 // same kind as `input`): a bool page gets 1 for ink and 0 for paper; a grey
 // page keeps its input value wherever the ink did not change, and erased
 // pixels become 255 (ink added by the engine, if any, becomes 0).
+// UnpackBottomUpPlain goes pixel by pixel; UnpackBottomUp works a byte of
+// eight pixels at a time on contiguous rows, with the same result.
 void UnpackBottomUp(const PixelView& input, const MonoImage& result, std::uint8_t* out);
+void UnpackBottomUpPlain(const PixelView& input, const MonoImage& result, std::uint8_t* out);
 
 // A detected row of boxes in page coordinates (row 0 = the page's top row).
 struct PageWall {
