@@ -16,6 +16,9 @@ int ProcessMonoBitmap(MonoBitmap& bitmap, EngineState& state) {
 
 int RunRemovalPipeline(EngineState& state, BitPlane& workImage) {
   constexpr std::int32_t kValueSize = sizeof(std::int32_t);
+  // A plane without bytes (width or height 0) holds nothing to find, and its
+  // other dimension may still be near 2^31: the stages would walk it in vain.
+  if (workImage.byteCount == 0) return 0;
 
   // Detection traces shorter pieces and taller runs than the stored defaults.
   std::int32_t savedMaxRunHeight = 0;

@@ -5,8 +5,14 @@
 // eight columns of map byte k, so the map is built a 64-bit word of the
 // image at a time: empty words (most of a page) are skipped, and at the
 // default threshold 8 the full bytes of a word are found without a table.
+// Where SSE2 is at hand, full bytes are found sixteen at a time.
+#include <array>
 #include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/pop_count.h"
 #include "lines/evidence_maps.h"
@@ -40,6 +46,38 @@ inline std::uint8_t DenseColumns(const std::uint8_t* bytes, std::int32_t thresho
   return columns;
 }
 
+#if defined(__SSE2__)
+// Byte value with its bits in the opposite order: the compare mask below has
+// image byte j at bit j, the map wants it at 0x80 >> j.
+constexpr std::array<std::uint8_t, 256> MakeBitReversal() {
+  std::array<std::uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    int reversed = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      if (v & (1 << bit)) reversed |= 0x80 >> bit;
+    }
+    table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(reversed);
+  }
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> kBitReversal = MakeBitReversal();
+
+// Full bytes of one row, sixteen image bytes (two map bytes) at a time.
+// Returns the number of image bytes handled (a multiple of 16).
+std::int32_t FullBytesBy16(const std::uint8_t* source, std::int32_t bytes, std::uint8_t* map) {
+  const __m128i allInk = _mm_set1_epi8(static_cast<char>(0xFF));
+  std::int32_t c = 0;
+  for (; c + 16 <= bytes; c += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + c));
+    const int full = _mm_movemask_epi8(_mm_cmpeq_epi8(v, allInk));
+    if (full == 0) continue;
+    map[c / 8] = kBitReversal[static_cast<std::size_t>(full & 0xFF)];
+    map[c / 8 + 1] = kBitReversal[static_cast<std::size_t>(full >> 8)];
+  }
+  return c;
+}
+#endif
+
 }  // namespace
 
 bool BuildReducedMap(const BitPlane& workImage, std::int32_t threshold, BitPlane& reducedMap,
@@ -54,8 +92,16 @@ bool BuildReducedMap(const BitPlane& workImage, std::int32_t threshold, BitPlane
   const std::int32_t rows = MapRowCount(workImage);
   const std::int32_t wholeWords = workImage.stride / 8;
   for (std::int32_t r = 0; r < rows; ++r) {
-    const std::uint8_t* source = &workImage.pixels[ByteIndex(workImage, r, 0)];
-    for (std::int32_t k = 0; k < wholeWords; ++k) {
+    const std::uint8_t* source = workImage.pixels.data() + ByteIndex(workImage, r, 0);
+    std::int32_t firstWord = 0;
+#if defined(__SSE2__)
+    if (threshold == kFullByte) {
+      firstWord = FullBytesBy16(source, workImage.stride,
+                                reducedMap.pixels.data() + ByteIndex(reducedMap, r, 0)) /
+                  8;
+    }
+#endif
+    for (std::int32_t k = firstWord; k < wholeWords; ++k) {
       std::uint64_t word;
       std::memcpy(&word, source + 8 * k, sizeof word);
       if (word == 0) continue;
