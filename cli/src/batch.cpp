@@ -1,0 +1,188 @@
+#include "batch.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "file_output.h"
+#include "output_plan.h"
+#include "page_removal.h"
+#include "work_queue.h"
+
+namespace ostrel::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One input on its way through the batch.
+struct FileJob {
+  std::string input;
+  imagekit::PagesResult loaded;
+  OutputPlan plan;
+  std::vector<PageOutcome> outcomes;
+  std::atomic<std::size_t> pagesLeft{0};
+  Clock::time_point start;
+  FileRecord record;
+};
+
+class Batch {
+ public:
+  Batch(const ToolOptions& options, Progress& progress)
+      : options_(options), progress_(progress), jobs_(options.inputs.size()) {}
+
+  std::vector<FileRecord> Run() {
+    {
+      WorkQueue queue(options_.jobs);
+      queue_ = &queue;
+      for (std::size_t i = 0; i < jobs_.size(); ++i) {
+        jobs_[i] = std::make_unique<FileJob>();
+        jobs_[i]->input = options_.inputs[i];
+        queue.PushBack([this, i] { Guarded(*jobs_[i], [this, i] { LoadFile(*jobs_[i]); }); });
+      }
+      std::unique_lock<std::mutex> lock(doneMutex_);
+      while (filesDone_ < jobs_.size()) {
+        doneChanged_.wait_for(lock, std::chrono::milliseconds(250));
+        lock.unlock();
+        progress_.Draw();
+        lock.lock();
+      }
+    }
+    std::vector<FileRecord> records;
+    for (auto& job : jobs_) records.push_back(std::move(job->record));
+    return records;
+  }
+
+ private:
+  // Runs a step of a file; an exception (no memory) fails the file.
+  template <typename Step>
+  void Guarded(FileJob& job, Step step) {
+    try {
+      step();
+    } catch (const std::exception& error) {
+      Fail(job, std::string("internal error: ") + error.what());
+    }
+  }
+
+  void LoadFile(FileJob& job) {
+    job.start = Clock::now();
+    job.record.input = job.input;
+    if (job.input == "-") {
+      std::vector<std::uint8_t> bytes;
+      std::string error;
+      if (!ReadStandardInput(bytes, error)) return Fail(job, error);
+      job.loaded = imagekit::LoadPagesFromMemory(bytes.data(), bytes.size());
+    } else {
+      job.loaded = imagekit::LoadPages(
+          job.input, imagekit::FormatFromExtension(imagekit::ExtensionOf(job.input)));
+    }
+    if (!job.loaded.ok()) return Fail(job, job.loaded.error);
+    if (options_.command == Command::kRemove) {
+      job.plan = PlanOutput(options_, job.input, job.loaded.format);
+      if (!job.plan.error.empty()) return Fail(job, job.plan.error);
+      const bool tiff = job.plan.format == imagekit::OutputFormat::kTiffG4 ||
+                        job.plan.format == imagekit::OutputFormat::kTiff;
+      if (job.loaded.pages.size() > 1 && !tiff) {
+        return Fail(job, "has " + std::to_string(job.loaded.pages.size()) +
+                             " pages; only TIFF output holds several (use --format tiff-g4)");
+      }
+    }
+    const std::size_t count = job.loaded.pages.size();
+    job.outcomes.resize(count);
+    job.pagesLeft = count;
+    for (std::size_t page = count; page-- > 0;) {
+      queue_->PushFront(
+          [this, &job, page] { Guarded(job, [this, &job, page] { DoPage(job, page); }); });
+    }
+  }
+
+  void DoPage(FileJob& job, std::size_t page) {
+    job.outcomes[page] = RemoveBoxesFromPage(job.loaded.pages[page], options_.binarize,
+                                             !options_.overlayDir.empty());
+    job.loaded.pages[page] = imagekit::Image{};  // free the input page early
+    progress_.PageDone();
+    if (--job.pagesLeft == 0) Guarded(job, [this, &job] { FinishFile(job); });
+  }
+
+  void FinishFile(FileJob& job) {
+    std::vector<imagekit::Image> cleaned;
+    for (std::size_t i = 0; i < job.outcomes.size(); ++i) {
+      const PageOutcome& outcome = job.outcomes[i];
+      if (!outcome.error.empty()) {
+        return Fail(job, "page " + std::to_string(i + 1) + ": " + outcome.error);
+      }
+      job.record.pages.push_back(
+          {outcome.cleaned.width, outcome.cleaned.height, outcome.report, outcome.removalSeconds});
+      cleaned.push_back(outcome.cleaned);
+    }
+    if (options_.command == Command::kRemove) {
+      const imagekit::EncodeResult encoded = imagekit::Encode(cleaned, job.plan.format);
+      if (!encoded.error.empty()) return Fail(job, encoded.error);
+      const std::string error = WriteFileSafely(job.plan.path, encoded.bytes);
+      if (!error.empty()) return Fail(job, job.plan.path + ": " + error);
+      job.record.output = job.plan.path;
+      if (!options_.overlayDir.empty()) {
+        if (std::string overlayError = WriteOverlays(job); !overlayError.empty()) {
+          return Fail(job, overlayError);
+        }
+      }
+    }
+    Done(job);
+  }
+
+  std::string WriteOverlays(FileJob& job) {
+    const std::string stem =
+        job.input == "-" ? "stdin" : std::filesystem::path(job.input).stem().string();
+    for (std::size_t i = 0; i < job.outcomes.size(); ++i) {
+      const std::string name = job.outcomes.size() == 1
+                                   ? stem + ".overlay.png"
+                                   : stem + ".overlay-" + std::to_string(i + 1) + ".png";
+      const std::string path = (std::filesystem::path(options_.overlayDir) / name).string();
+      const imagekit::EncodeResult png =
+          imagekit::Encode({job.outcomes[i].overlay}, imagekit::OutputFormat::kPng);
+      if (!png.error.empty()) return "overlay: " + png.error;
+      if (std::string error = WriteFileSafely(path, png.bytes); !error.empty()) {
+        return path + ": " + error;
+      }
+    }
+    return {};
+  }
+
+  void Fail(FileJob& job, const std::string& reason) {
+    job.record.error = reason;
+    job.record.pages.clear();
+    progress_.Message("ostrel: " + (job.input == "-" ? std::string("standard input") : job.input) +
+                      ": " + reason);
+    Done(job);
+  }
+
+  void Done(FileJob& job) {
+    job.record.seconds = std::chrono::duration<double>(Clock::now() - job.start).count();
+    job.outcomes.clear();
+    job.loaded = imagekit::PagesResult{};
+    progress_.FileDone();
+    {
+      std::lock_guard<std::mutex> lock(doneMutex_);
+      ++filesDone_;
+    }
+    doneChanged_.notify_all();
+  }
+
+  const ToolOptions& options_;
+  Progress& progress_;
+  std::vector<std::unique_ptr<FileJob>> jobs_;
+  WorkQueue* queue_ = nullptr;
+  std::mutex doneMutex_;
+  std::condition_variable doneChanged_;
+  std::size_t filesDone_ = 0;
+};
+
+}  // namespace
+
+std::vector<FileRecord> RunBatch(const ToolOptions& options, Progress& progress) {
+  return Batch(options, progress).Run();
+}
+
+}  // namespace ostrel::cli

@@ -1,0 +1,45 @@
+// ostrel: removes the frames of character boxes from image files in batch.
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "batch.h"
+#include "command_line.h"
+#include "file_output.h"
+#include "progress.h"
+
+int main(int argc, char** argv) {
+  using namespace ostrel::cli;
+  ToolOptions options;
+  if (auto exitCode = ParseCommandLine(argc, argv, options)) return *exitCode;
+
+  for (const std::string& folder : {options.outputDir, options.overlayDir}) {
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
+      std::cerr << "ostrel: " << folder << ": cannot create the folder: " << error.message()
+                << "\n";
+      return kExitSomeFailed;
+    }
+  }
+
+  Progress progress(!options.quiet && ::isatty(2), options.inputs.size());
+  const std::vector<FileRecord> records = RunBatch(options, progress);
+  progress.Finish();
+
+  bool anyFailed = false;
+  for (const FileRecord& record : records) anyFailed = anyFailed || !record.error.empty();
+
+  if (options.command == Command::kDetect || !options.reportPath.empty()) {
+    const std::string text = ReportToJson(records).dump(2) + "\n";
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    const std::string path = options.command == Command::kDetect && options.reportPath.empty()
+                                 ? std::string("-")
+                                 : options.reportPath;
+    if (const std::string error = WriteFileSafely(path, bytes); !error.empty()) {
+      std::cerr << "ostrel: " << path << ": " << error << "\n";
+      return kExitSomeFailed;
+    }
+  }
+  return anyFailed ? kExitSomeFailed : kExitOk;
+}

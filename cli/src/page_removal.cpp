@@ -1,0 +1,144 @@
+#include "page_removal.h"
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+namespace ostrel::cli {
+namespace {
+
+constexpr std::size_t kDibHeaderBytes = 40;
+constexpr std::size_t kPaletteBytes = 8;
+
+struct BlockDeleter {
+  void operator()(gmem_block_tag* block) const { gmem_free(block); }
+};
+using Block = std::unique_ptr<gmem_block_tag, BlockDeleter>;
+
+std::int32_t ReadLe32(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                   std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+}
+
+// Clears the bits beyond `width` in each row of a 1-bit image.
+void ClearPadding(imagekit::Image& image) {
+  const int spare = image.width % 8;
+  const std::size_t lastByte = static_cast<std::size_t>(image.width - 1) / 8;
+  for (std::int32_t y = 0; y < image.height; ++y) {
+    std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.stride;
+    if (spare) row[lastByte] &= static_cast<std::uint8_t>(0xff << (8 - spare));
+    std::memset(row + lastByte + 1, 0, static_cast<std::size_t>(image.stride) - lastByte - 1);
+  }
+}
+
+bool IsInk(const imagekit::Image& mono, std::int32_t x, std::int32_t y) {
+  const imagekit::Rgb c = mono.ColorAt(x, y);
+  return c.red + c.green + c.blue <= 382;
+}
+
+}  // namespace
+
+MonoImage MonoImageFromDib(GMEM_HANDLE dib) {
+  MonoImage image;
+  const std::size_t size = gmem_size(dib);
+  const auto* bytes = static_cast<const std::uint8_t*>(gmem_lock(dib));
+  if (!bytes) return image;
+  if (size >= kDibHeaderBytes + kPaletteBytes && bytes[14] == 1) {
+    const std::int32_t width = ReadLe32(bytes + 4);
+    const std::int32_t height = ReadLe32(bytes + 8);
+    const std::int32_t stride = MonoImage::StrideFor(width);
+    const std::size_t rows = static_cast<std::size_t>(height) * static_cast<std::size_t>(stride);
+    if (width > 0 && height > 0 && size - kDibHeaderBytes - kPaletteBytes >= rows) {
+      image.width = width;
+      image.height = height;
+      image.stride = stride;
+      const std::uint8_t* first = bytes + kDibHeaderBytes + kPaletteBytes;
+      image.bits.assign(first, first + rows);
+      // Palette entry 0 black: the stored bits hold ink as 0.
+      if (bytes[40] == 0 && bytes[41] == 0 && bytes[42] == 0) {
+        for (std::uint8_t& b : image.bits) b = static_cast<std::uint8_t>(~b);
+      }
+    }
+  }
+  gmem_unlock(dib);
+  return image;
+}
+
+imagekit::Image ImageFromEngineRows(const MonoImage& rows) {
+  imagekit::Image image;
+  image.width = rows.width;
+  image.height = rows.height;
+  image.bitsPerPixel = 1;
+  image.stride = imagekit::Image::StrideFor(rows.width, 1);
+  image.palette = {imagekit::Rgb{255, 255, 255}, imagekit::Rgb{0, 0, 0}};
+  image.pixels.resize(static_cast<std::size_t>(image.stride) * rows.height);
+  for (std::int32_t y = 0; y < rows.height; ++y) {
+    std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * image.stride,
+                rows.bits.data() + static_cast<std::size_t>(rows.height - 1 - y) * rows.stride,
+                static_cast<std::size_t>(image.stride));
+  }
+  ClearPadding(image);
+  return image;
+}
+
+imagekit::Image MakeOverlay(const imagekit::Image& before, const imagekit::Image& after) {
+  imagekit::Image overlay;
+  overlay.width = after.width;
+  overlay.height = after.height;
+  overlay.bitsPerPixel = 8;
+  overlay.stride = imagekit::Image::StrideFor(after.width, 8);
+  overlay.dpiX = before.dpiX;
+  overlay.dpiY = before.dpiY;
+  overlay.palette.assign(256, imagekit::Rgb{255, 255, 255});
+  overlay.palette[1] = {0, 0, 0};
+  overlay.palette[2] = {255, 0, 0};
+  overlay.pixels.assign(static_cast<std::size_t>(overlay.stride) * after.height, 0);
+  for (std::int32_t y = 0; y < after.height; ++y) {
+    std::uint8_t* row = overlay.pixels.data() + static_cast<std::size_t>(y) * overlay.stride;
+    for (std::int32_t x = 0; x < after.width; ++x) {
+      if (IsInk(after, x, y)) {
+        row[x] = 1;
+      } else if (IsInk(before, x, y)) {
+        row[x] = 2;
+      }
+    }
+  }
+  return overlay;
+}
+
+PageOutcome RemoveBoxesFromPage(const imagekit::Image& page, imagekit::Binarization binarize,
+                                bool makeOverlay) {
+  PageOutcome outcome;
+  imagekit::LoadResult mono = imagekit::Binarize(page, binarize);
+  if (!mono.ok()) {
+    outcome.error = "cannot reduce the page to 1 bit: " + mono.error;
+    return outcome;
+  }
+  const Block dib(imagekit::CopyToDib(mono.image));
+  if (!dib) {
+    outcome.error = "no memory for the page";
+    return outcome;
+  }
+  const MonoImage rows = MonoImageFromDib(dib.get());
+  if (rows.bits.empty()) {
+    outcome.error = "cannot read the page's packed bitmap";
+    return outcome;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  RemovalOutcome removal = RemoveBoxes(rows);
+  outcome.removalSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (removal.status != Status::kOk) {
+    outcome.error = removal.status == Status::kNoMemory ? "the removal ran out of memory"
+                                                        : "the removal refused the page";
+    return outcome;
+  }
+  outcome.cleaned = ImageFromEngineRows(removal.image);
+  outcome.cleaned.dpiX = mono.image.dpiX;
+  outcome.cleaned.dpiY = mono.image.dpiY;
+  outcome.report = std::move(removal.report);
+  if (makeOverlay) outcome.overlay = MakeOverlay(mono.image, outcome.cleaned);
+  return outcome;
+}
+
+}  // namespace ostrel::cli

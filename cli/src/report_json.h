@@ -1,0 +1,31 @@
+// The JSON report: per file and page, the rows of boxes found, the lines, the
+// pixels erased and the time taken.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "ostrel/ostrel.hpp"
+
+namespace ostrel::cli {
+
+struct PageRecord {
+  std::int32_t width = 0, height = 0;
+  RemovalReport report;
+  double removalSeconds = 0;
+};
+
+struct FileRecord {
+  std::string input;
+  std::string output;  // empty when nothing was written
+  std::string error;   // empty on success
+  std::vector<PageRecord> pages;
+  double seconds = 0;  // reading, removal and writing of the whole file
+};
+
+nlohmann::json LineToJson(const LineInfo& line);
+nlohmann::json RowToJson(const BoxRowInfo& row);
+nlohmann::json ReportToJson(const std::vector<FileRecord>& files);
+
+}  // namespace ostrel::cli
