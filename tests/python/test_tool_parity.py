@@ -48,6 +48,15 @@ def test_equals_the_command_line_tool(name, tmp_path, cli_tool):
                    check=True, capture_output=True)
     assert np.array_equal(ostrel.remove_boxes(page), forms.read_pbm(tmp_path / "out.pbm"))
 
+    # A grey page, which the tool reduces to 1 bit before the removal.
+    Image.fromarray(forms.to_grey(page, ink_value=40, paper_value=230), mode="L").save(
+        tmp_path / "grey.png")
+    subprocess.run([cli_tool, "remove", tmp_path / "grey.png", "-o", tmp_path / "grey.out.png"],
+                   check=True, capture_output=True)
+    with Image.open(tmp_path / "grey.out.png") as written:
+        tool_ink = np.asarray(written.convert("L")) < 128
+    assert np.array_equal(ostrel.remove_boxes(forms.to_grey(page, 40, 230)) < 128, tool_ink)
+
 
 @needs_image_layer
 @pytest.mark.parametrize("name", sorted(PAGES))
