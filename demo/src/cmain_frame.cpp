@@ -46,6 +46,11 @@ CMainFrame::CMainFrame(CTarnelApp& app) : app_(app) {
   RefreshUserInterface();
 }
 
+CMainFrame::~CMainFrame() {
+  // Closing the child windows while this object goes must not call back into it.
+  disconnect(mdiArea_, nullptr, this, nullptr);
+}
+
 QAction* CMainFrame::action(int commandId) const {
   const auto found = actions_.find(commandId);
   return found == actions_.end() ? nullptr : found->second;

@@ -23,6 +23,7 @@ class CMainFrame : public QMainWindow {
   Q_OBJECT
  public:
   explicit CMainFrame(CTarnelApp& app);
+  ~CMainFrame() override;
 
   QMdiArea* mdiArea() const { return mdiArea_; }
   // The action of a command number; null for an unknown number.

@@ -1,5 +1,6 @@
 #include "ctarnel_view.h"
 
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
@@ -86,17 +87,11 @@ void CTarnelView::FitChildFrame() {
   if (child == nullptr || child->isMinimized() || child->isMaximized()) return;
   QMdiArea* area = child->mdiArea();
   if (area == nullptr) return;
-  // The main frame's client is the MDI area's visible part; the child frame
-  // lives in the same coordinates.
-  const QWidget* client = area->viewport();
+  if (QLayout* frameLayout = child->layout()) frameLayout->activate();  // hidden frames too
   demo::FrameFitInput input;
   input.imageSize = totalSize_;
-  input.mainClientWidth = client->width();
-  input.mainClientHeight = client->height();
-  input.mainWindowLeft = 0;
-  input.mainWindowTop = 0;
-  input.childWindowLeft = child->x();
-  input.childWindowTop = child->y();
+  input.areaSize = area->viewport()->size();
+  input.childPosition = child->pos();
   input.childWindowSize = child->size();
   input.childClientSize = size();
   child->resize(demo::FittedChildFrameSize(input));

@@ -30,14 +30,16 @@ QPoint KeptScrollPosition(QPoint oldPosition, QSize oldTotal, QSize imageSize, Q
 }
 
 QSize FittedChildFrameSize(const FrameFitInput& input) {
-  const int availableWidth =
-      input.mainClientWidth + input.mainWindowLeft - input.childWindowLeft - kFrameFitMargin;
-  const int availableHeight =
-      input.mainClientHeight + input.mainWindowTop - input.childWindowTop - kFrameFitMargin;
-  const int clientWidth = std::min(input.imageSize.width(), availableWidth);
-  const int clientHeight = std::min(input.imageSize.height(), availableHeight);
   const int nonClientWidth = input.childWindowSize.width() - input.childClientSize.width();
   const int nonClientHeight = input.childWindowSize.height() - input.childClientSize.height();
+  // The frame's borders and caption count against the space too, so that a
+  // fitted frame never reaches under the area's edge.
+  const int availableWidth = input.areaSize.width() - input.childPosition.x() - kFrameFitMargin -
+                             nonClientWidth - kClientEdgeAllowance;
+  const int availableHeight = input.areaSize.height() - input.childPosition.y() -
+                              kFrameFitMargin - nonClientHeight - kClientEdgeAllowance;
+  const int clientWidth = std::max(std::min(input.imageSize.width(), availableWidth), 0);
+  const int clientHeight = std::max(std::min(input.imageSize.height(), availableHeight), 0);
   return {clientWidth + nonClientWidth + kClientEdgeAllowance,
           clientHeight + nonClientHeight + kClientEdgeAllowance};
 }

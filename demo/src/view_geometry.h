@@ -16,15 +16,14 @@ namespace demo {
 // position is kept as it is. Integer arithmetic, truncating.
 QPoint KeptScrollPosition(QPoint oldPosition, QSize oldTotal, QSize imageSize, QSize clientSize);
 
-// What the child frame fitting needs to know, in pixels. Lefts and tops are
-// global coordinates.
+// What the child frame fitting needs to know, in pixels, in the coordinates
+// of the MDI area's visible part, which plays the main frame's client area.
 struct FrameFitInput {
   QSize imageSize;
-  int mainClientWidth = 0, mainClientHeight = 0;
-  int mainWindowLeft = 0, mainWindowTop = 0;
-  int childWindowLeft = 0, childWindowTop = 0;
-  QSize childWindowSize;  // the child frame with its caption and borders
-  QSize childClientSize;  // the area that holds the view
+  QSize areaSize;          // the MDI area's visible part
+  QPoint childPosition;    // top-left corner of the child frame's window
+  QSize childWindowSize;   // the child frame with its caption and borders
+  QSize childClientSize;   // the area that holds the view
 };
 
 // Margin kept free to the right of and below a fitted child frame.
@@ -32,9 +31,10 @@ inline constexpr int kFrameFitMargin = 12;
 // Added to the fitted size for the sunken edge around the view (2 pixels per side).
 inline constexpr int kClientEdgeAllowance = 4;
 
-// The new window size of the child frame: the image (or as much of it as
-// fits into the main frame from the child's position, less the margin) plus
-// the child's non-client size plus the client-edge allowance.
+// The new window size of the child frame: the image plus the child's
+// non-client size plus the client-edge allowance, but no larger than what
+// fits into the area from the child's position, less the margin. The image
+// part never goes below 0.
 QSize FittedChildFrameSize(const FrameFitInput& input);
 
 // The resolution assumed for an image that does not carry one.

@@ -1,0 +1,207 @@
+// Decrease Color Depth and Remove Boxes: each makes a new document and leaves
+// its source alone; Remove Boxes shows exactly what the library returns.
+#include <QMdiArea>
+#include <QTest>
+#include <cstring>
+
+#include "cmain_frame.h"
+#include "command_ids.h"
+#include "ctarnel_doc.h"
+#include "demo_fixture.h"
+#include "ostrel/ostrel.h"
+#include "suites.h"
+
+namespace demo_test {
+namespace {
+
+using imagekit::OutputFormat;
+
+void PutLe32(std::uint8_t* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t GetLe32(const std::uint8_t* at) {
+  return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+}
+
+// What the library makes of a 1-bit image: ink (true) per pixel, read
+// straight from the result block. The input block is built here by hand,
+// bottom-up, with the image's own palette.
+std::vector<std::vector<bool>> LibraryInk(const imagekit::Image& image) {
+  const int stride = 4 * ((image.width + 31) / 32);
+  const std::size_t size = 48 + static_cast<std::size_t>(stride) * image.height;
+  GMEM_HANDLE input = gmem_alloc(size);
+  auto* bytes = static_cast<std::uint8_t*>(gmem_lock(input));
+  PutLe32(bytes, 40);
+  PutLe32(bytes + 4, static_cast<std::uint32_t>(image.width));
+  PutLe32(bytes + 8, static_cast<std::uint32_t>(image.height));
+  bytes[12] = 1;
+  bytes[14] = 1;
+  PutLe32(bytes + 32, 2);
+  for (int entry = 0; entry < 2; ++entry) {
+    const imagekit::Rgb colour = image.palette[static_cast<std::size_t>(entry)];
+    bytes[40 + 4 * entry] = colour.blue;
+    bytes[41 + 4 * entry] = colour.green;
+    bytes[42 + 4 * entry] = colour.red;
+  }
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(bytes + 48 + static_cast<std::size_t>(image.height - 1 - y) * stride,
+                image.pixels.data() + static_cast<std::size_t>(y) * image.stride,
+                static_cast<std::size_t>(stride));
+  }
+  gmem_unlock(input);
+
+  OSR_Session* session = OSR_Init();
+  const int32_t code = OSR_Run(session, input, nullptr);
+  std::vector<std::vector<bool>> ink;
+  GMEM_HANDLE result = OSR_GetRemoveBoxesImage(session);
+  if (code == OSR_OK && result != nullptr) {
+    const auto* out = static_cast<const std::uint8_t*>(gmem_lock(result));
+    const auto height = static_cast<std::int32_t>(GetLe32(out + 8));
+    const bool bottomUp = height > 0;
+    ink.assign(static_cast<std::size_t>(image.height),
+               std::vector<bool>(static_cast<std::size_t>(image.width)));
+    for (int y = 0; y < image.height; ++y) {
+      const int row = bottomUp ? image.height - 1 - y : y;
+      const std::uint8_t* line = out + 48 + static_cast<std::size_t>(row) * stride;
+      for (int x = 0; x < image.width; ++x) {
+        ink[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] =
+            (line[x / 8] & (0x80 >> (x % 8))) != 0;  // the result's set bits are ink
+      }
+    }
+    gmem_unlock(result);
+  }
+  OSR_DestroyRemoveBoxesImage(result);
+  OSR_Done(session);
+  gmem_free(input);
+  return ink;
+}
+
+int CountDifferences(const imagekit::Image& shown, const std::vector<std::vector<bool>>& ink) {
+  int differences = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      if (IsInk(shown, x, y) != ink[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]) {
+        ++differences;
+      }
+    }
+  }
+  return differences;
+}
+
+class CommandsSuite : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+
+  void DecreaseColorDepth_data() {
+    QTest::addColumn<int>("bits");
+    QTest::newRow("colour") << 24;
+    QTest::newRow("grey") << 8;
+  }
+  void DecreaseColorDepth() {
+    QFETCH(int, bits);
+    TestFiles files;
+    const imagekit::Image drawn = bits == 24 ? ColourImage(90, 70) : GreyImage(90, 70);
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    CTarnelDoc* source =
+        test.app().OpenDocumentFile(files.Write("source.png", drawn, OutputFormat::kPng));
+    QVERIFY(source != nullptr);
+    const imagekit::Image before = source->image();
+    QVERIFY(test.frame().action(demo::kDecreaseColorDepth)->isEnabled());
+
+    test.frame().action(demo::kDecreaseColorDepth)->trigger();
+    Settle();
+
+    QCOMPARE(test.app().documents().size(), std::size_t{2});
+    CTarnelDoc* mono = test.frame().activeDocument();
+    QVERIFY(mono != source);
+    QCOMPARE(mono->title(), QString("Mono Image"));
+    QVERIFY(mono->pathName().isEmpty());
+    QCOMPARE(mono->image().bitsPerPixel, 1);
+    QCOMPARE(mono->image().palette.at(0), (imagekit::Rgb{0, 0, 0}));
+    QCOMPARE(mono->image().palette.at(1), (imagekit::Rgb{255, 255, 255}));
+    QCOMPARE(mono->image().width, before.width);
+    QCOMPARE(mono->image().height, before.height);
+    int wrong = 0;
+    for (int y = 0; y < before.height; ++y) {
+      for (int x = 0; x < before.width; ++x) {
+        const imagekit::Rgb colour = before.ColorAt(x, y);
+        const int expectedIndex = colour.red + colour.green + colour.blue <= 382 ? 0 : 1;
+        if (mono->image().IndexAt(x, y) != expectedIndex) ++wrong;
+      }
+    }
+    QCOMPARE(wrong, 0);
+    QVERIFY(source->image() == before);
+    QVERIFY(!test.frame().action(demo::kDecreaseColorDepth)->isEnabled());
+    QVERIFY(test.frame().action(demo::kRemoveBoxes)->isEnabled());
+  }
+
+  void RemoveBoxesShowsWhatTheLibraryReturns() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    CTarnelDoc* source =
+        test.app().OpenDocumentFile(files.Write("form.png", FormImage(), OutputFormat::kPng));
+    QVERIFY(source != nullptr);
+    QCOMPARE(source->image().bitsPerPixel, 1);
+    const imagekit::Image before = source->image();
+    const auto expected = LibraryInk(before);
+    QVERIFY(!expected.empty());
+    const std::size_t blocksBefore = gmem_live_blocks();
+
+    test.frame().action(demo::kRemoveBoxes)->trigger();
+    Settle();
+
+    QCOMPARE(gmem_live_blocks(), blocksBefore);  // every block of the run was freed
+    QCOMPARE(test.app().documents().size(), std::size_t{2});
+    CTarnelDoc* cleaned = test.frame().activeDocument();
+    QCOMPARE(cleaned->title(), QString("Remove boxes image"));
+    QCOMPARE(cleaned->image().width, before.width);
+    QCOMPARE(cleaned->image().height, before.height);
+    QCOMPARE(cleaned->image().bitsPerPixel, 1);
+    QCOMPARE(CountDifferences(cleaned->image(), expected), 0);
+    QVERIFY(source->image() == before);
+  }
+
+  void RemoveBoxesOnAMonoImageGivesWhiteAtIndexZero() {
+    // The chain of both commands: a colour form becomes a 1-bit image with
+    // index 0 black, and the library returns it with index 0 white.
+    TestFiles files;
+    imagekit::Image colourForm = ColourImage(FormImage().width, FormImage().height);
+    const imagekit::Image form = FormImage();
+    for (int y = 0; y < form.height; ++y) {
+      for (int x = 0; x < form.width; ++x) {
+        const auto at = static_cast<std::size_t>(y * colourForm.stride + 3 * x);
+        const std::uint8_t level = IsInk(form, x, y) ? 20 : 235;
+        colourForm.pixels[at] = colourForm.pixels[at + 1] = colourForm.pixels[at + 2] = level;
+      }
+    }
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(test.app().OpenDocumentFile(files.Write("form.bmp", colourForm, OutputFormat::kBmp)));
+    test.app().OnDecreaseColorDepth();
+    Settle();
+    CTarnelDoc* mono = test.frame().activeDocument();
+    QCOMPARE(mono->title(), QString("Mono Image"));
+    QCOMPARE(mono->image().palette.at(0), (imagekit::Rgb{0, 0, 0}));
+    const auto expected = LibraryInk(mono->image());
+
+    test.app().OnRemoveBoxes();
+    Settle();
+    CTarnelDoc* cleaned = test.frame().activeDocument();
+    QCOMPARE(cleaned->title(), QString("Remove boxes image"));
+    QCOMPARE(cleaned->image().palette.at(0), (imagekit::Rgb{255, 255, 255}));
+    QCOMPARE(CountDifferences(cleaned->image(), expected), 0);
+    QCOMPARE(test.app().documents().size(), std::size_t{3});
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> MakeCommandsSuite() { return std::make_unique<CommandsSuite>(); }
+
+}  // namespace demo_test
+
+#include "commands_test.moc"

@@ -1,0 +1,123 @@
+// Opening files by their extension, and what the user sees when it fails.
+#include <QMdiArea>
+#include <QTest>
+
+#include "cmain_frame.h"
+#include "command_ids.h"
+#include "ctarnel_doc.h"
+#include "demo_fixture.h"
+#include "suites.h"
+
+namespace demo_test {
+namespace {
+
+using imagekit::OutputFormat;
+
+class OpenSuite : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+
+  void OpenByExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("writtenAs");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("upper-case extension") << "photo.JPG" << int(OutputFormat::kJpeg) << true;
+    QTest::newRow("bmp") << "page.bmp" << int(OutputFormat::kBmp) << true;
+    QTest::newRow("tiff") << "page.tiff" << int(OutputFormat::kTiff) << true;
+    QTest::newRow("pgm") << "page.pgm" << int(OutputFormat::kPnm) << true;
+    QTest::newRow("extension not in the table") << "scan.pcd" << int(OutputFormat::kPng) << true;
+    QTest::newRow("extension of another format") << "mislabelled.bmp" << int(OutputFormat::kPng)
+                                                 << true;
+    QTest::newRow("no extension") << "scan" << int(OutputFormat::kPng) << false;
+    QTest::newRow("dot only in a folder name") << "folder.d/scan" << int(OutputFormat::kPng)
+                                               << true;
+  }
+  void OpenByExtension() {
+    QFETCH(QString, name);
+    QFETCH(int, writtenAs);
+    QFETCH(bool, opens);
+    TestFiles files;
+    if (name.contains('/')) QDir().mkpath(files.Path(name.section('/', 0, 0)));
+    const imagekit::Image written = GreyImage(48, 36);
+    const QString path = files.Write(name, written, static_cast<OutputFormat>(writtenAs));
+    QVERIFY(QFile::exists(path));
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    CTarnelDoc* document = test.app().OpenDocumentFile(path);
+    Settle();
+    QVERIFY(test.script().messages.isEmpty());  // a path without extension fails silently
+    QCOMPARE(document != nullptr, opens);
+    QCOMPARE(test.app().documents().size(), std::size_t{opens ? 1u : 0u});
+    QCOMPARE(test.frame().mdiArea()->subWindowList().size(), opens ? 1 : 0);
+    if (opens) {
+      QCOMPARE(document->image().width, 48);
+      QCOMPARE(document->image().height, 36);
+      QCOMPARE(test.frame().activeDocument(), document);
+    }
+  }
+
+  void ACorruptFileShowsTheLayersErrorText() {
+    TestFiles files;
+    const QString path = files.WriteBytes("broken.png", QByteArray("\x89PNG\r\n\x1a\n garbage", 18));
+    const std::string expected =
+        imagekit::Load(QFile::encodeName(path).toStdString(), imagekit::Format::kPng).error;
+    QVERIFY(!expected.empty());
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(test.app().OpenDocumentFile(path) == nullptr);
+    Settle();
+    QCOMPARE(test.script().messages, QStringList({QString::fromStdString(expected)}));
+    QVERIFY(test.app().documents().empty());
+    QVERIFY(test.frame().mdiArea()->subWindowList().isEmpty());
+    QCOMPARE(test.frame().shownMenu(), 128);
+    QVERIFY(test.app().recentFiles().entries().isEmpty());
+  }
+
+  void AMissingFileShowsAMessage() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(test.app().OpenDocumentFile(files.Path("missing.png")) == nullptr);
+    Settle();
+    QCOMPARE(test.script().messages, QStringList({"Failed to open document."}));
+    QVERIFY(test.app().documents().empty());
+  }
+
+  void OpenCommandUsesTheChosenFile() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    test.frame().action(demo::kFileOpen)->trigger();  // cancelled: nothing happens
+    Settle();
+    QVERIFY(test.app().documents().empty());
+    test.script().fileToOpen =
+        files.Write("chosen.png", ColourImage(20, 10), OutputFormat::kPng);
+    test.frame().action(demo::kFileOpen)->trigger();
+    Settle();
+    QCOMPARE(test.app().documents().size(), std::size_t{1});
+    QCOMPARE(test.app().documents().front()->title(), QString("chosen.png"));
+  }
+
+  void OpeningAnOpenFileAgainActivatesIt() {
+    TestFiles files;
+    const QString first = files.Write("a.png", ColourImage(20, 10), OutputFormat::kPng);
+    const QString second = files.Write("b.png", ColourImage(20, 10), OutputFormat::kPng);
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    CTarnelDoc* a = test.app().OpenDocumentFile(first);
+    test.app().OpenDocumentFile(second);
+    QCOMPARE(test.app().OpenDocumentFile(first), a);
+    Settle();
+    QCOMPARE(test.app().documents().size(), std::size_t{2});
+    QCOMPARE(test.frame().activeDocument(), a);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> MakeOpenSuite() { return std::make_unique<OpenSuite>(); }
+
+}  // namespace demo_test
+
+#include "open_test.moc"

@@ -1,0 +1,137 @@
+// Printing: the image is stretched from its resolution to the printer's into
+// the rectangle from (100, 100); 1-bit pages keep their thin lines; a print
+// job writes a PDF file.
+#include <QFile>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTest>
+
+#include "cmain_frame.h"
+#include "command_ids.h"
+#include "ctarnel_doc.h"
+#include "ctarnel_view.h"
+#include "demo_fixture.h"
+#include "suites.h"
+
+namespace demo_test {
+namespace {
+
+using imagekit::OutputFormat;
+
+// A white page of `size` drawn on by the view as a printer of `dpi`.
+QImage PrintedPage(const CTarnelView& view, QSize size, int dpi) {
+  QImage page(size, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  view.DrawForPrint(painter, dpi, dpi);
+  return page;
+}
+
+class PrintingSuite : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+
+  void ImageIsStretchedIntoThePrintRectangle() {
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    test.app().OnFileNew();
+    CTarnelDoc* document = test.frame().activeDocument();
+    imagekit::Image image = ColourImage(48, 32);  // 96 dpi
+    image.dpiX = image.dpiY = 96;
+    document->SetImage(image);
+    document->UpdateAllViews(demo::kHintNewImage);
+    // On 600 dpi the rectangle runs from (100, 100) to (300, 200) exclusive.
+    const QImage page = PrintedPage(*test.frame().activeView(), QSize(400, 300), 600);
+    QCOMPARE(page.pixelColor(99, 150), QColor(Qt::white));
+    QCOMPARE(page.pixelColor(150, 99), QColor(Qt::white));
+    QCOMPARE(page.pixelColor(300, 150), QColor(Qt::white));
+    QCOMPARE(page.pixelColor(150, 200), QColor(Qt::white));
+    // Each source pixel covers 4 printer pixels across and 3 down (200 / 48,
+    // 100 / 32); sample the middle of a few of them.
+    for (const QPoint source : {QPoint(0, 0), QPoint(47, 31), QPoint(20, 10), QPoint(33, 25)}) {
+      const QPoint printed(100 + (source.x() * 200 + 100) / 48, 100 + (source.y() * 100 + 50) / 32);
+      const imagekit::Rgb expected = image.ColorAt(source.x(), source.y());
+      QCOMPARE(page.pixelColor(printed), QColor(expected.red, expected.green, expected.blue));
+    }
+  }
+
+  void OneBitPagesKeepThinLinesWhenShrunk() {
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    test.app().OnFileNew();
+    CTarnelDoc* document = test.frame().activeDocument();
+    imagekit::Image lines = WhiteMonoImage(1600, 800);  // 600 dpi
+    lines.dpiX = lines.dpiY = 600;
+    for (int x = 5; x < 1600; x += 16) FillInk(lines, x, 0, 1, 800);  // one-pixel lines
+    document->SetImage(lines);
+    document->UpdateAllViews(demo::kHintNewImage);
+    // On 150 dpi: a quarter of the size, from x = 100 to 400.
+    const QImage page = PrintedPage(*test.frame().activeView(), QSize(500, 400), 150);
+    const int row = 150;  // the rectangle runs down from 100 to 200
+    for (int x = 5; x < 1600; x += 16) {
+      const int printed = 100 + x * 300 / 1600;
+      int darkest = 255;
+      for (int dx = -1; dx <= 1; ++dx) darkest = std::min(darkest, qGray(page.pixel(printed + dx, row)));
+      QVERIFY2(darkest < 230, qPrintable(QStringLiteral("line at %1 lost").arg(x)));
+    }
+  }
+
+  void PrintCommandWritesAPdf() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(test.app().OpenDocumentFile(files.Write("form.png", FormImage(), OutputFormat::kPng)));
+    const QString pdf = files.Path("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setResolution(600);
+    test.frame().activeView()->PrintTo(printer);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QVERIFY(file.size() > 1000);
+  }
+
+  void CancelledPrintDialogPrintsNothing() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(!test.frame().action(demo::kFilePrint)->isEnabled());
+    QVERIFY(test.app().OpenDocumentFile(files.Write("page.png", ColourImage(20, 20), OutputFormat::kPng)));
+    Settle();
+    test.frame().action(demo::kFilePrint)->trigger();
+    QCOMPARE(test.script().printerSetUps, 1);
+  }
+
+  void PreviewShowsOnePage() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(test.app().OpenDocumentFile(files.Write("form.png", FormImage(), OutputFormat::kPng)));
+    CTarnelView* view = test.frame().activeView();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QPrintPreviewWidget preview(&printer);
+    int paints = 0;
+    connect(&preview, &QPrintPreviewWidget::paintRequested, this, [&](QPrinter* target) {
+      ++paints;
+      view->PrintTo(*target);
+    });
+    preview.updatePreview();
+    QCOMPARE(paints, 1);
+    QCOMPARE(preview.pageCount(), 1);
+    view->OnFilePrintPreview();
+    QCOMPARE(test.script().previewsShown, 1);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> MakePrintingSuite() { return std::make_unique<PrintingSuite>(); }
+
+}  // namespace demo_test
+
+#include "printing_test.moc"
