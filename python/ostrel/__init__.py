@@ -19,6 +19,7 @@ from __future__ import annotations
 
 import os
 import sys
+import uuid
 from dataclasses import dataclass
 from typing import Any, List, Tuple
 
@@ -150,8 +151,8 @@ def detect(image: Any) -> List[BoxRow]:
     """Returns the rows of boxes that :func:`remove_boxes` would erase.
 
     Takes the same images as :func:`remove_boxes` and raises the same errors.
-    The rows come in the order the engine found them; see :class:`BoxRow`
-    for their coordinates.
+    The rows come in the order the engine found them, which works from the
+    page's bottom row up; see :class:`BoxRow` for their coordinates.
     """
     if _is_pillow_image(image):
         return _rows(_ostrel.detect(_pillow_to_array(image)))
@@ -179,6 +180,10 @@ def remove_boxes_file(path: "os.PathLike[str] | str", out: "os.PathLike[str] | s
     .tif or .tiff (CCITT G4), .png, .pbm or .pnm, or .bmp. This is the
     path the command-line tool takes, so the pixels are the same as its.
 
+    ``out`` is written under a temporary name in its folder and then renamed,
+    so it is either complete or left as it was, even when the process is
+    killed midway; a retried call simply writes it again.
+
     Returns the rows of boxes erased, as :func:`detect` does.
 
     Raises FileNotFoundError when ``path`` does not exist, ValueError for an
@@ -194,4 +199,17 @@ def remove_boxes_file(path: "os.PathLike[str] | str", out: "os.PathLike[str] | s
         )
     if not os.path.exists(path):
         raise FileNotFoundError(2, "No such file or directory", path)
-    return _rows(_ostrel.remove_boxes_file(path, out))
+    # Written under a temporary name beside `out` (same extension, so the same
+    # format) and renamed, so `out` is either complete or untouched.
+    folder, name = os.path.split(os.path.abspath(out))
+    stem, extension = os.path.splitext(name)
+    temporary = os.path.join(folder, f".{stem}.{os.getpid()}.{uuid.uuid4().hex[:12]}{extension}")
+    try:
+        rows = _ostrel.remove_boxes_file(path, temporary)
+        os.replace(temporary, out)
+    except (OSError, ValueError) as error:
+        raise type(error)(str(error).replace(temporary, out)) from None
+    finally:
+        if os.path.exists(temporary):
+            os.remove(temporary)
+    return _rows(rows)

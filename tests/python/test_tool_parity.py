@@ -96,9 +96,28 @@ def test_file_errors_name_the_file(tmp_path):
     (tmp_path / "broken.png").write_bytes(b"\x89PNG\r\n\x1a\n" + b"\x00" * 40)
     with pytest.raises(OSError, match="broken.png"):
         ostrel.remove_boxes_file(tmp_path / "broken.png", tmp_path / "out.png")
-    with pytest.raises(OSError, match="no-such-dir"):
-        ostrel.remove_boxes_file(tmp_path / "in.pbm", tmp_path / "no-such-dir" / "out.png")
-    assert not (tmp_path / "out.png").exists() and not (tmp_path / "out.xyz").exists()
+    unwritable = tmp_path / "no-such-dir" / "out.png"
+    with pytest.raises(OSError) as raised:
+        ostrel.remove_boxes_file(tmp_path / "in.pbm", unwritable)
+    assert str(unwritable) in str(raised.value)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["broken.png", "in.pbm"]
+
+
+@needs_image_layer
+def test_file_is_replaced_whole_and_leaves_no_temporary(tmp_path):
+    page = PAGES["form-2"]
+    forms.write_pbm(tmp_path / "in.pbm", page)
+    (tmp_path / "out.pbm").write_bytes(b"old contents")
+
+    ostrel.remove_boxes_file(tmp_path / "in.pbm", tmp_path / "out.pbm")
+
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["in.pbm", "out.pbm"]
+    assert np.array_equal(forms.read_pbm(tmp_path / "out.pbm"), ostrel.remove_boxes(page))
+    (tmp_path / "broken.png").write_bytes(b"\x89PNG\r\n\x1a\n")
+    with pytest.raises(OSError):
+        ostrel.remove_boxes_file(tmp_path / "broken.png", tmp_path / "out.pbm")
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["broken.png", "in.pbm", "out.pbm"]
+    assert np.array_equal(forms.read_pbm(tmp_path / "out.pbm"), ostrel.remove_boxes(page))
 
 
 @pytest.mark.skipif(ostrel._ostrel.HAS_IMAGE_LAYER, reason="built with the image layer")
