@@ -3,6 +3,7 @@
 // free-standing rule and a shaded band. Deterministic: the same page every run.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -74,10 +75,32 @@ inline MonoImage MakeFormPage() {
     }
     for (std::int32_t box = 0; box < 20; ++box) {
       if (next(10) < 3) continue;  // some boxes stay empty
-      const double left = x + box * boxWidth + 30.0 + next(20);
-      const double top = y - 8.0;
-      draw.Stroke(left, top, left + 20 + next(10), y + boxHeight + 10.0, 1 + next(2));
-      draw.Stroke(left - 10, y + 40.0, left + 35, y + 45.0, 1);
+      const double left = x + box * boxWidth;
+      const double top = y + slope * (left - x);
+      const double cx = left + boxWidth / 2.0 + static_cast<double>(next(11)) - 5.0;
+      const auto pen = static_cast<std::int32_t>(1 + next(2));
+      switch (next(3)) {
+        case 0:  // a slanted stroke through both lines
+          draw.Stroke(cx + 22, top - 8, cx - 22, top + boxHeight + 10, pen);
+          break;
+        case 1: {  // a zero that bulges over the top line
+          double px = cx + 26;
+          double py = top + boxHeight * 0.4;
+          for (std::int32_t k = 1; k <= 24; ++k) {
+            const double a = 2 * 3.14159265358979 * k / 24;
+            const double qx = cx + std::cos(a) * 26;
+            const double qy = top + boxHeight * 0.4 + std::sin(a) * boxHeight * 0.52;
+            draw.Stroke(px, py, qx, qy, pen);
+            px = qx;
+            py = qy;
+          }
+          break;
+        }
+        default:  // a seven with a steep flag and a tail through the bottom line
+          draw.Stroke(cx - 20, top + boxHeight * 0.35, cx + 22, top + boxHeight * 0.15, pen);
+          draw.Stroke(cx + 22, top + boxHeight * 0.15, cx - 12, top + boxHeight + 8, pen);
+          break;
+      }
     }
   }
   draw.Rect(160, kA4Height - 140, kA4Width - 160, kA4Height - 137);  // a free rule

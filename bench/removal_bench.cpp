@@ -11,7 +11,11 @@
 #include <chrono>
 #include <cstring>
 
+#include "boxes/boxes.h"
+#include "engine/engine_state.h"
+#include "erase/erase.h"
 #include "form_page.h"
+#include "lines/lines.h"
 #include "ostrel/gmem.h"
 #include "ostrel/ostrel.h"
 #include "support/drawing.h"
@@ -97,6 +101,29 @@ void BM_RemoveBoxesFormA4(benchmark::State& state) {
   RemovalWithRatio(state, FormPage());
 }
 BENCHMARK(BM_RemoveBoxesFormA4)->Unit(benchmark::kMillisecond);
+
+// The erasure stage alone on the A4 form page: the rows are detected once,
+// then each iteration restores the page and erases every row.
+void BM_EraseStageFormA4(benchmark::State& state) {
+  using namespace ostrel::engine;
+  EngineState engine;
+  engine.params.maxRunHeight = kTracingMaxRunHeight;
+  engine.params.minLineLength = kTracingMinLineLength;
+  const BitPlane page = ostrel::testing::ToPlane(FormPage());
+  BuildLineEvidence(engine, page);
+  DetectBoxRows(engine, &page, engine.segmentList);
+  engine.params = kDefaultEngineParams;
+  BitPlane work = page;
+  for (auto _ : state) {
+    std::memcpy(work.pixels.data(), page.pixels.data(), page.pixels.size());
+    EraseBoxRows(engine, work);
+    benchmark::DoNotOptimize(work.pixels.data());
+  }
+  std::int64_t rows = 0;
+  for (const BoxRow* row = engine.boxRowList; row != nullptr; row = row->next) ++rows;
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_EraseStageFormA4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "erase/erase.h"
@@ -104,6 +105,29 @@ INSTANTIATE_TEST_SUITE_P(
         WallCase{"NoWalls", 100, 100, 40, 30, 0.0, {}, {}},
         WallCase{"NoStripForANegativeHeight", 100, 100, 40, -15, 0.0, {{50, 52}}, {}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// The byte-wise strip clearing against the pixel-by-pixel reference, on random
+// images and strips that reach past every edge of the image.
+TEST(ClearStrip, GivesTheSameBitsAsClearingPixelByPixel) {
+  std::mt19937 random(20261217);
+  for (int round = 0; round < 400; ++round) {
+    const auto width = static_cast<std::int32_t>(1 + random() % 100);
+    const auto height = static_cast<std::int32_t>(1 + random() % 40);
+    MonoImage image = testing::BlankImage(width, height);
+    for (std::uint8_t& byte : image.bits) byte = static_cast<std::uint8_t>(random());
+    const auto x0 = static_cast<std::int32_t>(random() % (width + 1));
+    const auto x1 = static_cast<std::int32_t>(random() % (8 * image.stride + 1));
+    const auto firstRow = static_cast<std::int32_t>(random() % (height + 20)) - 10;
+    const auto rowCount = static_cast<std::int32_t>(random() % (height + 20)) - 5;
+
+    BitPlane fast = testing::ToPlane(image);
+    BitPlane plain = testing::ToPlane(image);
+    ClearStrip(fast, x0, x1, firstRow, rowCount);
+    ClearStripPixelByPixel(plain, x0, x1, firstRow, rowCount);
+    ASSERT_EQ(fast.pixels, plain.pixels) << "columns " << x0 << " to " << x1 << ", rows from "
+                                         << firstRow << ", " << rowCount << " rows";
+  }
+}
 
 }  // namespace
 }  // namespace ostrel::engine

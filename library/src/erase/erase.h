@@ -24,10 +24,23 @@ int EraseLine(const EngineState& state, BitPlane& workImage, const LineSegment* 
 
 // The byte-wise erase along the line's top edge that keeps crossing strokes.
 // 0, or 2 without a line.
-int EraseLineKeepingStrokes(const EngineState& state, BitPlane& workImage,
-                            const LineSegment* line);
+int EraseLineKeepingStrokes(const EngineState& state, BitPlane& workImage, const LineSegment* line);
+
+// The same erase with every byte access checked against the image; the
+// reference against which EraseLineKeepingStrokes is tested.
+int EraseLineKeepingStrokesPlain(const EngineState& state, BitPlane& workImage,
+                                 const LineSegment* line);
 
 // Clears one vertical strip per wall of the row's downTicks.
 void EraseWalls(BitPlane& workImage, const BoxRow& row);
+
+// Clears the pixels of columns x0 to x1 - 1 (0 <= x0, x1 <= 8 * stride) in
+// rows firstRow to firstRow + rowCount - 1; rows outside the image are not
+// written. ClearStrip works a row of bytes at a time; ClearStripPixelByPixel
+// walks a bit mask down each column and is kept as its reference.
+void ClearStrip(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t firstRow,
+                std::int32_t rowCount);
+void ClearStripPixelByPixel(BitPlane& image, std::int32_t x0, std::int32_t x1,
+                            std::int32_t firstRow, std::int32_t rowCount);
 
 }  // namespace ostrel::engine

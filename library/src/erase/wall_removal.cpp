@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "erase/erase.h"
 
@@ -23,17 +24,28 @@ std::int32_t SlopeOffset(double angle, std::int32_t dx) {
                                    static_cast<double>(dx));
 }
 
-// Clears columns x0 .. x1 - 1 of rows firstRow .. firstRow + rowCount - 1;
-// rows outside the image are not written (the strip is cut, not shifted).
-void ClearStrip(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t firstRow,
-                std::int32_t rowCount) {
+// The rows of a strip that lie inside the image: [top, end).
+struct RowSpan {
+  std::int32_t top;
+  std::int32_t end;
+};
+RowSpan RowsInside(const BitPlane& image, std::int32_t firstRow, std::int32_t rowCount) {
   const std::int32_t top = std::max(firstRow, 0);
-  const std::int64_t end = std::min<std::int64_t>(std::int64_t{firstRow} + rowCount, image.height);
-  if (top >= end) return;
-  BitCursor cursor = BitCursor::At(image, x0, top);
+  const auto end = static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::int64_t{firstRow} + rowCount, image.height));
+  return {top, std::max(end, top)};
+}
+
+}  // namespace
+
+void ClearStripPixelByPixel(BitPlane& image, std::int32_t x0, std::int32_t x1,
+                            std::int32_t firstRow, std::int32_t rowCount) {
+  const RowSpan rows = RowsInside(image, firstRow, rowCount);
+  if (rows.top >= rows.end || x0 >= x1) return;
+  BitCursor cursor = BitCursor::At(image, x0, rows.top);
   for (std::int32_t x = x0; x < x1; ++x) {
     BitCursor down = cursor;
-    for (std::int64_t r = top; r < end; ++r) {
+    for (std::int32_t r = rows.top; r < rows.end; ++r) {
       down.Clear(image);
       down.NextRow(image.stride);
     }
@@ -41,7 +53,26 @@ void ClearStrip(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t 
   }
 }
 
-}  // namespace
+void ClearStrip(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t firstRow,
+                std::int32_t rowCount) {
+  const RowSpan rows = RowsInside(image, firstRow, rowCount);
+  if (rows.top >= rows.end || x0 >= x1) return;
+  // The strip's columns as byte masks: the first byte, the whole bytes
+  // between, the last byte. Each row then takes a few AND operations.
+  const std::int32_t firstByte = x0 >> 3;
+  const std::int32_t lastByte = (x1 - 1) >> 3;
+  const auto firstMask = static_cast<std::uint8_t>(0xFFu >> (x0 & 7));
+  const auto lastMask = static_cast<std::uint8_t>(0xFF00u >> (((x1 - 1) & 7) + 1));
+  for (std::int32_t r = rows.top; r < rows.end; ++r) {
+    if (firstByte == lastByte) {
+      ByteAt(image, r, firstByte) &= static_cast<std::uint8_t>(~(firstMask & lastMask));
+      continue;
+    }
+    ByteAt(image, r, firstByte) &= static_cast<std::uint8_t>(~firstMask);
+    for (std::int32_t c = firstByte + 1; c < lastByte; ++c) ByteAt(image, r, c) = 0;
+    ByteAt(image, r, lastByte) &= static_cast<std::uint8_t>(~lastMask);
+  }
+}
 
 void EraseWalls(BitPlane& workImage, const BoxRow& row) {
   if (row.topLine == nullptr) return;  // no row to measure the strips from
