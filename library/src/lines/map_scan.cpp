@@ -28,7 +28,8 @@ bool NextSetPositionWords(const BitPlane& plane, std::int32_t& r, std::int32_t& 
       c = 0;
       continue;
     }
-    std::size_t index = ByteIndex(plane, r, c >> 3);
+    const std::size_t rowStart = ByteIndex(plane, r, 0);
+    std::size_t index = rowStart + static_cast<std::size_t>(c >> 3);
     std::uint8_t byte = static_cast<std::uint8_t>(bytes[index] & (0xFFu >> (c & 7)));
     while (byte == 0) {
       ++index;
@@ -41,9 +42,12 @@ bool NextSetPositionWords(const BitPlane& plane, std::int32_t& r, std::int32_t& 
       if (index >= end) return false;
       byte = bytes[index];
     }
-    r = static_cast<std::int32_t>(index / static_cast<std::size_t>(plane.stride));
-    c = static_cast<std::int32_t>(index % static_cast<std::size_t>(plane.stride)) * 8 +
-        std::countl_zero(byte);
+    std::size_t column = index - rowStart;
+    if (column >= static_cast<std::size_t>(plane.stride)) {  // a later row
+      r = static_cast<std::int32_t>(index / static_cast<std::size_t>(plane.stride));
+      column = index % static_cast<std::size_t>(plane.stride);
+    }
+    c = static_cast<std::int32_t>(column) * 8 + std::countl_zero(byte);
     if (c < columns) return true;
     ++r;
     c = 0;
@@ -53,7 +57,8 @@ bool NextSetPositionWords(const BitPlane& plane, std::int32_t& r, std::int32_t& 
 
 }  // namespace
 
-bool NextSetPosition(const BitPlane& plane, ScanMode mode, std::int32_t& r, std::int32_t& c) {
+bool NextSetPositionAnywhere(const BitPlane& plane, ScanMode mode, std::int32_t& r,
+                             std::int32_t& c) {
   if (plane.stride <= 0 || r < 0 || c < 0) return false;
   return mode == ScanMode::kWordSkipping ? NextSetPositionWords(plane, r, c)
                                          : NextSetPositionPlain(plane, r, c);

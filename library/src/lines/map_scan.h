@@ -2,6 +2,7 @@
 // within a row the columns 0 to `width` - 1 from left to right.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "engine/bit_plane.h"
@@ -9,13 +10,31 @@
 namespace ostrel::engine {
 
 enum class ScanMode {
-  kWordSkipping,  // skips empty 64-bit words of the map
-  kBitByBit,      // tests every position: the reference
+  kWordSkipping,  // skips empty 64-bit words of the map (and, in tracing,
+                  // reads neighbours without bounds checks where it may)
+  kBitByBit,      // tests every position with checked reads: the reference
 };
 
 // Moves (r, c) to the first set bit at or after (r, c) in scan order. False,
 // with (r, c) unspecified, when there is none. Columns from `width` on are
 // not visited. Both modes give the same positions.
-bool NextSetPosition(const BitPlane& plane, ScanMode mode, std::int32_t& r, std::int32_t& c);
+bool NextSetPositionAnywhere(const BitPlane& plane, ScanMode mode, std::int32_t& r,
+                             std::int32_t& c);
+
+// The common case inline: the next set bit lies in the byte of (r, c).
+inline bool NextSetPosition(const BitPlane& plane, ScanMode mode, std::int32_t& r,
+                            std::int32_t& c) {
+  if (mode == ScanMode::kWordSkipping && IsInside(plane, c, r)) {
+    const auto byte = static_cast<std::uint8_t>(ByteAt(plane, r, c >> 3) & (0xFFu >> (c & 7)));
+    if (byte != 0) {
+      const std::int32_t found = (c & ~7) + std::countl_zero(byte);
+      if (found < plane.width) {
+        c = found;
+        return true;
+      }
+    }
+  }
+  return NextSetPositionAnywhere(plane, mode, r, c);
+}
 
 }  // namespace ostrel::engine

@@ -36,14 +36,16 @@ class SegmentTracer {
         work_(workImage),
         transitions_(state.transitionMap),
         copy_(workingCopy),
-        mode_(mode) {}
+        mode_(mode),
+        fastAccess_(mode == ScanMode::kWordSkipping),
+        neighbours_(workingCopy) {}
 
   // Pass 1: pairs every top with its bottom, drops isolated and too tall runs.
   void PairAndClean() {
     std::int32_t r = 0, c = 0;
     while (NextSetPosition(copy_, mode_, r, c)) {
       // Judged on the copy as it stands: earlier positions may already be cleared.
-      const bool isolated = !HasNeighbourIn(c + 1, r) && !HasNeighbourIn(c - 1, r);
+      const bool isolated = Isolated(r, c);
       if (isolated) {
         ClearBit(copy_, c, r);
         ClearBitIfInside(transitions_, c, r);
@@ -78,9 +80,15 @@ class SegmentTracer {
   }
 
  private:
-  bool HasNeighbourIn(std::int32_t column, std::int32_t r) const {
-    return TestBitOrClear(copy_, column, r - 1) || TestBitOrClear(copy_, column, r) ||
-           TestBitOrClear(copy_, column, r + 1);
+  // The word-skipping mode also reads neighbours without bounds checks
+  // where they are inside; the bit-by-bit mode checks every read.
+  bool Isolated(std::int32_t r, std::int32_t c) const {
+    if (fastAccess_) return neighbours_.Isolated(r, c);
+    return !neighbours_.AnySetChecked(c + 1, r) && !neighbours_.AnySetChecked(c - 1, r);
+  }
+  bool Continue(std::int32_t r, std::int32_t nextColumn, std::int32_t& nextRow) const {
+    if (fastAccess_) return neighbours_.ContinueChain(r, nextColumn, nextRow);
+    return ContinueChain(copy_, r, nextColumn, nextRow);
   }
 
   // Adds the run below the top at (r, c) of the TransitionMap: its height to
@@ -88,6 +96,13 @@ class SegmentTracer {
   void Measure(std::int32_t r, std::int32_t c, Chain& chain) const {
     const ColumnRun run = WalkDownToSetBit(transitions_, r, c);
     chain.thicknessSum += run.height;
+    if (run.height > 0 && IsByteInside(work_, r + 1, c) && IsByteInside(work_, r + run.height, c)) {
+      const std::uint8_t* byte = work_.pixels.data() + ByteIndex(work_, r + 1, c);
+      for (std::int32_t i = 1; i <= run.height; ++i, byte += work_.stride) {
+        chain.inkSum += InkPixels(*byte);
+      }
+      return;
+    }
     for (std::int32_t i = 1; i <= run.height; ++i) {
       chain.inkSum += InkPixels(ByteOrZero(work_, r + i, c));
     }
@@ -99,7 +114,7 @@ class SegmentTracer {
     Chain chain;
     std::int32_t r = startRow, c = startColumn, next = 0;
     Measure(r, c, chain);
-    while (ContinueChain(copy_, r, c + 1, next)) {
+    while (Continue(r, c + 1, next)) {
       r = next;
       ++c;
       Measure(r, c, chain);
@@ -110,7 +125,7 @@ class SegmentTracer {
     r = startRow;
     c = startColumn;
     Measure(r, c, chain);
-    while (ContinueChain(copy_, r, c - 1, next)) {
+    while (Continue(r, c - 1, next)) {
       r = next;
       --c;
       Measure(r, c, chain);
@@ -199,7 +214,7 @@ class SegmentTracer {
     while (true) {
       ClearBitIfInside(transitions_, c, r);
       ClearNextBitBelow(transitions_, r, c);
-      if (c >= chain.rightColumn || !ContinueChain(copy_, r, c + 1, next)) break;
+      if (c >= chain.rightColumn || !Continue(r, c + 1, next)) break;
       r = next;
       ++c;
     }
@@ -213,7 +228,7 @@ class SegmentTracer {
     std::int32_t r = chain.leftRow, c = chain.leftColumn, next = 0;
     for (std::int32_t k = 0; k < chain.Columns(); ++k) {
       ClearBitIfInside(copy_, c, r);
-      if (ContinueChain(copy_, r, c + 1, next)) r = next;
+      if (Continue(r, c + 1, next)) r = next;
       ++c;
     }
   }
@@ -224,6 +239,8 @@ class SegmentTracer {
   BitPlane& transitions_;
   BitPlane& copy_;
   ScanMode mode_;
+  bool fastAccess_;
+  NeighbourReader neighbours_;
 };
 
 }  // namespace
