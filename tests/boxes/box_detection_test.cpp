@@ -83,10 +83,13 @@ TEST(DetectBoxRows, MissingImageLeavesThePreviousRows) {
 }
 
 TEST(DetectBoxRows, ClearsThePreviousRowsFirst) {
+  // Left in the list, these two would pair once the list is reversed.
   EngineState state;
-  AddRow(state, {10, 0.0, Walls({5}, 20), {}, AddLine(state, {0, 10, 64, 10})});
-  AddRow(state, {20, 0.0, {}, Walls({5}, 20), state.segmentList});
-  BitPlane plane = testing::ToPlane(testing::BlankImage(64, 64));
+  AddRow(state,
+         {150, 0.0, Walls({100, 140, 180, 220}, 90), {}, AddLine(state, {0, 150, 300, 150})});
+  AddRow(state,
+         {100, 0.0, {}, Walls({100, 140, 180, 220}, 90), AddLine(state, {0, 100, 300, 100})});
+  BitPlane plane = testing::ToPlane(testing::BlankImage(320, 240));
   EXPECT_EQ(DetectBoxRows(state, &plane, nullptr), 0);
   EXPECT_EQ(state.boxRowList, nullptr);
   ClearBoxRows(state);  // on an empty list

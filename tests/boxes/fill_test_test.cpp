@@ -67,15 +67,26 @@ TEST(FillTest, BoxIsFilledAboveFortyPercentInkOfItsRegionOnly) {
 }
 
 TEST(FillTest, RowsAboveTheImageTopAreCutAndRowZeroIsNeverExamined) {
-  // y0 = 5 with height 40: rows 5 to 1. Row 0 is ink; rows 1..5 hold 24 ink
-  // pixels of 60 (exactly 0.4, not filled).
-  MonoImage image = testing::BlankImage(256, 20);
-  testing::FillRect(image, 0, 0, 255, 0);
-  testing::FillRect(image, 22, 1, 33, 2);
-  EngineState state;
-  AddPairedRow(state, 1, 5, 40);
-  DropFilledRows(state, testing::ToPlane(image));
-  EXPECT_EQ(Rows(state).size(), 1u);
+  // y0 = 5 with height 40: only rows 5 to 1 are examined (60 pixels).
+  struct Case {
+    const char* name;
+    bool rowZeroInk;
+    std::int32_t ink;  // pixels in rows 1..5
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"exactly 0.4, ink on row 0", true, 24, false},
+      {"just above 0.4", false, 25, true},
+  };
+  for (const Case& c : cases) {
+    MonoImage image = testing::BlankImage(256, 20);
+    if (c.rowZeroInk) testing::FillRect(image, 0, 0, 255, 0);
+    for (std::int32_t p = 0; p < c.ink; ++p) image.SetInk(22 + p % 12, 1 + p / 12, true);
+    EngineState state;
+    AddPairedRow(state, 1, 5, 40);
+    DropFilledRows(state, testing::ToPlane(image));
+    EXPECT_EQ(Rows(state).size(), c.dropped ? 0u : 1u) << c.name;
+  }
 }
 
 TEST(FillTest, RowsWithoutBoxesOrWithoutColumnsStay) {

@@ -238,20 +238,28 @@ TEST(SplitPairLines, NoChainIsCutUnlessEveryPartOfTheSplitExists) {
 }
 
 TEST(SplitPairLines, RefusedSplitEndsTheSplittingAndKeepsEarlierSplits) {
-  // Step 1 takes requests 1-3 (A has no up ticks to copy); refusing request 4,
-  // the line of step 3, keeps step 1's split and makes no other.
-  ThreeSplits f;
-  f.state.allocation = AllocationGuard(4);
-  SplitPairLines(f.state, f.a, f.b, f.state.segmentList);
-  EXPECT_EQ(Segments(f.state).size(), 4u);
-  const std::vector<BoxRow*> rows = Rows(f.state);
-  ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[1]->rightX, 248);
-  EXPECT_EQ(f.a->leftX, 700);
-  EXPECT_EQ(f.a->rightX, 1900);
-  EXPECT_EQ(f.b->leftX, 352);
-  EXPECT_EQ(Members(*f.groupB).size(), 3u);
-  EXPECT_EQ(Members(*f.groupA).size(), 3u);
+  // Requests: step 1 takes 1-3 (A has no up ticks to copy), step 3 takes 4-7,
+  // step 4 takes 8-10. A refusal keeps the splits before it and makes none after.
+  ThreeSplits reference;
+  const std::int64_t fixtureRequests = reference.state.allocation.requests();
+  SplitPairLines(reference.state, reference.a, reference.b, reference.state.segmentList);
+  ASSERT_EQ(reference.state.allocation.requests() - fixtureRequests, 10);
+  for (std::int64_t refuse = 1; refuse <= 11; ++refuse) {
+    ThreeSplits f;
+    f.state.allocation = AllocationGuard(refuse);
+    SplitPairLines(f.state, f.a, f.b, f.state.segmentList);
+    const std::size_t splits = refuse <= 3 ? 0 : refuse <= 7 ? 1 : refuse <= 10 ? 2 : 3;
+    EXPECT_EQ(Segments(f.state).size(), 3 + splits) << "refuse " << refuse;
+    EXPECT_EQ(Rows(f.state).size(), 3 + splits) << "refuse " << refuse;
+    EXPECT_EQ(f.a->leftX, splits >= 1 ? 700 : 8) << "refuse " << refuse;
+    EXPECT_EQ(f.b->leftX, splits >= 2 ? 560 : 352) << "refuse " << refuse;
+    EXPECT_EQ(f.a->rightX, splits >= 3 ? 1650 : 1900) << "refuse " << refuse;
+    EXPECT_EQ(Members(*f.groupA).size(), splits >= 3   ? 2u
+                                         : splits >= 1 ? 3u
+                                                       : 4u)
+        << "refuse " << refuse;
+    EXPECT_EQ(Members(*f.groupB).size(), splits >= 2 ? 2u : 3u) << "refuse " << refuse;
+  }
 }
 
 }  // namespace

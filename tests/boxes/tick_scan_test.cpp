@@ -107,14 +107,16 @@ TEST(TickScan, SlopeOffsetsFollowTheWrittenEvaluationOrder) {
   EXPECT_EQ(SlopeOfAngle(0.0), 0.0);
   EXPECT_NEAR(LineAngle(2, 200), 0.573, 0.001);
   EXPECT_NEAR(SlopeOfAngle(LineAngle(2, 200)), 0.01, 1e-12);
-  // Products within a rounding step of an integer: folding the constants
-  // (180 * 0.318..., 3.14... * 0.00555...) flips each of these offsets.
+  // Products within a rounding step of an integer: folding either pair of
+  // constants (180 * 0.318..., 3.14... * 0.00555...), or taking dy / dx as
+  // the slope, flips one or more of these offsets.
   struct Case {
     std::int32_t dy, dx, j, offset;
   };
   const Case cases[] = {
       {2, 200, 150, 1}, {2, 200, 100, 1}, {2, 200, 99, 0},  {1, 44, 44, 1},
       {4, 37, 37, 4},   {6, 47, 47, 6},   {7, 40, 360, 63}, {3, 67, 1407, 62},
+      {1, 21, 21, 1},   {-1, 35, 35, -1}, {-4, 49, 49, -4},  // negative: truncated toward 0
   };
   for (const Case& c : cases) {
     const double slope = SlopeOfAngle(LineAngle(c.dy, c.dx));
@@ -181,6 +183,20 @@ TEST(TickScan, SlopedLineOffsetsCountFromTheWindowStart) {
   EXPECT_EQ(state.boxRowList->upTicks, up);
   EXPECT_EQ(state.boxRowList->downTicks, down);
   EXPECT_EQ(state.boxRowList->angle, LineAngle(2, 200));
+}
+
+TEST(TickScan, ScanOffsetsFlipExactlyWhereTheWrittenSlopeSaysSo) {
+  // Line from (0, 30) to (46, 36): dx 47, dy 6. At x = 47, 47 * slope lies just
+  // above 6 (dy / dx alone would give just below): up starts at row 38.
+  // At x = 45 the offset is 5: up starts at row 37.
+  MonoImage image = testing::BlankImage(128, 80);
+  testing::FillRect(image, 45, 28, 45, 38);  // 10 rows from row 37
+  testing::FillRect(image, 47, 28, 47, 38);  // 11 rows from row 38
+  EngineState state;
+  AddLine(state, {0, 30, 46, 36, 3});
+  ScanTicks(state, testing::ToPlane(image), state.segmentList);
+  ASSERT_EQ(Rows(state).size(), 1u);
+  EXPECT_EQ(state.boxRowList->upTicks, (std::vector<TickRun>{{47, 47, 11, 1}}));
 }
 
 TEST(TickScan, WindowReachesTheImageEdgesAndThePaddingOfTheLastByte) {
