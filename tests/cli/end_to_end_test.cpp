@@ -1,0 +1,233 @@
+// The built tool end to end: batches with a bad file, multi-page TIFF,
+// -j 2 against -j 1, in-place replacement, standard streams, the report.
+#include <leptonica/allheaders.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "forms.h"
+#include "gtest/gtest.h"
+#include "page_removal.h"
+
+namespace ostrel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FormPage;
+using testing::ReadBytes;
+using testing::RunTool;
+
+imagekit::Image LoadOk(const std::string& path) {
+  const imagekit::LoadResult result = imagekit::Load(path);
+  EXPECT_TRUE(result.ok()) << path << ": " << result.error;
+  return result.image;
+}
+
+void SaveOk(const std::vector<imagekit::Image>& pages, const std::string& path,
+            imagekit::OutputFormat format) {
+  ASSERT_EQ(imagekit::SavePages(pages, path, format), "") << path;
+}
+
+imagekit::Image Cleaned(const imagekit::Image& page) {
+  return RemoveBoxesFromPage(page, imagekit::Binarization::kNearest, false).cleaned;
+}
+
+int DifferentPixels(const imagekit::Image& a, const imagekit::Image& b) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int different = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) different += !(a.ColorAt(x, y) == b.ColorAt(x, y));
+  }
+  return different;
+}
+
+TEST(Tool, BatchWithOneBadFileGoesOnAndExitsOne) {
+  const std::string dir = testing::FreshFolder("batch");
+  SaveOk({FormPage(0)}, dir + "/a.png", imagekit::OutputFormat::kPng);
+  SaveOk({FormPage(1)}, dir + "/b.tif", imagekit::OutputFormat::kTiffG4);
+  SaveOk({FormPage(2)}, dir + "/c.pbm", imagekit::OutputFormat::kPnm);
+  testing::WriteBytes(dir + "/bad.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+  const auto before = ReadBytes(dir + "/a.png");
+
+  EXPECT_EQ(RunTool(dir, "remove a.png bad.png b.tif c.pbm missing.bmp -q"), 1);
+  const std::string errors = testing::ReadText(dir + "/err.txt");
+  EXPECT_NE(errors.find("bad.png: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("missing.bmp: cannot open the file"), std::string::npos) << errors;
+  EXPECT_FALSE(fs::exists(dir + "/bad.clean.png"));
+  EXPECT_EQ(ReadBytes(dir + "/a.png"), before);  // inputs untouched
+  int variant = 0;
+  for (const char* name : {"a.clean.png", "b.clean.tif", "c.clean.pbm"}) {
+    SCOPED_TRACE(name);
+    const imagekit::Image out = LoadOk(dir + "/" + name);
+    EXPECT_EQ(out.bitsPerPixel, 1);
+    EXPECT_EQ(DifferentPixels(out, Cleaned(FormPage(variant++))), 0);
+  }
+  // No temporary files are left behind.
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 4 + 3 + 2);  // inputs, outputs, out.txt and err.txt
+}
+
+TEST(Tool, MultiPageTiffGivesMultiPageG4) {
+  const std::string dir = testing::FreshFolder("multipage");
+  const std::vector<imagekit::Image> pages = {FormPage(0, 1), FormPage(3, 2), FormPage(5, 3)};
+  SaveOk(pages, dir + "/pages.tif", imagekit::OutputFormat::kTiff);
+  ASSERT_EQ(RunTool(dir, "remove pages.tif -j 2 -q"), 0) << testing::ReadText(dir + "/err.txt");
+  const std::vector<std::uint8_t> bytes = ReadBytes(dir + "/pages.clean.tif");
+  const imagekit::PagesResult out = imagekit::LoadPagesFromMemory(bytes.data(), bytes.size());
+  ASSERT_TRUE(out.ok()) << out.error;
+  ASSERT_EQ(out.pages.size(), pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    l_int32 w, h, bps, spp, res, cmap, format = 0;
+    ASSERT_EQ(readHeaderMemTiff(bytes.data(), bytes.size(), static_cast<l_int32>(i), &w, &h, &bps,
+                                &spp, &res, &cmap, &format),
+              0);
+    EXPECT_EQ(format, IFF_TIFF_G4) << "page " << i;
+    EXPECT_EQ(DifferentPixels(out.pages[i], Cleaned(pages[i])), 0) << "page " << i;
+  }
+}
+
+nlohmann::json WithoutTimes(nlohmann::json report) {
+  for (auto& file : report["files"]) {
+    file.erase("seconds");
+    for (auto& page : file["pages"]) page.erase("removalSeconds");
+  }
+  return report;
+}
+
+TEST(Tool, TwoJobsGiveTheSameBytesAsOne) {
+  const std::string dir = testing::FreshFolder("jobs");
+  std::string inputs;
+  for (int i = 0; i < 6; ++i) {
+    SaveOk({FormPage(i, 1 + i % 3)}, dir + "/f" + std::to_string(i) + ".tif",
+           imagekit::OutputFormat::kTiffG4);
+    inputs += " f" + std::to_string(i) + ".tif";
+  }
+  SaveOk({FormPage(6), FormPage(7), FormPage(8), FormPage(9)}, dir + "/many.tif",
+         imagekit::OutputFormat::kTiffG4);
+  inputs += " many.tif";
+  ASSERT_EQ(RunTool(dir, "remove" + inputs + " -d one -j 1 --report one.json --overlay ov1"), 0);
+  ASSERT_EQ(RunTool(dir, "remove" + inputs + " -d two -j 2 --report two.json --overlay ov2"), 0);
+  for (const auto& entry : fs::directory_iterator(dir + "/one")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(ReadBytes(entry.path().string()), ReadBytes(dir + "/two/" + name)) << name;
+  }
+  for (const auto& entry : fs::directory_iterator(dir + "/ov1")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(ReadBytes(entry.path().string()), ReadBytes(dir + "/ov2/" + name)) << name;
+  }
+  EXPECT_TRUE(fs::exists(dir + "/ov1/many.overlay-4.png"));
+  auto one = nlohmann::json::parse(testing::ReadText(dir + "/one.json"));
+  auto two = nlohmann::json::parse(testing::ReadText(dir + "/two.json"));
+  for (auto& file : two["files"]) {
+    file["output"] = "one/" + fs::path(file["output"].get<std::string>()).filename().string();
+  }
+  EXPECT_EQ(WithoutTimes(one), WithoutTimes(two));
+}
+
+TEST(Tool, ReplacesInPlaceOnlyWhenAsked) {
+  const std::string dir = testing::FreshFolder("inplace");
+  SaveOk({FormPage(4)}, dir + "/form.bmp", imagekit::OutputFormat::kBmp);
+  const auto original = ReadBytes(dir + "/form.bmp");
+  // An output folder that holds the input would overwrite it: refused.
+  EXPECT_EQ(RunTool(dir, "remove form.bmp -d . -q"), 1);
+  EXPECT_EQ(ReadBytes(dir + "/form.bmp"), original);
+  EXPECT_NE(testing::ReadText(dir + "/err.txt").find("--in-place"), std::string::npos);
+
+  ASSERT_EQ(RunTool(dir, "remove form.bmp --in-place -q"), 0);
+  const imagekit::Image replaced = LoadOk(dir + "/form.bmp");
+  EXPECT_EQ(DifferentPixels(replaced, Cleaned(FormPage(4))), 0);
+  EXPECT_FALSE(fs::exists(dir + "/form.clean.bmp"));
+}
+
+TEST(Tool, StandardInputToStandardOutput) {
+  const std::string dir = testing::FreshFolder("streams");
+  SaveOk({FormPage(1)}, dir + "/form.pbm", imagekit::OutputFormat::kPnm);
+  ASSERT_EQ(RunTool(dir, "remove - -q <form.pbm"), 0) << testing::ReadText(dir + "/err.txt");
+  const std::vector<std::uint8_t> piped = ReadBytes(dir + "/out.txt");
+  ASSERT_EQ(RunTool(dir, "remove form.pbm -q"), 0);
+  EXPECT_EQ(piped, ReadBytes(dir + "/form.clean.pbm"));
+  EXPECT_EQ(imagekit::DetectFormat(piped.data(), piped.size()), imagekit::Format::kPnm);
+}
+
+TEST(Tool, ReportSchema) {
+  const std::string dir = testing::FreshFolder("report");
+  SaveOk({FormPage(2, 2)}, dir + "/form.png", imagekit::OutputFormat::kPng);
+  testing::WriteBytes(dir + "/junk.tif", {'I', 'I', 42, 0, 9, 9});
+  EXPECT_EQ(RunTool(dir, "remove form.png junk.tif --report r.json -q"), 1);
+  const auto report = nlohmann::json::parse(testing::ReadText(dir + "/r.json"));
+  EXPECT_EQ(report["tool"], "ostrel");
+  ASSERT_EQ(report["files"].size(), 2u);
+  const auto& good = report["files"][0];
+  EXPECT_EQ(good["input"], "form.png");
+  EXPECT_EQ(good["output"], "form.clean.png");
+  EXPECT_EQ(good["status"], "ok");
+  EXPECT_TRUE(good["seconds"].is_number());
+  ASSERT_EQ(good["pages"].size(), 1u);
+  const auto& page = good["pages"][0];
+  EXPECT_EQ(page["page"], 1);
+  EXPECT_EQ(page["width"], FormPage(2, 2).width);
+  EXPECT_TRUE(page["removalSeconds"].is_number());
+  const imagekit::Image in = FormPage(2, 2), out = LoadOk(dir + "/form.clean.png");
+  EXPECT_EQ(page["erasedPixels"], testing::InkPixels(in) - testing::InkPixels(out));
+  ASSERT_EQ(page["rows"].size(), 2u);
+  for (const auto& row : page["rows"]) {
+    for (const char* key : {"leftX", "topY", "rightX", "rightY", "height"}) {
+      EXPECT_TRUE(row[key].is_number_integer()) << key;
+    }
+    EXPECT_TRUE(row["angle"].is_number());
+    for (const char* side : {"upTicks", "downTicks"}) {
+      ASSERT_TRUE(row[side].is_array());
+      for (const auto& tick : row[side]) {
+        for (const char* key : {"firstX", "lastX", "meanLength", "columnCount"}) {
+          EXPECT_TRUE(tick[key].is_number_integer()) << key;
+        }
+      }
+    }
+    for (const char* line : {"topLine", "bottomLine"}) {
+      for (const char* key : {"leftX", "leftY", "rightX", "rightY", "span", "coveredLength",
+                              "thickness", "density", "kind"}) {
+        EXPECT_TRUE(row[line][key].is_number_integer()) << line << "." << key;
+      }
+      EXPECT_TRUE(row[line]["members"].is_array());
+    }
+  }
+  EXPECT_GE(page["lines"].size(), 4u);
+  const auto& bad = report["files"][1];
+  EXPECT_EQ(bad["status"], "error");
+  EXPECT_TRUE(bad["output"].is_null());
+  EXPECT_TRUE(bad["error"].is_string());
+
+  // detect prints the same report and writes no image.
+  fs::remove(dir + "/form.clean.png");
+  EXPECT_EQ(RunTool(dir, "detect form.png junk.tif -q"), 1);
+  auto printed = nlohmann::json::parse(testing::ReadText(dir + "/out.txt"));
+  EXPECT_FALSE(fs::exists(dir + "/form.clean.png"));
+  auto written = report;
+  written["files"][0]["output"] = nullptr;
+  EXPECT_EQ(WithoutTimes(printed), WithoutTimes(written));
+}
+
+TEST(Tool, BadUsageExitsTwo) {
+  const std::string dir = testing::FreshFolder("usage");
+  SaveOk({FormPage(0)}, dir + "/a.png", imagekit::OutputFormat::kPng);
+  for (const char* arguments :
+       {"", "remove", "remove a.png a.png -o x.png", "remove a.png --format gif",
+        "remove a.png --no-such-option", "remove a.png -j 0", "remove a.png -o x.png -d out",
+        "detect", "frobnicate a.png"}) {
+    EXPECT_EQ(RunTool(dir, arguments), 2) << arguments;
+    EXPECT_FALSE(testing::ReadText(dir + "/err.txt").empty()) << arguments;
+  }
+  EXPECT_EQ(RunTool(dir, "--help"), 0);
+  const std::string help = testing::ReadText(dir + "/out.txt");
+  EXPECT_NE(help.find("ostrel remove"), std::string::npos);
+  EXPECT_EQ(RunTool(dir, "remove --help"), 0);
+  const std::string removeHelp = testing::ReadText(dir + "/out.txt");
+  for (const char* option : {"--output", "--output-dir", "--in-place", "--format", "--binarize",
+                             "--jobs", "--quiet", "--overlay", "--report"}) {
+    EXPECT_NE(removeHelp.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::cli

@@ -1,0 +1,30 @@
+// Generated form pages and file helpers for the tool's tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imagekit/imagekit.h"
+
+namespace ostrel::cli::testing {
+
+// A 1-bit form page (palette white, black) with `rows` rows of boxes, a
+// stroke across each row, and a free rule; `variant` moves things about.
+imagekit::Image FormPage(int variant, int rows = 2);
+
+// Ink pixels (colours nearer black) of an image.
+std::int64_t InkPixels(const imagekit::Image& image);
+
+// A fresh empty folder for one test.
+std::string FreshFolder(const std::string& name);
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Runs the built tool with `arguments` (shell words) in `folder`; stdout and
+// stderr go to files there (out.txt, err.txt). Returns the exit status.
+int RunTool(const std::string& folder, const std::string& arguments);
+std::string ReadText(const std::string& path);
+
+}  // namespace ostrel::cli::testing
