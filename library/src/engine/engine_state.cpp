@@ -17,8 +17,10 @@ Record* TakeRecord(std::vector<std::unique_ptr<Record>>& store, std::vector<Reco
     return record;
   }
   try {
-    store.reserve(store.size() + 1);
-    freeList.reserve(store.size() + 1);  // so that freeing never allocates
+    // Grows geometrically: an exact reserve would copy the whole store for
+    // every new record.
+    if (store.size() == store.capacity()) store.reserve(2 * store.size() + 16);
+    freeList.reserve(store.capacity());  // so that freeing never allocates
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
