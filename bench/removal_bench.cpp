@@ -7,6 +7,7 @@
 // The counter `x_copy` of each removal is its time divided by the copy-only
 // baseline's, both measured in the same process.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstring>
@@ -51,6 +52,12 @@ void RunThroughExports(GMEM_HANDLE input) {
   OSR_Done(session);
 }
 
+std::int64_t MinorPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 template <typename Step>
 double MeanSeconds(Step step, int repetitions) {
   const auto start = std::chrono::steady_clock::now();
@@ -82,13 +89,18 @@ void RemovalWithRatio(benchmark::State& state, const MonoImage& page) {
   GMEM_HANDLE input = ostrel::testing::MakeDib(page);
   std::vector<std::uint8_t> work;
   const double copySeconds = MeanSeconds([&] { CopyThroughBlocks(input, work); }, 20);
+  std::vector<std::uint8_t>().swap(work);
   double runSeconds = 0;
+  const std::int64_t faultsBefore = MinorPageFaults();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     RunThroughExports(input);
     runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  state.counters["x_copy"] = runSeconds / static_cast<double>(state.iterations()) / copySeconds;
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["x_copy"] = runSeconds / runs / copySeconds;
+  // First touches of fresh memory; each costs a trip through the kernel.
+  state.counters["faults"] = static_cast<double>(MinorPageFaults() - faultsBefore) / runs;
   gmem_free(input);
 }
 
