@@ -2,6 +2,7 @@
 // character boxes (it is more likely a table or a dark band) and is dropped.
 #include <algorithm>
 
+#include "boxes/box_ink.h"
 #include "boxes/boxes.h"
 
 namespace ostrel::engine {
@@ -11,18 +12,13 @@ namespace {
 constexpr double kFilledShare = 0.4;
 
 // True when more than 40 percent of the pixels between the walls `left` and
-// `right`, in rows y0 up to y0 - rows + 1, are ink.
+// `right`, in rows y0 up to y0 - rows + 1, are ink. The box starts at the left
+// wall's last column and ends before the right wall's first.
 bool IsBoxFilled(const BitPlane& workImage, const TickRun& left, const TickRun& right,
                  std::int32_t y0, std::int32_t rows) {
-  std::int64_t total = 0;
-  std::int64_t ink = 0;
-  for (std::int32_t x = left.lastX; x < right.firstX; ++x) {
-    for (std::int32_t r = y0; r > y0 - rows; --r) {
-      ++total;
-      if (TestBitOrClear(workImage, x, r)) ++ink;
-    }
-  }
-  return total > 0 && static_cast<double>(ink) / static_cast<double>(total) > kFilledShare;
+  const BoxInk count = CountBoxInk(workImage, left.lastX, right.firstX, y0, rows);
+  return count.total > 0 &&
+         static_cast<double>(count.ink) / static_cast<double>(count.total) > kFilledShare;
 }
 
 bool IsRowFilled(const BitPlane& workImage, const BoxRow& row) {

@@ -1,0 +1,25 @@
+// Ink of a box region: the pixels between two walls over a band of rows, as
+// the fill test counts them. Pixels outside the image count as white.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/bit_plane.h"
+
+namespace ostrel::engine {
+
+struct BoxInk {
+  std::int64_t total = 0;  // pixels looked at
+  std::int64_t ink = 0;    // of those, ink
+};
+
+// Columns x0 to x1 - 1, rows y0 down to y0 - rows + 1 (none when x1 <= x0 or
+// rows <= 0). Counts a byte at a time through the PopCountTable.
+BoxInk CountBoxInk(const BitPlane& workImage, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+                   std::int32_t rows);
+
+// The same count, one pixel at a time: the reference for CountBoxInk.
+BoxInk CountBoxInkByPixel(const BitPlane& workImage, std::int32_t x0, std::int32_t x1,
+                          std::int32_t y0, std::int32_t rows);
+
+}  // namespace ostrel::engine
