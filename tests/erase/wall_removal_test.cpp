@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct WallCase {
   std::vector<TickRun> walls;
   std::vector<Rect> cleared;  // what the strips clear of an all-ink image
 };
+
+// A row's angle as box detection derives it from a line's ends.
+double LineAngle(std::int32_t dy, std::int32_t dx) {
+  return std::atan(static_cast<double>(dy) / static_cast<double>(dx)) * 180 * 0.31830988619288864;
+}
 
 class WallStrips : public ::testing::TestWithParam<WallCase> {};
 
@@ -102,6 +108,32 @@ INSTANTIATE_TEST_SUITE_P(
                  0.0,
                  {{1, 2}, {50, 50}, {98, 98}},
                  {{0, 35, 4, 79}, {47, 35, 52, 79}, {95, 35, 99, 79}}},
+        // Products that land on an integer only when evaluated in the written
+        // order; any other order of the same factors truncates one row less.
+        WallCase{"OffsetOfMinusOneInWrittenOrder",
+                 300,
+                 300,
+                 150,
+                 30,
+                 LineAngle(-25, 100),
+                 {{100, 101}, {104, 105}},
+                 {{97, 145, 103, 189}, {101, 144, 107, 188}}},
+        WallCase{"OffsetOfMinusTwentyOneInWrittenOrder",
+                 300,
+                 300,
+                 150,
+                 30,
+                 LineAngle(-21, 100),
+                 {{100, 101}, {200, 201}},
+                 {{97, 145, 103, 189}, {197, 124, 203, 168}}},
+        WallCase{"OffsetOfMinusNineteenInWrittenOrder",
+                 300,
+                 300,
+                 150,
+                 30,
+                 LineAngle(-19, 100),
+                 {{100, 101}, {200, 201}},
+                 {{97, 145, 103, 189}, {197, 126, 203, 170}}},
         WallCase{"NoWalls", 100, 100, 40, 30, 0.0, {}, {}},
         WallCase{"NoStripForANegativeHeight", 100, 100, 40, -15, 0.0, {{50, 52}}, {}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
