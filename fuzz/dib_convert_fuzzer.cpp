@@ -116,6 +116,9 @@ void CheckRoundTrip(const Image& image) {
   Require(gmem_free(dib) == nullptr, "DIB freed");
 }
 
+// The library takes the set bits (index 1) as ink unless palette entry 0 is
+// pure black, in which case the clear bits are ink; its result is always
+// white, black with set bits as ink.
 void CheckRemoval(const Image& mono) {
   GMEM_HANDLE dib = imagekit::CopyToDib(mono);
   OSR_Session* session = OSR_Init();
@@ -124,10 +127,11 @@ void CheckRemoval(const Image& mono) {
   const imagekit::LoadResult back = imagekit::CreateFromDib(result);
   Require(back.ok() && back.image.width == mono.width && back.image.height == mono.height,
           "the result reads back at the same size");
+  const std::uint8_t inkIndex = mono.palette[0] == (Rgb{0, 0, 0}) ? 0 : 1;
   for (std::int32_t y = 0; y < mono.height; ++y) {
     for (std::int32_t x = 0; x < mono.width; ++x) {
-      const bool inkAfter = IsBlack(back.image.ColorAt(x, y));
-      Require(!inkAfter || IsBlack(mono.ColorAt(x, y)), "the removal adds no ink");
+      const bool inkAfter = back.image.ColorAt(x, y) == (Rgb{0, 0, 0});
+      Require(!inkAfter || mono.IndexAt(x, y) == inkIndex, "the removal adds no ink");
     }
   }
   OSR_DestroyRemoveBoxesImage(result);
