@@ -109,7 +109,7 @@ class Batch {
   void FinishFile(FileJob& job) {
     std::vector<imagekit::Image> cleaned;
     for (std::size_t i = 0; i < job.outcomes.size(); ++i) {
-      const PageOutcome& outcome = job.outcomes[i];
+      PageOutcome& outcome = job.outcomes[i];
       if (!outcome.error.empty()) {
         return Fail(job, "page " + std::to_string(i + 1) + ": " + outcome.error);
       }

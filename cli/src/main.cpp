@@ -1,4 +1,5 @@
 // ostrel: removes the frames of character boxes from image files in batch.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,11 @@
 
 int main(int argc, char** argv) {
   using namespace ostrel::cli;
+  // Every page allocates and frees several buffers of a megabyte or more. By
+  // default each would be a fresh mapping that the kernel zero-fills page by
+  // page; keeping them in the heap lets the next page reuse them.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   ToolOptions options;
   if (auto exitCode = ParseCommandLine(argc, argv, options)) return *exitCode;
 

@@ -17,28 +17,40 @@ std::uint32_t ToDisplayOrder(std::uint32_t word) {
   return word;
 }
 
-// Copies `rowBytes` bytes per row between word rows and byte rows.
+// Copies `rowBytes` bytes per row between word rows and byte rows: whole
+// words first, then the bytes of a last partial word.
 void CopyWordRowsToBytes(const l_uint32* words, int wordsPerLine, std::uint8_t* bytes,
                          std::size_t stride, int height, std::size_t rowBytes) {
+  const std::size_t wholeWords = rowBytes / 4, tail = rowBytes % 4;
   for (int y = 0; y < height; ++y) {
     const l_uint32* line = words + static_cast<std::size_t>(y) * wordsPerLine;
     std::uint8_t* out = bytes + static_cast<std::size_t>(y) * stride;
-    for (std::size_t k = 0; k * 4 < rowBytes; ++k) {
+    for (std::size_t k = 0; k < wholeWords; ++k) {
       const std::uint32_t word = ToDisplayOrder(line[k]);
-      std::memcpy(out + 4 * k, &word, std::min<std::size_t>(4, rowBytes - 4 * k));
+      std::memcpy(out + 4 * k, &word, 4);
+    }
+    if (tail) {
+      const std::uint32_t word = ToDisplayOrder(line[wholeWords]);
+      std::memcpy(out + 4 * wholeWords, &word, tail);
     }
   }
 }
 
 void CopyByteRowsToWords(const std::uint8_t* bytes, std::size_t stride, l_uint32* words,
                          int wordsPerLine, int height, std::size_t rowBytes) {
+  const std::size_t wholeWords = rowBytes / 4, tail = rowBytes % 4;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = bytes + static_cast<std::size_t>(y) * stride;
     l_uint32* line = words + static_cast<std::size_t>(y) * wordsPerLine;
-    for (std::size_t k = 0; k * 4 < rowBytes; ++k) {
-      std::uint32_t word = 0;
-      std::memcpy(&word, in + 4 * k, std::min<std::size_t>(4, rowBytes - 4 * k));
+    for (std::size_t k = 0; k < wholeWords; ++k) {
+      std::uint32_t word;
+      std::memcpy(&word, in + 4 * k, 4);
       line[k] = ToDisplayOrder(word);
+    }
+    if (tail) {
+      std::uint32_t word = 0;
+      std::memcpy(&word, in + 4 * wholeWords, tail);
+      line[wholeWords] = ToDisplayOrder(word);
     }
   }
 }
