@@ -4,11 +4,13 @@
 
 #include "ctarnel_doc.h"
 #include "ctarnel_view.h"
+#include "program_icons.h"
 
 CChildFrame::CChildFrame(CTarnelDoc& document, demo::UserPrompts& prompts, QWidget* parent)
     : QMdiSubWindow(parent), view_(new CTarnelView(document, prompts)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(windowFlags() | Qt::WindowTitleHint);
+  setWindowIcon(demo::ProgramIcon());
   setWidget(view_);
   connect(&document, &CTarnelDoc::titleChanged, this, &CChildFrame::UpdateCaption);
   connect(&document, &CTarnelDoc::viewsChanged, this, &CChildFrame::UpdateCaption);

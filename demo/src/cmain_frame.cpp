@@ -80,7 +80,9 @@ CTarnelDoc* CMainFrame::activeDocument() const {
   return view == nullptr ? nullptr : &view->document();
 }
 
-void CMainFrame::ActivateChildFrame(CChildFrame* frame) { mdiArea_->setActiveSubWindow(frame); }
+void CMainFrame::ActivateChildFrame(CChildFrame* frame) {
+  mdiArea_->setActiveSubWindow(frame);
+}
 
 void CMainFrame::CreateActions() {
   for (const CommandSpec& spec : CommandSpecs()) {
@@ -171,7 +173,8 @@ void CMainFrame::FillWindowMenu() {
     auto* entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()), this);
     entry->setCheckable(true);
     entry->setChecked(window == mdiArea_->activeSubWindow());
-    connect(entry, &QAction::triggered, this, [this, window] { mdiArea_->setActiveSubWindow(window); });
+    connect(entry, &QAction::triggered, this,
+            [this, window] { mdiArea_->setActiveSubWindow(window); });
     windowMenu_->addAction(entry);
     windowListActions_.append(entry);
   }
@@ -261,8 +264,8 @@ void CMainFrame::ShowMenu(int resource) {
   QMenuBar* bar = menuBar();
   bar->clear();
   if (documentOpen) {
-    for (QMenu* menu :
-         {fileMenuFull_, editMenu_, viewMenu_, colorMenu_, removeBoxesMenu_, windowMenu_, helpMenu_}) {
+    for (QMenu* menu : {fileMenuFull_, editMenu_, viewMenu_, colorMenu_, removeBoxesMenu_,
+                        windowMenu_, helpMenu_}) {
       bar->addMenu(menu);
     }
   } else {
@@ -283,8 +286,8 @@ void CMainFrame::UpdateCommandStates() {
   for (int unhandled : {kEditUndo, kEditCut, kEditCopy, kEditPaste, kNextPane, kPrevPane}) {
     action(unhandled)->setEnabled(false);
   }
-  for (int onDocument : {kFileClose, kFileSave, kFileSaveAs, kFilePrint, kWindowNew,
-                         kWindowCascade, kWindowTile, kWindowArrange}) {
+  for (int onDocument : {kFileClose, kFileSave, kFileSaveAs, kFilePrint, kWindowNew, kWindowCascade,
+                         kWindowTile, kWindowArrange}) {
     action(onDocument)->setEnabled(hasDocument);
   }
   action(kDecreaseColorDepth)->setEnabled(hasImage && !isOneBit);

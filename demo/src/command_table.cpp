@@ -6,7 +6,9 @@ namespace demo {
 
 namespace {
 
-QKeySequence Keys(QKeyCombination combination) { return QKeySequence(combination); }
+QKeySequence Keys(QKeyCombination combination) {
+  return QKeySequence(combination);
+}
 
 }  // namespace
 
@@ -44,12 +46,18 @@ const QList<CommandSpec>& CommandSpecs() {
        {Keys(Qt::SHIFT | Qt::Key_F6)}},
       {kViewToolbar, "&Toolbar", "Show or hide the toolbar\nToggle ToolBar", {}, true},
       {kViewStatusBar, "&Status Bar", "Show or hide the status bar\nToggle StatusBar", {}, true},
-      {kDecreaseColorDepth, "Decrease Color Depth", "Decrease Color Depth\nDecrease Color Depth", {}},
+      {kDecreaseColorDepth,
+       "Decrease Color Depth",
+       "Decrease Color Depth\nDecrease Color Depth",
+       {}},
       {kRemoveBoxes, "Remove Boxes", "", {}},
       {kWindowNew, "&New Window", "Open another window for the active document\nNew Window", {}},
       {kWindowCascade, "&Cascade", "Arrange windows so they overlap\nCascade Windows", {}},
       {kWindowTile, "&Tile", "Arrange windows as non-overlapping tiles\nTile Windows", {}},
-      {kWindowArrange, "&Arrange Icons", "Arrange icons at the bottom of the window\nArrange Icons", {}},
+      {kWindowArrange,
+       "&Arrange Icons",
+       "Arrange icons at the bottom of the window\nArrange Icons",
+       {}},
       {kAppAbout,
        "&About Ostrel...",
        "Display program information, version number and copyright\nAbout",

@@ -83,15 +83,19 @@ CChildFrame* CTarnelApp::MakeFrame(CTarnelDoc& document) {
 
 void CTarnelApp::ReleaseDocument(CTarnelDoc* document) {
   if (!document->views().empty()) return;  // a window was added in the meantime
-  const auto found = std::find_if(documents_.begin(), documents_.end(),
-                                  [document](const auto& owned) { return owned.get() == document; });
+  const auto found =
+      std::find_if(documents_.begin(), documents_.end(),
+                   [document](const auto& owned) { return owned.get() == document; });
   if (found != documents_.end()) documents_.erase(found);
   if (mainFrame_) mainFrame_->RefreshUserInterface();
 }
 
 void CTarnelApp::RefreshUserInterfaceLater() {
   QMetaObject::invokeMethod(
-      this, [this] { if (mainFrame_) mainFrame_->RefreshUserInterface(); },
+      this,
+      [this] {
+        if (mainFrame_) mainFrame_->RefreshUserInterface();
+      },
       Qt::QueuedConnection);
 }
 
@@ -133,7 +137,8 @@ CTarnelDoc* CTarnelApp::OpenDocumentFile(const QString& path) {
 
 CTarnelDoc* CTarnelApp::OpenNewDocument() {
   CTarnelDoc& document = AddDocument();
-  document.SetTitle(QStringLiteral("%1%2").arg(QString::fromUtf8(kDocumentBaseName)).arg(++untitledCount_));
+  document.SetTitle(
+      QStringLiteral("%1%2").arg(QString::fromUtf8(kDocumentBaseName)).arg(++untitledCount_));
   CreateNewFrame(document);
   return &document;
 }
@@ -144,7 +149,9 @@ void CTarnelApp::AddToRecentFiles(const QString& path) {
   recentFiles_.Save(settings);
 }
 
-void CTarnelApp::OnFileNew() { OpenNewDocument(); }
+void CTarnelApp::OnFileNew() {
+  OpenNewDocument();
+}
 
 void CTarnelApp::OnFileOpen() {
   const QString path = prompts_->ChooseFileToOpen(mainFrame_.get());

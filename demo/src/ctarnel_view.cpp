@@ -17,7 +17,7 @@
 namespace {
 
 const QColor kHatchColor(191, 191, 191);
-constexpr int kHatchPeriod = 8;  // pixels; the pattern repeats every 8 pixels
+constexpr int kHatchPeriod = 8;       // pixels; the pattern repeats every 8 pixels
 constexpr int kLineStepDivisor = 10;  // a scroll-bar arrow moves a tenth of a page
 
 }  // namespace
@@ -37,7 +37,9 @@ CTarnelView::CTarnelView(CTarnelDoc& document, demo::UserPrompts& prompts, QWidg
   document_->AddView(this);
 }
 
-CTarnelView::~CTarnelView() { document_->RemoveView(this); }
+CTarnelView::~CTarnelView() {
+  document_->RemoveView(this);
+}
 
 QPoint CTarnelView::scrollPosition() const {
   return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
@@ -102,7 +104,9 @@ void CTarnelView::resizeEvent(QResizeEvent* event) {
   UpdateScrollBars();
 }
 
-void CTarnelView::scrollContentsBy(int /*dx*/, int /*dy*/) { viewport()->update(); }
+void CTarnelView::scrollContentsBy(int /*dx*/, int /*dy*/) {
+  viewport()->update();
+}
 
 const QPixmap& CTarnelView::ScreenImage() const {
   const QImage& image = document_->displayImage();
@@ -146,8 +150,8 @@ void CTarnelView::paintEvent(QPaintEvent* event) {
 void CTarnelView::DrawForPrint(QPainter& painter, int dpiX, int dpiY) const {
   if (!document_->HasImage()) return;
   const imagekit::Image& image = document_->image();
-  const QRect target = demo::PrintRectangle(QSize(image.width, image.height), image.dpiX,
-                                            image.dpiY, dpiX, dpiY);
+  const QRect target =
+      demo::PrintRectangle(QSize(image.width, image.height), image.dpiX, image.dpiY, dpiX, dpiY);
   if (!target.isValid()) return;  // the image would come out mirrored
   const QImage& source = document_->displayImage();
   const bool shrinking = target.width() < source.width() || target.height() < source.height();

@@ -36,15 +36,18 @@ QImage ToQImage(const imagekit::Image& image) {
     default:
       return {};
   }
-  const auto needed = static_cast<std::size_t>(image.stride) * static_cast<std::size_t>(image.height);
+  const auto needed =
+      static_cast<std::size_t>(image.stride) * static_cast<std::size_t>(image.height);
   if (image.pixels.size() < needed) return {};
   // The wrapper borrows the pixels; copy() makes the result own its data.
   const QImage borrowed(image.pixels.data(), image.width, image.height, image.stride, format);
   QImage result = borrowed.copy();
   if (image.bitsPerPixel == 1) result.setColorTable(ColorTable(image, 2));
   if (image.bitsPerPixel == 8) result.setColorTable(ColorTable(image, 256));
-  if (image.dpiX > 0) result.setDotsPerMeterX(static_cast<int>(std::lround(image.dpiX / kInchesPerMeter)));
-  if (image.dpiY > 0) result.setDotsPerMeterY(static_cast<int>(std::lround(image.dpiY / kInchesPerMeter)));
+  if (image.dpiX > 0)
+    result.setDotsPerMeterX(static_cast<int>(std::lround(image.dpiX / kInchesPerMeter)));
+  if (image.dpiY > 0)
+    result.setDotsPerMeterY(static_cast<int>(std::lround(image.dpiY / kInchesPerMeter)));
   return result;
 }
 

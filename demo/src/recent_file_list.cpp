@@ -9,7 +9,9 @@ namespace demo {
 
 namespace {
 
-QString KeyOf(int index) { return QStringLiteral("File%1").arg(index + 1); }
+QString KeyOf(int index) {
+  return QStringLiteral("File%1").arg(index + 1);
+}
 
 }  // namespace
 

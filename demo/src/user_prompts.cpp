@@ -29,8 +29,8 @@ QString DialogPrompts::ChooseFileToSave(QWidget* parent, const QString& suggesti
 }
 
 void DialogPrompts::ShowMessage(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle), text,
-                  QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok,
+                  parent);
   box.exec();
 }
 

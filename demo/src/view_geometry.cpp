@@ -16,8 +16,8 @@ int KeptAxis(int oldPosition, int oldTotal, int image, int client) {
 
 int ScaledToPrinter(int pixels, int imageDpi, int printerDpi) {
   const auto dpi = static_cast<std::uint64_t>(imageDpi > 0 ? imageDpi : kDefaultImageDpi);
-  const std::uint64_t scaled =
-      static_cast<std::uint64_t>(std::max(pixels, 0)) * static_cast<std::uint64_t>(std::max(printerDpi, 0)) / dpi;
+  const std::uint64_t scaled = static_cast<std::uint64_t>(std::max(pixels, 0)) *
+                               static_cast<std::uint64_t>(std::max(printerDpi, 0)) / dpi;
   return static_cast<int>(std::min<std::uint64_t>(scaled, INT32_MAX));
 }
 
@@ -36,8 +36,8 @@ QSize FittedChildFrameSize(const FrameFitInput& input) {
   // fitted frame never reaches under the area's edge.
   const int availableWidth = input.areaSize.width() - input.childPosition.x() - kFrameFitMargin -
                              nonClientWidth - kClientEdgeAllowance;
-  const int availableHeight = input.areaSize.height() - input.childPosition.y() -
-                              kFrameFitMargin - nonClientHeight - kClientEdgeAllowance;
+  const int availableHeight = input.areaSize.height() - input.childPosition.y() - kFrameFitMargin -
+                              nonClientHeight - kClientEdgeAllowance;
   const int clientWidth = std::max(std::min(input.imageSize.width(), availableWidth), 0);
   const int clientHeight = std::max(std::min(input.imageSize.height(), availableHeight), 0);
   return {clientWidth + nonClientWidth + kClientEdgeAllowance,

@@ -20,10 +20,10 @@ QPoint KeptScrollPosition(QPoint oldPosition, QSize oldTotal, QSize imageSize, Q
 // of the MDI area's visible part, which plays the main frame's client area.
 struct FrameFitInput {
   QSize imageSize;
-  QSize areaSize;          // the MDI area's visible part
-  QPoint childPosition;    // top-left corner of the child frame's window
-  QSize childWindowSize;   // the child frame with its caption and borders
-  QSize childClientSize;   // the area that holds the view
+  QSize areaSize;         // the MDI area's visible part
+  QPoint childPosition;   // top-left corner of the child frame's window
+  QSize childWindowSize;  // the child frame with its caption and borders
+  QSize childClientSize;  // the area that holds the view
 };
 
 // Margin kept free to the right of and below a fitted child frame.

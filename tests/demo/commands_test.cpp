@@ -200,7 +200,9 @@ class CommandsSuite : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeCommandsSuite() { return std::make_unique<CommandsSuite>(); }
+std::unique_ptr<QObject> MakeCommandsSuite() {
+  return std::make_unique<CommandsSuite>();
+}
 
 }  // namespace demo_test
 

@@ -26,8 +26,7 @@ void DrawBoxRow(imagekit::Image& image, int left, int top, int boxes, int boxWid
   FillInk(image, left, top, width, thickness);
   FillInk(image, left, top + thickness + boxHeight, width, thickness);
   for (int wall = 0; wall <= boxes; ++wall) {
-    FillInk(image, left + wall * (boxWidth + thickness), top, thickness,
-            boxHeight + 2 * thickness);
+    FillInk(image, left + wall * (boxWidth + thickness), top, thickness, boxHeight + 2 * thickness);
   }
 }
 
@@ -60,11 +59,13 @@ imagekit::Image FormImage() {
   imagekit::Image image = WhiteMonoImage(640, 360);
   DrawBoxRow(image, 40, 60, 10, 40, 50, 2);
   DrawBoxRow(image, 40, 220, 8, 46, 56, 3);
-  // Written strokes: some inside the boxes, some crossing the lines.
+  // Written characters: a "7" in every other box of the first row whose
+  // stem runs down through the bottom line, and a "1" in some boxes of the
+  // second row.
   for (int box = 0; box < 10; box += 2) {
-    const int x = 40 + box * 42 + 18;
-    FillInk(image, x, 55, 3, 64);   // crosses both lines of the first row
-    FillInk(image, x - 8, 90, 18, 3);
+    const int left = 40 + box * 42 + 10;
+    FillInk(image, left, 70, 22, 3);
+    for (int step = 0; step < 48; ++step) FillInk(image, left + 20 - step / 3, 72 + step, 3, 1);
   }
   for (int box = 1; box < 8; box += 3) FillInk(image, 40 + box * 49 + 20, 235, 4, 40);
   return image;
@@ -80,9 +81,10 @@ imagekit::Image ColourImage(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const auto at = static_cast<std::size_t>(y * image.stride + 3 * x);
-      image.pixels[at] = static_cast<std::uint8_t>((x * 255) / std::max(width - 1, 1));       // blue
-      image.pixels[at + 1] = static_cast<std::uint8_t>((y * 255) / std::max(height - 1, 1));  // green
-      image.pixels[at + 2] = static_cast<std::uint8_t>(((x + y) * 7) % 256);                  // red
+      image.pixels[at] = static_cast<std::uint8_t>((x * 255) / std::max(width - 1, 1));  // blue
+      image.pixels[at + 1] =
+          static_cast<std::uint8_t>((y * 255) / std::max(height - 1, 1));     // green
+      image.pixels[at + 2] = static_cast<std::uint8_t>(((x + y) * 7) % 256);  // red
     }
   }
   image.dpiX = image.dpiY = 96;
@@ -126,7 +128,9 @@ bool AppUnderTest::Start(const QStringList& arguments) {
   return started;
 }
 
-CMainFrame& AppUnderTest::frame() { return *app_->mainFrame(); }
+CMainFrame& AppUnderTest::frame() {
+  return *app_->mainFrame();
+}
 
 void Settle() {
   for (int round = 0; round < 3; ++round) {

@@ -28,12 +28,12 @@ class GeometrySuite : public QObject {
                                  << QSize(300, 300) << QPoint(0, 500);
     QTest::newRow("fits down") << QPoint(500, 700) << QSize(2000, 1400) << QSize(1000, 299)
                                << QSize(300, 300) << QPoint(250, 0);
-    QTest::newRow("truncates") << QPoint(1, 2) << QSize(3, 3) << QSize(1000, 1000)
-                               << QSize(10, 10) << QPoint(333, 666);
+    QTest::newRow("truncates") << QPoint(1, 2) << QSize(3, 3) << QSize(1000, 1000) << QSize(10, 10)
+                               << QPoint(333, 666);
     QTest::newRow("no old width") << QPoint(5, 6) << QSize(0, 100) << QSize(1000, 1000)
                                   << QSize(10, 10) << QPoint(5, 6);
-    QTest::newRow("no old height") << QPoint(5, 6) << QSize(100, 0) << QSize(1000, 1000)
-                                   << QSize(10, 10) << QPoint(5, 6);
+    QTest::newRow("no old height")
+        << QPoint(5, 6) << QSize(100, 0) << QSize(1000, 1000) << QSize(10, 10) << QPoint(5, 6);
   }
   void KeptScrollPosition() {
     QFETCH(QPoint, oldPosition);
@@ -79,8 +79,8 @@ class GeometrySuite : public QObject {
                                 << QRect(QPoint(100, 100), QPoint(1999, 999));
     QTest::newRow("truncated") << QSize(101, 97) << 96 << 600
                                << QRect(QPoint(100, 100), QPoint(630, 605));
-    QTest::newRow("no resolution counts as 96") << QSize(800, 600) << 0 << 600
-                                                << QRect(QPoint(100, 100), QPoint(4999, 3749));
+    QTest::newRow("no resolution counts as 96")
+        << QSize(800, 600) << 0 << 600 << QRect(QPoint(100, 100), QPoint(4999, 3749));
   }
   void PrintRectangle() {
     QFETCH(QSize, image);
@@ -211,7 +211,9 @@ class GeometrySuite : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeGeometrySuite() { return std::make_unique<GeometrySuite>(); }
+std::unique_ptr<QObject> MakeGeometrySuite() {
+  return std::make_unique<GeometrySuite>();
+}
 
 }  // namespace demo_test
 

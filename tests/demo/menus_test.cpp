@@ -22,10 +22,11 @@ namespace demo_test {
 namespace {
 
 const QList<int> kCheckedCommands = {
-    kFileNew,   kFileOpen,   kFileClose,  kFileSave, kFileSaveAs,         kFilePrint,
-    kAppExit,   kAppAbout,   kEditCopy,   kEditCut,  kEditPaste,          kEditUndo,
-    kNextPane,  kPrevPane,   kWindowNew,  kWindowCascade, kWindowTile,    kWindowArrange,
-    kDecreaseColorDepth,     kRemoveBoxes, kViewToolbar, kViewStatusBar};
+    kFileNew,       kFileOpen,     kFileClose,     kFileSave,           kFileSaveAs,
+    kFilePrint,     kAppExit,      kAppAbout,      kEditCopy,           kEditCut,
+    kEditPaste,     kEditUndo,     kNextPane,      kPrevPane,           kWindowNew,
+    kWindowCascade, kWindowTile,   kWindowArrange, kDecreaseColorDepth, kRemoveBoxes,
+    kViewToolbar,   kViewStatusBar};
 
 QString Describe(const QList<int>& ids) {
   QStringList parts;
@@ -42,7 +43,8 @@ class MenusSuite : public QObject {
     AppUnderTest test;
     QVERIFY(test.Start());
     CMainFrame& frame = test.frame();
-    QCOMPARE(ItemTexts(MenuNamed(frame, "&File")), QStringList({"&Open...", "Recent File", "E&xit"}));
+    QCOMPARE(ItemTexts(MenuNamed(frame, "&File")),
+             QStringList({"&Open...", "Recent File", "E&xit"}));
     QCOMPARE(ItemTexts(MenuNamed(frame, "&View")), QStringList({"&Toolbar", "&Status Bar"}));
     QCOMPARE(ItemTexts(MenuNamed(frame, "&Help")), QStringList({"&About Ostrel..."}));
     // The recent-file slot is greyed until the list has an entry.
@@ -58,8 +60,8 @@ class MenusSuite : public QObject {
     Settle();
     CMainFrame& frame = test.frame();
     QCOMPARE(frame.shownMenu(), 129);
-    QCOMPARE(MenuTitles(frame), QStringList({"&File", "&Edit", "&View", "Color", "Remove Boxes",
-                                             "&Window", "&Help"}));
+    QCOMPARE(MenuTitles(frame),
+             QStringList({"&File", "&Edit", "&View", "Color", "Remove Boxes", "&Window", "&Help"}));
     QCOMPARE(ItemTexts(MenuNamed(frame, "&File")),
              QStringList({"&Open...", "&Close", "&Save", "Save &As...", "Recent File", "E&xit"}));
     QCOMPARE(ItemTexts(MenuNamed(frame, "&Edit")), QStringList({"&Copy", "&Paste"}));
@@ -96,10 +98,11 @@ class MenusSuite : public QObject {
   void EnabledStates_data() {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QList<int>>("enabled");
-    const QList<int> always = {kFileNew, kFileOpen, kAppExit, kAppAbout, kViewToolbar, kViewStatusBar};
-    const QList<int> withDocument = always + QList<int>{kFileClose, kFileSave, kFileSaveAs, kFilePrint,
-                                                        kWindowNew, kWindowCascade, kWindowTile,
-                                                        kWindowArrange};
+    const QList<int> always = {kFileNew,  kFileOpen,    kAppExit,
+                               kAppAbout, kViewToolbar, kViewStatusBar};
+    const QList<int> withDocument =
+        always + QList<int>{kFileClose, kFileSave,      kFileSaveAs, kFilePrint,
+                            kWindowNew, kWindowCascade, kWindowTile, kWindowArrange};
     QTest::newRow("no document") << "none" << always;
     QTest::newRow("new document, no image") << "empty" << withDocument;
     QTest::newRow("colour image") << "colour" << withDocument + QList<int>{kDecreaseColorDepth};
@@ -193,7 +196,8 @@ class MenusSuite : public QObject {
     }
     QCOMPARE(indicators, QStringList({"CAP", "NUM", "SCRL"}));
     QCOMPARE(bar->currentMessage(), QString("Ready"));
-    QCOMPARE(test.frame().action(kDecreaseColorDepth)->statusTip(), QString("Decrease Color Depth"));
+    QCOMPARE(test.frame().action(kDecreaseColorDepth)->statusTip(),
+             QString("Decrease Color Depth"));
     QCOMPARE(test.frame().action(kDecreaseColorDepth)->toolTip(), QString("Decrease Color Depth"));
     QCOMPARE(test.frame().action(kFileOpen)->statusTip(), QString("Open an existing document"));
     // A prompt shows while the pointer is on a command and gives way to the idle message.
@@ -259,7 +263,8 @@ class MenusSuite : public QObject {
     test.frame().mdiArea()->subWindowList().front()->close();
     Settle();
     QCOMPARE(test.app().documents().size(), std::size_t{1});
-    QCOMPARE(test.frame().mdiArea()->subWindowList().front()->windowTitle(), QString("OstrelDEMO1"));
+    QCOMPARE(test.frame().mdiArea()->subWindowList().front()->windowTitle(),
+             QString("OstrelDEMO1"));
   }
 
   void ArrangeIconsLinesUpMinimisedWindows() {
@@ -287,7 +292,9 @@ class MenusSuite : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeMenusSuite() { return std::make_unique<MenusSuite>(); }
+std::unique_ptr<QObject> MakeMenusSuite() {
+  return std::make_unique<MenusSuite>();
+}
 
 }  // namespace demo_test
 

@@ -27,11 +27,11 @@ class OpenSuite : public QObject {
     QTest::newRow("tiff") << "page.tiff" << int(OutputFormat::kTiff) << true;
     QTest::newRow("pgm") << "page.pgm" << int(OutputFormat::kPnm) << true;
     QTest::newRow("extension not in the table") << "scan.pcd" << int(OutputFormat::kPng) << true;
-    QTest::newRow("extension of another format") << "mislabelled.bmp" << int(OutputFormat::kPng)
-                                                 << true;
+    QTest::newRow("extension of another format")
+        << "mislabelled.bmp" << int(OutputFormat::kPng) << true;
     QTest::newRow("no extension") << "scan" << int(OutputFormat::kPng) << false;
-    QTest::newRow("dot only in a folder name") << "folder.d/scan" << int(OutputFormat::kPng)
-                                               << true;
+    QTest::newRow("dot only in a folder name")
+        << "folder.d/scan" << int(OutputFormat::kPng) << true;
   }
   void OpenByExtension() {
     QFETCH(QString, name);
@@ -59,7 +59,8 @@ class OpenSuite : public QObject {
 
   void ACorruptFileShowsTheLayersErrorText() {
     TestFiles files;
-    const QString path = files.WriteBytes("broken.png", QByteArray("\x89PNG\r\n\x1a\n garbage", 18));
+    const QString path =
+        files.WriteBytes("broken.png", QByteArray("\x89PNG\r\n\x1a\n garbage", 18));
     const std::string expected =
         imagekit::Load(QFile::encodeName(path).toStdString(), imagekit::Format::kPng).error;
     QVERIFY(!expected.empty());
@@ -91,8 +92,7 @@ class OpenSuite : public QObject {
     test.frame().action(demo::kFileOpen)->trigger();  // cancelled: nothing happens
     Settle();
     QVERIFY(test.app().documents().empty());
-    test.script().fileToOpen =
-        files.Write("chosen.png", ColourImage(20, 10), OutputFormat::kPng);
+    test.script().fileToOpen = files.Write("chosen.png", ColourImage(20, 10), OutputFormat::kPng);
     test.frame().action(demo::kFileOpen)->trigger();
     Settle();
     QCOMPARE(test.app().documents().size(), std::size_t{1});
@@ -116,7 +116,9 @@ class OpenSuite : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeOpenSuite() { return std::make_unique<OpenSuite>(); }
+std::unique_ptr<QObject> MakeOpenSuite() {
+  return std::make_unique<OpenSuite>();
+}
 
 }  // namespace demo_test
 

@@ -73,7 +73,8 @@ class PrintingSuite : public QObject {
     for (int x = 5; x < 1600; x += 16) {
       const int printed = 100 + x * 300 / 1600;
       int darkest = 255;
-      for (int dx = -1; dx <= 1; ++dx) darkest = std::min(darkest, qGray(page.pixel(printed + dx, row)));
+      for (int dx = -1; dx <= 1; ++dx)
+        darkest = std::min(darkest, qGray(page.pixel(printed + dx, row)));
       QVERIFY2(darkest < 230, qPrintable(QStringLiteral("line at %1 lost").arg(x)));
     }
   }
@@ -100,7 +101,8 @@ class PrintingSuite : public QObject {
     AppUnderTest test;
     QVERIFY(test.Start());
     QVERIFY(!test.frame().action(demo::kFilePrint)->isEnabled());
-    QVERIFY(test.app().OpenDocumentFile(files.Write("page.png", ColourImage(20, 20), OutputFormat::kPng)));
+    QVERIFY(test.app().OpenDocumentFile(
+        files.Write("page.png", ColourImage(20, 20), OutputFormat::kPng)));
     Settle();
     test.frame().action(demo::kFilePrint)->trigger();
     QCOMPARE(test.script().printerSetUps, 1);
@@ -130,7 +132,9 @@ class PrintingSuite : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakePrintingSuite() { return std::make_unique<PrintingSuite>(); }
+std::unique_ptr<QObject> MakePrintingSuite() {
+  return std::make_unique<PrintingSuite>();
+}
 
 }  // namespace demo_test
 

@@ -13,7 +13,9 @@
 namespace demo_test {
 namespace {
 
-QSettings Profile() { return QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO"); }
+QSettings Profile() {
+  return QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO");
+}
 
 class RecentFilesSuite : public QObject {
   Q_OBJECT
@@ -97,7 +99,9 @@ class RecentFilesSuite : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeRecentFilesSuite() { return std::make_unique<RecentFilesSuite>(); }
+std::unique_ptr<QObject> MakeRecentFilesSuite() {
+  return std::make_unique<RecentFilesSuite>();
+}
 
 }  // namespace demo_test
 

@@ -81,7 +81,8 @@ class SavingSuite : public QObject {
     TestFiles files;
     AppUnderTest test;
     QVERIFY(test.Start());
-    QVERIFY(test.app().OpenDocumentFile(files.Write("scan.pcd", ColourImage(30, 20), OutputFormat::kPng)));
+    QVERIFY(test.app().OpenDocumentFile(
+        files.Write("scan.pcd", ColourImage(30, 20), OutputFormat::kPng)));
     test.script().fileToSave = files.Path("scan.png");
     test.frame().action(demo::kFileSave)->trigger();
     Settle();
@@ -98,7 +99,8 @@ class SavingSuite : public QObject {
     TestFiles files;
     AppUnderTest test;
     QVERIFY(test.Start());
-    QVERIFY(test.app().OpenDocumentFile(files.Write("page.png", ColourImage(30, 20), OutputFormat::kPng)));
+    QVERIFY(test.app().OpenDocumentFile(
+        files.Write("page.png", ColourImage(30, 20), OutputFormat::kPng)));
     test.script().fileToSave = files.Path(target);
     test.frame().action(demo::kFileSaveAs)->trigger();
     Settle();
@@ -122,7 +124,9 @@ class SavingSuite : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeSavingSuite() { return std::make_unique<SavingSuite>(); }
+std::unique_ptr<QObject> MakeSavingSuite() {
+  return std::make_unique<SavingSuite>();
+}
 
 }  // namespace demo_test
 

@@ -40,7 +40,9 @@ class ScreenshotsSuite : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeScreenshotsSuite() { return std::make_unique<ScreenshotsSuite>(); }
+std::unique_ptr<QObject> MakeScreenshotsSuite() {
+  return std::make_unique<ScreenshotsSuite>();
+}
 
 }  // namespace demo_test
 

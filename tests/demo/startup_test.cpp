@@ -35,7 +35,8 @@ class StartupSuite : public QObject {
 
   void WithAPathThatFileIsOpened() {
     TestFiles files;
-    const QString path = files.Write("colour.png", ColourImage(64, 48), imagekit::OutputFormat::kPng);
+    const QString path =
+        files.Write("colour.png", ColourImage(64, 48), imagekit::OutputFormat::kPng);
     AppUnderTest test;
     QVERIFY(test.Start({path}));
     QCOMPARE(test.app().documents().size(), std::size_t{1});
@@ -63,7 +64,9 @@ class StartupSuite : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeStartupSuite() { return std::make_unique<StartupSuite>(); }
+std::unique_ptr<QObject> MakeStartupSuite() {
+  return std::make_unique<StartupSuite>();
+}
 
 }  // namespace demo_test
 

@@ -4,11 +4,11 @@ namespace demo_test {
 
 std::map<std::string, std::function<std::unique_ptr<QObject>()>> AllSuites() {
   return {
-      {"Geometry", MakeGeometrySuite},   {"Startup", MakeStartupSuite},
-      {"Menus", MakeMenusSuite},         {"Open", MakeOpenSuite},
-      {"Commands", MakeCommandsSuite},   {"RecentFiles", MakeRecentFilesSuite},
-      {"View", MakeViewSuite},           {"Printing", MakePrintingSuite},
-      {"Saving", MakeSavingSuite},       {"Screenshots", MakeScreenshotsSuite},
+      {"Geometry", MakeGeometrySuite}, {"Startup", MakeStartupSuite},
+      {"Menus", MakeMenusSuite},       {"Open", MakeOpenSuite},
+      {"Commands", MakeCommandsSuite}, {"RecentFiles", MakeRecentFilesSuite},
+      {"View", MakeViewSuite},         {"Printing", MakePrintingSuite},
+      {"Saving", MakeSavingSuite},     {"Screenshots", MakeScreenshotsSuite},
   };
 }
 

@@ -21,7 +21,9 @@ using imagekit::OutputFormat;
 const QColor kWhite(255, 255, 255);
 const QColor kHatch(191, 191, 191);
 
-QImage Screen(CTarnelView& view) { return view.viewport()->grab().toImage(); }
+QImage Screen(CTarnelView& view) {
+  return view.viewport()->grab().toImage();
+}
 
 class ViewSuite : public QObject {
   Q_OBJECT
@@ -32,7 +34,8 @@ class ViewSuite : public QObject {
     TestFiles files;
     AppUnderTest test;
     QVERIFY(test.Start());
-    QVERIFY(test.app().OpenDocumentFile(files.Write("small.png", ColourImage(120, 80), OutputFormat::kPng)));
+    QVERIFY(test.app().OpenDocumentFile(
+        files.Write("small.png", ColourImage(120, 80), OutputFormat::kPng)));
     Settle();
     CTarnelView* view = test.frame().activeView();
     QCOMPARE(view->size(), QSize(124, 84));  // the image and the 2-pixel sunken edge
@@ -46,7 +49,8 @@ class ViewSuite : public QObject {
     TestFiles files;
     AppUnderTest test;
     QVERIFY(test.Start());
-    QVERIFY(test.app().OpenDocumentFile(files.Write("large.png", GreyImage(3000, 2400), OutputFormat::kPng)));
+    QVERIFY(test.app().OpenDocumentFile(
+        files.Write("large.png", GreyImage(3000, 2400), OutputFormat::kPng)));
     Settle();
     CChildFrame* child = test.frame().activeChildFrame();
     const QSize area = test.frame().mdiArea()->viewport()->size();
@@ -175,7 +179,9 @@ class ViewSuite : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> MakeViewSuite() { return std::make_unique<ViewSuite>(); }
+std::unique_ptr<QObject> MakeViewSuite() {
+  return std::make_unique<ViewSuite>();
+}
 
 }  // namespace demo_test
 
