@@ -26,6 +26,7 @@ struct FileJob {
   std::atomic<std::size_t> pagesLeft{0};
   Clock::time_point start;
   FileRecord record;
+  std::vector<std::uint8_t> standardOutput;  // the output, when it goes to stdout
 };
 
 class Batch {
@@ -48,6 +49,16 @@ class Batch {
         lock.unlock();
         progress_.Draw();
         lock.lock();
+      }
+    }
+    // Standard output is written here, after the workers are done: a decoder
+    // that briefly captures the console (libwmf's) cannot take these bytes.
+    for (auto& job : jobs_) {
+      if (job->standardOutput.empty()) continue;
+      if (const std::string error = WriteFileSafely("-", job->standardOutput); !error.empty()) {
+        job->record.error = error;
+        job->record.output.clear();
+        progress_.Message("ostrel: " + error);
       }
     }
     std::vector<FileRecord> records;
@@ -118,10 +129,14 @@ class Batch {
       cleaned.push_back(outcome.cleaned);
     }
     if (options_.command == Command::kRemove) {
-      const imagekit::EncodeResult encoded = imagekit::Encode(cleaned, job.plan.format);
+      imagekit::EncodeResult encoded = imagekit::Encode(cleaned, job.plan.format);
       if (!encoded.error.empty()) return Fail(job, encoded.error);
-      const std::string error = WriteFileSafely(job.plan.path, encoded.bytes);
-      if (!error.empty()) return Fail(job, job.plan.path + ": " + error);
+      if (job.plan.path == "-") {
+        job.standardOutput = std::move(encoded.bytes);
+      } else if (const std::string error = WriteFileSafely(job.plan.path, encoded.bytes);
+                 !error.empty()) {
+        return Fail(job, job.plan.path + ": " + error);
+      }
       job.record.output = job.plan.path;
       if (!options_.overlayDir.empty()) {
         if (std::string overlayError = WriteOverlays(job); !overlayError.empty()) {
