@@ -135,14 +135,36 @@ TEST(SegmentTracing, TheClearingWalkLeavesABranchToStartItsOwnChain) {
                                    Line(48, 11, 64, 11, 8, 8, 2, 100, kSolidLine)}));
 }
 
+// A chain from (10, 10) down-left to (12, 4), with one more run top at
+// (11, 5) above the chain's (13, 5). The clearing walk from the left end
+// takes (11, 5), finds no continuation there, keeps row 11 and meets the
+// chain again in column 8; the three tops it missed form a chain of their own.
+TEST(SegmentTracing, TheClearingWalkKeepsItsRowWhereTheChainRuleFindsNothing) {
+  const MonoImage image = Draw({{4, 13, 4, 14},
+                                {5, 12, 5, 12},
+                                {5, 14, 5, 15},
+                                {6, 15, 6, 16},
+                                {7, 14, 7, 15},
+                                {8, 13, 8, 14},
+                                {9, 12, 9, 13},
+                                {10, 11, 10, 12}});
+  EngineParams params = testing::DetectionParams();
+  params.groupingGap = 0;
+  auto state = testing::Detect(image, params);
+  EXPECT_EQ(Lines(state->segmentList),
+            (std::vector<LineInfo>{Line(24, 12, 88, 10, 56, 56, 2, 100, kSolidLine),
+                                   Line(32, 13, 64, 13, 24, 24, 2, 100, kSolidLine)}));
+}
+
 TEST(SegmentTracing, TheStartColumnIsMeasuredTwice) {
-  // Runs of 1 and 4 rows, both topped at row 19; the start is column 5:
-  // t = 1 + 4 + 1 over 3 measurements gives 2 (once: 2.5 rounds to 3).
+  // Runs of 4 and 1 rows, both topped at row 19; the start is column 5:
+  // t = 4 + 1 + 4 over 3 measurements gives 3 (measured once, 5 / 3 gives 2;
+  // started from column 6, 6 / 3 gives 2).
   EngineParams params = testing::DetectionParams();
   params.minLineLength = 2;
-  auto state = testing::Detect(Draw({{5, 20, 5, 20}, {6, 20, 6, 23}}), params);
+  auto state = testing::Detect(Draw({{5, 20, 5, 23}, {6, 20, 6, 20}}), params);
   EXPECT_EQ(Lines(state->segmentList),
-            std::vector<LineInfo>{Line(32, 19, 56, 19, 16, 16, 2, 100, kSolidLine)});
+            std::vector<LineInfo>{Line(32, 19, 56, 19, 16, 16, 3, 100, kSolidLine)});
 }
 
 TEST(SegmentTracing, RunsTallerThanTheLimitAreNoLines) {
