@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <utility>
 
@@ -142,6 +143,67 @@ TEST(DetectBoxRows, RefusedAllocationsKeepOnlyWholePairedRows) {
       for (const LineSegment* m = s->members; m; m = m->next) ++pieces;
     }
     EXPECT_EQ(pieces, 3u) << "refuse " << refuse;
+  }
+}
+
+TEST(DetectBoxRows, RandomPagesLeaveOnlyWholeRowsInsideTheImage) {
+  // Lines anywhere near the image, thin or thick, some of them groups, over
+  // random strokes: every read stays inside the image (checked builds) and
+  // every row that remains is a whole pair.
+  std::mt19937 random(11);
+  auto uniform = [&random](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(random);
+  };
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::int32_t width = uniform(16, 400);
+    const std::int32_t height = uniform(1, 160);
+    MonoImage image = testing::BlankImage(width, height);
+    for (int stroke = uniform(0, 30); stroke > 0; --stroke) {
+      const std::int32_t x = uniform(0, width - 1);
+      const std::int32_t y = uniform(0, height - 1);
+      testing::FillRect(image, x, y, x + uniform(0, 3), y + uniform(0, 80));
+      testing::FillRect(image, x, y, x + uniform(0, 120), y + uniform(0, 3));
+    }
+    EngineState state;
+    if (uniform(0, 1) == 0) {  // a row of boxes with its two lines, as traced
+      testing::BoxRowSpec spec{.x = uniform(0, width / 2),
+                               .y = uniform(0, height / 2),
+                               .boxes = uniform(3, 8),
+                               .boxWidth = uniform(16, 40),
+                               .boxHeight = uniform(20, 60),
+                               .thickness = uniform(1, 4)};
+      testing::DrawBoxRow(image, spec);
+      const std::int32_t right = spec.x + spec.boxes * spec.boxWidth;
+      AddLine(state, {spec.x, spec.y - 1, right, spec.y - 1, spec.thickness});
+      box_testing::AddGroup(
+          state, spec.y + spec.boxHeight - 1,
+          {{spec.x, spec.x + 40}, {spec.x + 48, right}, {right + 8, right + uniform(16, 400)}});
+    }
+    const BitPlane plane = testing::ToPlane(image);
+    for (int line = uniform(0, 8); line > 0; --line) {
+      const std::int32_t leftX = uniform(0, 8 * plane.stride + 16);
+      const std::int32_t dx = uniform(16, 300);
+      const std::int32_t leftY = uniform(-4, height + 4);
+      const std::int32_t rightY = leftY + uniform(-dx / 4, dx / 4);
+      if (uniform(0, 3) == 0) {
+        const std::int32_t middle = leftX + dx / 2;
+        box_testing::AddGroup(state, leftY, {{leftX, middle - 8}, {middle, leftX + dx}});
+      } else {
+        AddLine(state, {leftX, leftY, leftX + dx, rightY, uniform(0, 20)});
+      }
+    }
+    DetectBoxRows(state, &plane, state.segmentList);
+    EXPECT_TRUE(box_testing::TablesMatchCounts(state)) << "trial " << trial;
+    for (const BoxRow* row : Rows(state)) {
+      ASSERT_NE(row->topLine, nullptr) << "trial " << trial;
+      ASSERT_NE(row->bottomLine, nullptr) << "trial " << trial;
+      EXPECT_GE(row->downCount, 4) << "trial " << trial;
+      EXPECT_EQ(row->upTicks, row->downTicks) << "trial " << trial;
+      for (const TickRun& run : row->downTicks) {
+        EXPECT_GE(run.firstX, 0) << "trial " << trial;
+        EXPECT_LT(run.lastX, 8 * plane.stride) << "trial " << trial;
+      }
+    }
   }
 }
 
