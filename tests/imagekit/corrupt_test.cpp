@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <random>
 
 #include "fixtures.h"
 #include "gtest/gtest.h"
@@ -89,6 +90,17 @@ TEST_P(Corrupt, TruncatedAndDamagedFilesFailCleanly) {
       for (std::size_t k = at; k < std::min(at + 4, damaged.size()); ++k) damaged[k] ^= 0xa5;
       const LoadResult result = LoadFromMemory(damaged.data(), damaged.size());
       EXPECT_EQ(result.ok(), result.error.empty()) << "damaged at " << at;
+    }
+    // Random damage, the same on every run.
+    std::mt19937 random(12345);
+    for (int trial = 0; trial < 150; ++trial) {
+      Bytes damaged = good;
+      const int changes = 1 + static_cast<int>(random() % 8);
+      for (int k = 0; k < changes; ++k) {
+        damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+      }
+      const LoadResult result = LoadFromMemory(damaged.data(), damaged.size());
+      EXPECT_EQ(result.ok(), result.error.empty()) << "trial " << trial;
     }
   });
   EXPECT_EQ(printed, "");
