@@ -9,5 +9,5 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=thread 
       -DOSTREL_BUILD_BENCH=OFF -DOSTREL_BUILD_DEMO=OFF -DOSTREL_BUILD_PYTHON=OFF \
       -DOSTREL_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target ostrel_concurrency_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-  "$dir/tests/ostrel_concurrency_tests"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+ctest --test-dir "$dir" -R '^TwoThreads\.' --output-on-failure
