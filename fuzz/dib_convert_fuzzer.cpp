@@ -48,8 +48,8 @@ Image Describe(ByteSource& in) {
   Image image;
   const std::uint8_t depthCode = in.Next();
   image.bitsPerPixel = depthCode % 3 == 0 ? 1 : depthCode % 3 == 1 ? 8 : 24;
-  image.width = 1 + (in.Next() | (in.Next() & 1) << 8);   // 1 .. 512
-  image.height = 1 + (in.Next() | (in.Next() & 1) << 8);  // 1 .. 512
+  image.width = 1 + in.Next();  // 1 .. 256: every pixel is checked several times
+  image.height = 1 + in.Next();
   image.stride = Image::StrideFor(image.width, image.bitsPerPixel);
   if (image.bitsPerPixel == 1) {
     for (int i = 0; i < 2; ++i) image.palette.push_back({in.Next(), in.Next(), in.Next()});

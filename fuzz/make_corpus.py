@@ -163,8 +163,7 @@ def write_osr_run(out, pages):
 
 
 def describe(depth_code, width, height, extra, pattern):
-    w, h = width - 1, height - 1
-    return bytes([0, depth_code, w & 0xFF, (w >> 8) & 1, h & 0xFF, (h >> 8) & 1]) + extra + pattern
+    return bytes([0, depth_code, width - 1, height - 1]) + extra + pattern
 
 
 def write_dib_convert(out, pages, rng):

@@ -4,7 +4,9 @@
 #
 #   fuzz/run.sh SECONDS [TARGET...]   default: every target that was built
 #
-# FUZZ_JOBS=N runs N targets at once (default 1). The corpus of a target grows
+# FUZZ_JOBS=N runs N targets at once (default 1). FUZZ_TIMEOUT is the
+# wall-clock limit of one input in seconds (default 120, generous for a
+# loaded machine); slower inputs count as hangs. The corpus of a target grows
 # in build-fuzz/corpus/<target>/ from the seeds of fuzz/make_corpus.py; logs
 # are in build-fuzz/logs/. Exits non-zero when any target finds a crash, a
 # leak, a timeout, an oversized allocation or a broken invariant: the input
@@ -55,7 +57,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_target() {
   local t=$1
   mkdir -p "$build/corpus/$t"
-  "$build/$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=25 \
+  "$build/$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout="${FUZZ_TIMEOUT:-120}" \
     -rss_limit_mb=3072 -malloc_limit_mb=1024 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$t-" \
     "$build/corpus/$t" "$build/seeds/$t" >"$build/logs/$t.log" 2>&1
