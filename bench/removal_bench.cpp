@@ -4,12 +4,13 @@
 //
 //   bench_removal_bench --benchmark_counters_tabular=true
 //
-// The counter `x_copy` of each removal is its time divided by the copy-only
-// baseline's, both measured in the same process.
+// The counter `x_copy` of each removal is its CPU time divided by the
+// copy-only baseline's, both measured in the same process; `faults` counts the
+// page faults of a run (first touches of fresh memory).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "boxes/boxes.h"
@@ -58,12 +59,18 @@ std::int64_t MinorPageFaults() {
   return usage.ru_minflt;
 }
 
+// CPU time of this thread: on a loaded machine it still measures the work.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 template <typename Step>
 double MeanSeconds(Step step, int repetitions) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   for (int i = 0; i < repetitions; ++i) step();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return elapsed.count() / repetitions;
+  return (ThreadSeconds() - start) / repetitions;
 }
 
 const MonoImage& FormPage() {
@@ -88,14 +95,14 @@ BENCHMARK(BM_CopyOnlyBaseline)->Unit(benchmark::kMillisecond);
 void RemovalWithRatio(benchmark::State& state, const MonoImage& page) {
   GMEM_HANDLE input = ostrel::testing::MakeDib(page);
   std::vector<std::uint8_t> work;
-  const double copySeconds = MeanSeconds([&] { CopyThroughBlocks(input, work); }, 20);
+  const double copySeconds = MeanSeconds([&] { CopyThroughBlocks(input, work); }, 200);
   std::vector<std::uint8_t>().swap(work);
   double runSeconds = 0;
   const std::int64_t faultsBefore = MinorPageFaults();
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     RunThroughExports(input);
-    runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    runSeconds += ThreadSeconds() - start;
   }
   const auto runs = static_cast<double>(state.iterations());
   state.counters["x_copy"] = runSeconds / runs / copySeconds;
