@@ -173,9 +173,24 @@ def png_from_pbm(pbm_path, png_path):
     """A 1-bit grey PNG of a P4 PBM (ink black), written with the standard library."""
     with open(pbm_path, "rb") as f:
         data = f.read()
-    fields = data.split(maxsplit=3)
+    # Header: magic, width, height, each after whitespace or '#' comments,
+    # then a single whitespace byte before the pixels.
+    fields, pos = [], 0
+    while len(fields) < 3:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    if fields[0] != b"P4":
+        raise ValueError("%s is not a binary PBM (P4)" % pbm_path)
     width, height = int(fields[1]), int(fields[2])
-    pixels = fields[3]
+    pixels = data[pos + 1:]
     row_bytes = (width + 7) // 8
     raw = bytearray()
     for y in range(height):
