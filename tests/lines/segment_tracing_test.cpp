@@ -298,12 +298,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A touching short chain beside a line: recorded as a short piece it joins
 // the line's group; unrecorded it leaves the line alone but keeps its runs.
+// Its runs are 2 and 1 rows high: t = 2 + 1 + 2 over 3 gives a thickness
+// of 1, truncated, not rounded.
 TEST(SegmentTracing, ShortPiecesAreRecordedOnlyWhileSwitchedOn) {
-  const MonoImage image = Draw({{5, 20, 6, 21}, {7, 19, 9, 40}, {10, 20, 20, 21}});
+  const MonoImage image = Draw({{5, 20, 5, 21}, {6, 20, 6, 20}, {7, 19, 9, 40}, {10, 20, 20, 21}});
   EngineParams params = testing::DetectionParams();
   auto state = testing::Detect(image, params);
-  LineInfo group = Line(32, 19, 168, 19, 128, 104, 2, 100, kLineGroup);
-  group.members = {Line(32, 19, 56, 19, 16, 16, 2, 100, kShortPiece),
+  LineInfo group = Line(32, 19, 168, 19, 128, 104, 1, 100, kLineGroup);
+  group.members = {Line(32, 19, 56, 19, 16, 16, 1, 100, kShortPiece),
                    Line(72, 19, 168, 19, 88, 88, 2, 100, kSolidLine)};
   EXPECT_EQ(Lines(state->segmentList), std::vector<LineInfo>{group});
 
@@ -311,7 +313,8 @@ TEST(SegmentTracing, ShortPiecesAreRecordedOnlyWhileSwitchedOn) {
   state = testing::Detect(image, params);
   EXPECT_EQ(Lines(state->segmentList), std::vector<LineInfo>{group.members[1]});
   EXPECT_EQ(SetPositions(state->transitionMap),
-            Merge(Positions({19, 21}, 5, 6), Positions({19, 21}, 10, 20)));
+            Merge(Merge(Positions({19, 21}, 5, 5), Positions({19, 20}, 6, 6)),
+                  Positions({19, 21}, 10, 20)));
 }
 
 // Three lines far apart: created in the order of their starts (row, then
