@@ -60,7 +60,7 @@ class OpenSuite : public QObject {
   void ACorruptFileShowsTheLayersErrorText() {
     TestFiles files;
     const QString path =
-        files.WriteBytes("broken.png", QByteArray("\x89PNG\r\n\x1a\n garbage", 18));
+        files.WriteBytes("broken.png", QByteArray("\x89PNG\r\n\x1a\n garbage"));
     const std::string expected =
         imagekit::Load(QFile::encodeName(path).toStdString(), imagekit::Format::kPng).error;
     QVERIFY(!expected.empty());
