@@ -9,6 +9,7 @@
 #include "ctarnel_doc.h"
 #include "demo_fixture.h"
 #include "ostrel/ostrel.h"
+#include "remove_boxes.h"
 #include "suites.h"
 
 namespace demo_test {
@@ -163,6 +164,18 @@ class CommandsSuite : public QObject {
     QCOMPARE(cleaned->image().bitsPerPixel, 1);
     QCOMPARE(CountDifferences(cleaned->image(), expected), 0);
     QVERIFY(source->image() == before);
+  }
+
+  void AFailedRunShowsNothingAndFreesEverything() {
+    // An image the layer cannot copy into a block: the library refuses the
+    // missing block, no result comes back and no block is left behind.
+    imagekit::Image unusable = WhiteMonoImage(16, 16);
+    unusable.width = 0;
+    const std::size_t blocksBefore = gmem_live_blocks();
+    QVERIFY(!demo::RemoveBoxesWithLibrary(unusable).has_value());
+    QCOMPARE(gmem_live_blocks(), blocksBefore);
+    QVERIFY(demo::RemoveBoxesWithLibrary(WhiteMonoImage(16, 16)).has_value());
+    QCOMPARE(gmem_live_blocks(), blocksBefore);
   }
 
   void RemoveBoxesOnAMonoImageGivesWhiteAtIndexZero() {
