@@ -36,6 +36,18 @@ bool IsInk(const imagekit::Image& mono, std::int32_t x, std::int32_t y) {
   return c.red + c.green + c.blue <= 382;
 }
 
+// A 1-bit page whose two colours are not black and white (a palette of dark
+// blue and yellow, say) gets the nearer of black and white for each entry,
+// the rule that colour pages are reduced by; the library reads ink from
+// palette entry 0 being black.
+imagekit::Image WithBlackAndWhitePalette(imagekit::Image mono) {
+  for (imagekit::Rgb& entry : mono.palette) {
+    entry = entry.red + entry.green + entry.blue <= 382 ? imagekit::Rgb{0, 0, 0}
+                                                        : imagekit::Rgb{255, 255, 255};
+  }
+  return mono;
+}
+
 }  // namespace
 
 MonoImage MonoImageFromDib(GMEM_HANDLE dib) {
@@ -114,6 +126,7 @@ PageOutcome RemoveBoxesFromPage(const imagekit::Image& page, imagekit::Binarizat
     outcome.error = "cannot reduce the page to 1 bit: " + mono.error;
     return outcome;
   }
+  mono.image = WithBlackAndWhitePalette(std::move(mono.image));
   const Block dib(imagekit::CopyToDib(mono.image));
   if (!dib) {
     outcome.error = "no memory for the page";

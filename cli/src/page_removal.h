@@ -16,7 +16,8 @@ struct PageOutcome {
   std::string error;  // empty on success
 };
 
-// Reduces the page to 1 bit (1-bit pages are taken as they are), copies it
+// Reduces the page to 1 bit (1-bit pages keep their pixels; a palette other
+// than black and white becomes the nearer of the two per entry), copies it
 // into a packed DIB with the image layer, exactly as the demo program does,
 // and runs the removal on that DIB's rows and polarity.
 PageOutcome RemoveBoxesFromPage(const imagekit::Image& page, imagekit::Binarization binarize,

@@ -211,6 +211,18 @@ TEST(RemoveBoxesFromPage, ReducesColourPagesFirst) {
   EXPECT_EQ(fromColour.overlay, fromMono.overlay);
 }
 
+TEST(RemoveBoxesFromPage, TwoColourPaletteTakesTheNearerOfBlackAndWhite) {
+  const imagekit::Image mono = testing::FormPage(3);
+  imagekit::Image tinted = mono;
+  tinted.palette = {imagekit::Rgb{250, 250, 0}, imagekit::Rgb{0, 0, 120}};  // yellow, dark blue
+  const PageOutcome fromTinted =
+      RemoveBoxesFromPage(tinted, imagekit::Binarization::kNearest, false);
+  const PageOutcome fromMono = RemoveBoxesFromPage(mono, imagekit::Binarization::kNearest, false);
+  ASSERT_EQ(fromTinted.error, "");
+  EXPECT_GT(fromTinted.report.erasedPixels, 0);
+  EXPECT_EQ(fromTinted.cleaned, fromMono.cleaned);
+}
+
 TEST(MakeOverlay, KeptBlackErasedRed) {
   const imagekit::Image page = testing::FormPage(2);
   const PageOutcome outcome = RemoveBoxesFromPage(page, imagekit::Binarization::kNearest, true);
