@@ -208,6 +208,29 @@ TEST(Tool, ReportSchema) {
   EXPECT_EQ(WithoutTimes(printed), WithoutTimes(written));
 }
 
+// The progress line is drawn only when stderr is a terminal and -q is not
+// given; `script` gives the tool a terminal.
+TEST(Tool, ProgressLineOnlyOnATerminal) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  const std::string dir = testing::FreshFolder("progress");
+  SaveOk({FormPage(0)}, dir + "/a.png", imagekit::OutputFormat::kPng);
+  SaveOk({FormPage(1)}, dir + "/b.png", imagekit::OutputFormat::kPng);
+  const std::string tool = OSTREL_TOOL_PATH;
+  auto onTerminal = [&](const std::string& flags) {
+    const std::string command =
+        "script -qec \"'" + tool + "' remove a.png b.png -d out " + flags + " 2>&1\" /dev/null";
+    return testing::RunShell(dir, command);
+  };
+  ASSERT_EQ(onTerminal(""), 0);
+  EXPECT_NE(testing::ReadText(dir + "/out.txt").find("2/2 files, 2 pages"), std::string::npos)
+      << testing::ReadText(dir + "/out.txt");
+  ASSERT_EQ(onTerminal("-q"), 0);
+  EXPECT_EQ(testing::ReadText(dir + "/out.txt").find("files,"), std::string::npos);
+  // Not a terminal: nothing on stderr.
+  ASSERT_EQ(RunTool(dir, "remove a.png b.png -d out2"), 0);
+  EXPECT_EQ(testing::ReadText(dir + "/err.txt"), "");
+}
+
 TEST(Tool, BadUsageExitsTwo) {
   const std::string dir = testing::FreshFolder("usage");
   SaveOk({FormPage(0)}, dir + "/a.png", imagekit::OutputFormat::kPng);

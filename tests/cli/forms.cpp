@@ -83,11 +83,14 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
             static_cast<std::streamsize>(bytes.size()));
 }
 
-int RunTool(const std::string& folder, const std::string& arguments) {
-  const std::string command =
-      "cd '" + folder + "' && '" + OSTREL_TOOL_PATH + "' " + arguments + " >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
+int RunShell(const std::string& folder, const std::string& command) {
+  const std::string line = "cd '" + folder + "' && " + command + " >out.txt 2>err.txt";
+  const int status = std::system(line.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunTool(const std::string& folder, const std::string& arguments) {
+  return RunShell(folder, "'" + std::string(OSTREL_TOOL_PATH) + "' " + arguments);
 }
 
 std::string ReadText(const std::string& path) {

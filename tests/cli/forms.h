@@ -25,6 +25,8 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 // Runs the built tool with `arguments` (shell words) in `folder`; stdout and
 // stderr go to files there (out.txt, err.txt). Returns the exit status.
 int RunTool(const std::string& folder, const std::string& arguments);
+// Runs a shell command in `folder` the same way.
+int RunShell(const std::string& folder, const std::string& command);
 std::string ReadText(const std::string& path);
 
 }  // namespace ostrel::cli::testing
