@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -38,10 +39,18 @@ class Batch {
     {
       WorkQueue queue(options_.jobs);
       queue_ = &queue;
+      std::map<std::string, std::string> claimedOutputs;  // output path -> input
       for (std::size_t i = 0; i < jobs_.size(); ++i) {
         jobs_[i] = std::make_unique<FileJob>();
-        jobs_[i]->input = options_.inputs[i];
-        queue.PushBack([this, i] { Guarded(*jobs_[i], [this, i] { LoadFile(*jobs_[i]); }); });
+        FileJob& job = *jobs_[i];
+        job.input = options_.inputs[i];
+        if (const std::string other = ClaimOutput(job.input, claimedOutputs); !other.empty()) {
+          job.start = Clock::now();
+          job.record.input = job.input;
+          Fail(job, "its output would also be the output of " + other);
+          continue;
+        }
+        queue.PushBack([this, &job] { Guarded(job, [this, &job] { LoadFile(job); }); });
       }
       std::unique_lock<std::mutex> lock(doneMutex_);
       while (filesDone_ < jobs_.size()) {
@@ -75,6 +84,21 @@ class Batch {
     } catch (const std::exception& error) {
       Fail(job, std::string("internal error: ") + error.what());
     }
+  }
+
+  // Two inputs must not write the same file (the same name in two folders
+  // with -d, say): the later one in the list fails. The output is foreseen
+  // from the input's extension. Returns the input that has the output already.
+  std::string ClaimOutput(const std::string& input,
+                          std::map<std::string, std::string>& claimed) const {
+    if (options_.command != Command::kRemove || input == "-") return {};
+    const OutputPlan plan =
+        PlanOutput(options_, input, imagekit::FormatFromExtension(imagekit::ExtensionOf(input)));
+    if (plan.path == "-") return {};
+    std::error_code ignored;
+    const std::string key = std::filesystem::weakly_canonical(plan.path, ignored).string();
+    const auto [entry, added] = claimed.emplace(key, input);
+    return added ? std::string() : entry->second;
   }
 
   void LoadFile(FileJob& job) {

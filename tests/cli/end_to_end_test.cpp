@@ -125,6 +125,19 @@ TEST(Tool, TwoJobsGiveTheSameBytesAsOne) {
   EXPECT_EQ(WithoutTimes(one), WithoutTimes(two));
 }
 
+TEST(Tool, TwoInputsNeverWriteOneOutput) {
+  const std::string dir = testing::FreshFolder("collide");
+  fs::create_directories(dir + "/x");
+  fs::create_directories(dir + "/y");
+  SaveOk({FormPage(0)}, dir + "/x/p.png", imagekit::OutputFormat::kPng);
+  SaveOk({FormPage(1)}, dir + "/y/p.png", imagekit::OutputFormat::kPng);
+  EXPECT_EQ(RunTool(dir, "remove x/p.png y/p.png -d out -q -j 2"), 1);
+  EXPECT_NE(testing::ReadText(dir + "/err.txt").find("y/p.png: its output would also be"),
+            std::string::npos)
+      << testing::ReadText(dir + "/err.txt");
+  EXPECT_EQ(DifferentPixels(LoadOk(dir + "/out/p.png"), Cleaned(FormPage(0))), 0);
+}
+
 TEST(Tool, ReplacesInPlaceOnlyWhenAsked) {
   const std::string dir = testing::FreshFolder("inplace");
   SaveOk({FormPage(4)}, dir + "/form.bmp", imagekit::OutputFormat::kBmp);
