@@ -42,6 +42,15 @@ else
   done
 fi
 
+# The image layer accepts images of up to 2^28 pixels, which its decoders may
+# hold at 8 bytes a pixel: its target gets room for that, the others 1 GB.
+malloc_limit_mb() {
+  case $1 in
+    image_load_fuzzer) echo 3072 ;;
+    *) echo 1024 ;;
+  esac
+}
+
 max_len() {
   case $1 in
     osr_run_fuzzer) echo 32768 ;;
@@ -58,7 +67,7 @@ run_target() {
   local t=$1
   mkdir -p "$build/corpus/$t"
   "$build/$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout="${FUZZ_TIMEOUT:-120}" \
-    -rss_limit_mb=3072 -malloc_limit_mb=1024 -print_final_stats=1 \
+    -rss_limit_mb=6144 -malloc_limit_mb="$(malloc_limit_mb "$t")" -print_final_stats=1 \
     -artifact_prefix="$build/findings/$t-" \
     "$build/corpus/$t" "$build/seeds/$t" >"$build/logs/$t.log" 2>&1
 }
