@@ -96,5 +96,33 @@ TEST(ScanEquivalence, TracingGivesTheSameResultWithEitherScan) {
   EXPECT_GT(linesSeen, 100u);  // the pages do hold lines
 }
 
+// Maps that break every promise of the map builders (bits in column 0, in
+// the border rows, beyond the width, runs without a bottom) and a WorkImage
+// of another size: tracing stays inside its planes and both modes agree.
+TEST(ScanEquivalence, HandMadeMapsAreTracedInsideThePlanes) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 200; ++round) {
+    const auto width = static_cast<std::int32_t>(random() % 40);
+    const auto height = static_cast<std::int32_t>(1 + random() % 25);
+    EngineParams params = testing::DetectionParams();
+    params.touchLength = static_cast<std::int32_t>(random() % 4);
+    params.minLineLength = static_cast<std::int32_t>(1 + random() % 3);
+    const BitPlane work =
+        ostrel::testing::ToPlane(RandomPage(random, 8 * static_cast<std::int32_t>(1 + random() % 8),
+                                            static_cast<std::int32_t>(1 + random() % 30)));
+    BitPlane map;
+    AllocationGuard guard;
+    ASSERT_TRUE(AllocatePlane(map, width, height, width / 8 + 1, guard));
+    for (auto& byte : map.pixels) byte = static_cast<std::uint8_t>(random() & random());
+    EngineState fast(params), plain(params);
+    fast.transitionMap = map;
+    plain.transitionMap = map;
+    TraceLineSegmentsUsing(fast, work, ScanMode::kWordSkipping);
+    TraceLineSegmentsUsing(plain, work, ScanMode::kBitByBit);
+    ASSERT_EQ(testing::Lines(fast.segmentList), testing::Lines(plain.segmentList)) << round;
+    ASSERT_EQ(fast.transitionMap.pixels, plain.transitionMap.pixels) << round;
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::engine
