@@ -128,14 +128,19 @@ class Batch {
     job.outcomes.resize(count);
     job.pagesLeft = count;
     for (std::size_t page = count; page-- > 0;) {
-      queue_->PushFront(
-          [this, &job, page] { Guarded(job, [this, &job, page] { DoPage(job, page); }); });
+      queue_->PushFront([this, &job, page] { DoPage(job, page); });
     }
   }
 
+  // A failed page is noted in its outcome; the file fails once all of its
+  // pages are done.
   void DoPage(FileJob& job, std::size_t page) {
-    job.outcomes[page] = RemoveBoxesFromPage(job.loaded.pages[page], options_.binarize,
-                                             !options_.overlayDir.empty());
+    try {
+      job.outcomes[page] = RemoveBoxesFromPage(job.loaded.pages[page], options_.binarize,
+                                               !options_.overlayDir.empty());
+    } catch (const std::exception& error) {
+      job.outcomes[page].error = std::string("internal error: ") + error.what();
+    }
     job.loaded.pages[page] = imagekit::Image{};  // free the input page early
     progress_.PageDone();
     if (--job.pagesLeft == 0) Guarded(job, [this, &job] { FinishFile(job); });
