@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "boxes/line_slope.h"
+#include "boxes/stroke_lengths.h"
 #include "boxes/tick_tables.h"
 
 namespace ostrel::engine {
@@ -23,12 +24,6 @@ struct WorkingArrays {
   }
 };
 
-void DropShortStrokes(std::vector<std::int32_t>& lengths) {
-  for (std::int32_t& length : lengths) {
-    if (length <= kMaxDroppedStrokeLength) length = 0;
-  }
-}
-
 enum class LineScan { kDone, kStop };
 
 // Scans one line; puts a row at the front of the BoxRowList when it has ticks.
@@ -40,15 +35,8 @@ LineScan ScanLine(EngineState& state, const BitPlane& workImage, LineSegment& li
   const double angle = LineAngle(line.rightY - line.leftY, line.rightX - line.leftX + 1);
   const double slope = SlopeOfAngle(angle);
 
-  for (std::int32_t j = 0; j < window.columnCount; ++j) {
-    const std::int32_t x = window.FirstX() + j;
-    const auto offset = static_cast<std::int32_t>(j * slope);
-    const ScanStartRows start = StartRows(workImage.height, line.leftY, offset, line.thickness);
-    arrays.upLengths[static_cast<std::size_t>(j)] = UpLength(workImage, x, start.up);
-    arrays.downLengths[static_cast<std::size_t>(j)] = DownLength(workImage, x, start.down);
-  }
-  DropShortStrokes(arrays.upLengths);
-  DropShortStrokes(arrays.downLengths);
+  // Lengths of 10 rows or less come back as 0.
+  MeasureStrokes(workImage, line, window, slope, arrays.upLengths, arrays.downLengths);
 
   const std::int32_t upCount =
       CollectTickRuns(arrays.upLengths, window.columnCount, window.FirstX(), arrays.upRuns);

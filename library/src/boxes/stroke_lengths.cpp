@@ -1,0 +1,133 @@
+#include "boxes/stroke_lengths.h"
+
+#include <limits>
+
+namespace ostrel::engine {
+namespace {
+
+// Rows a kept stroke covers at least.
+constexpr std::int32_t kMinKeptStrokeLength = kMaxDroppedStrokeLength + 1;
+
+std::int32_t KeptOrZero(std::int32_t length) {
+  return length > kMaxDroppedStrokeLength ? length : 0;
+}
+
+// Row offset of window column j, truncated toward zero as the scan defines it.
+std::int32_t ColumnOffset(std::int32_t j, double slope) {
+  return static_cast<std::int32_t>(j * slope);
+}
+
+// The columns of one WorkImage byte that may hold a kept stroke, one bit each
+// (mask 0x80 the leftmost column).
+//
+// Upward, a stroke is counted from the first ink row r0 of u, u - 1, ..., u - 5
+// and is kept only when rows r0 down to r0 - 10 are ink and above row 0. Every
+// such span contains rows u - 10 to u - 5, so a column whose bit is clear in
+// the AND of those six rows cannot keep a stroke; none can when u < 11.
+// Downward likewise: r0 lies in d .. d + 5, a kept stroke covers rows r0 to
+// r0 + 10 inside the image, and so rows d + 5 to d + 10.
+struct StrokeCandidates {
+  std::uint8_t up = 0;
+  std::uint8_t down = 0;
+};
+
+StrokeCandidates FindCandidates(const BitPlane& workImage, std::int32_t byteColumn,
+                                const ScanStartRows& start) {
+  StrokeCandidates found;
+  if (start.up >= kMinKeptStrokeLength) {
+    std::uint8_t all = 0xFF;
+    for (std::int32_t r = start.up - kMaxDroppedStrokeLength;
+         r <= start.up - kMaxSkippedWhiteRows && all != 0; ++r) {
+      all &= ByteAt(workImage, r, byteColumn);
+    }
+    found.up = all;
+  }
+  if (start.down + kMaxDroppedStrokeLength < workImage.height) {
+    std::uint8_t all = 0xFF;
+    for (std::int32_t r = start.down + kMaxSkippedWhiteRows;
+         r <= start.down + kMaxDroppedStrokeLength && all != 0; ++r) {
+      all &= ByteAt(workImage, r, byteColumn);
+    }
+    found.down = all;
+  }
+  return found;
+}
+
+// UpLength for a start row inside the image, stepping a cursor by rows.
+std::int32_t WalkUp(const BitPlane& workImage, std::int32_t x, std::int32_t startRow) {
+  std::int32_t r = startRow;
+  BitCursor at = BitCursor::At(workImage, x, r);
+  for (std::int32_t skipped = 0; skipped < kMaxSkippedWhiteRows && r > 0 && !at.Test(workImage);
+       ++skipped) {
+    --r;
+    at.PreviousRow(workImage.stride);
+  }
+  std::int32_t length = 0;
+  while (r > 0 && at.Test(workImage)) {
+    ++length;
+    --r;
+    at.PreviousRow(workImage.stride);
+  }
+  return length;
+}
+
+// DownLength for a start row inside the image, stepping a cursor by rows.
+std::int32_t WalkDown(const BitPlane& workImage, std::int32_t x, std::int32_t startRow) {
+  std::int32_t r = startRow;
+  BitCursor at = BitCursor::At(workImage, x, r);
+  for (std::int32_t skipped = 0;
+       skipped < kMaxSkippedWhiteRows && r < workImage.height && !at.Test(workImage); ++skipped) {
+    ++r;
+    at.NextRow(workImage.stride);
+  }
+  std::int32_t length = 0;
+  while (r < workImage.height && at.Test(workImage)) {
+    ++length;
+    ++r;
+    at.NextRow(workImage.stride);
+  }
+  return length;
+}
+
+}  // namespace
+
+void MeasureStrokes(const BitPlane& workImage, const LineSegment& line, const TickWindow& window,
+                    double slope, std::vector<std::int32_t>& up, std::vector<std::int32_t>& down) {
+  for (std::int32_t firstJ = 0; firstJ < window.columnCount; firstJ += 8) {
+    const std::int32_t byteColumn = window.startByte + firstJ / 8;
+    // Columns of a byte mostly share their offset: the candidates of an
+    // offset are looked up once and reused while it lasts.
+    std::int32_t knownOffset = std::numeric_limits<std::int32_t>::min();
+    ScanStartRows start;
+    StrokeCandidates candidates;
+    for (std::int32_t bit = 0; bit < 8; ++bit) {
+      const std::int32_t j = firstJ + bit;
+      const std::int32_t offset = ColumnOffset(j, slope);
+      if (offset != knownOffset) {
+        knownOffset = offset;
+        start = StartRows(workImage.height, line.leftY, offset, line.thickness);
+        candidates = FindCandidates(workImage, byteColumn, start);
+      }
+      const auto mask = static_cast<std::uint8_t>(0x80u >> bit);
+      const std::int32_t x = window.FirstX() + j;
+      const auto at = static_cast<std::size_t>(j);
+      up[at] = (candidates.up & mask) != 0 ? KeptOrZero(WalkUp(workImage, x, start.up)) : 0;
+      down[at] = (candidates.down & mask) != 0 ? KeptOrZero(WalkDown(workImage, x, start.down)) : 0;
+    }
+  }
+}
+
+void MeasureStrokesByColumn(const BitPlane& workImage, const LineSegment& line,
+                            const TickWindow& window, double slope, std::vector<std::int32_t>& up,
+                            std::vector<std::int32_t>& down) {
+  for (std::int32_t j = 0; j < window.columnCount; ++j) {
+    const std::int32_t x = window.FirstX() + j;
+    const std::int32_t offset = ColumnOffset(j, slope);
+    const ScanStartRows start = StartRows(workImage.height, line.leftY, offset, line.thickness);
+    const auto at = static_cast<std::size_t>(j);
+    up[at] = KeptOrZero(UpLength(workImage, x, start.up));
+    down[at] = KeptOrZero(DownLength(workImage, x, start.down));
+  }
+}
+
+}  // namespace ostrel::engine

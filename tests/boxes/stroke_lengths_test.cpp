@@ -1,0 +1,78 @@
+// The byte-wise stroke measurement of the tick scan against its column-by-
+// column reference, on random pages of strokes, bars and noise, with lines of
+// every slope and thickness that reach every border of the image.
+#include "boxes/stroke_lengths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "boxes/line_slope.h"
+#include "support/drawing.h"
+
+namespace ostrel::engine {
+namespace {
+
+MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t height) {
+  MonoImage image = testing::BlankImage(width, height);
+  auto below = [&random](std::int32_t n) { return static_cast<std::int32_t>(random() % n); };
+  for (int stroke = 0; stroke < 3 * width / 8 + 2; ++stroke) {  // strokes of one to three pixels
+    const std::int32_t x = below(8 * image.stride);
+    const std::int32_t y = below(height);
+    for (std::int32_t r = y; r < std::min(height, y + below(30) + 1); ++r) {
+      for (std::int32_t c = x; c < std::min(8 * image.stride, x + below(3) + 1); ++c) {
+        image.bits[static_cast<std::size_t>(r) * image.stride + (c >> 3)] |=
+            static_cast<std::uint8_t>(0x80 >> (c & 7));  // padding columns too
+      }
+    }
+  }
+  for (int bar = 0; bar < 4; ++bar) {  // line-like bars
+    const std::int32_t y = below(height);
+    const std::int32_t x = below(width);
+    testing::FillRect(image, x, y, x + below(width), y + below(6), true);
+  }
+  for (int speck = 0; speck < width * height / 30; ++speck) {
+    image.SetInk(below(width), below(height), true);
+  }
+  return image;
+}
+
+TEST(MeasureStrokes, ByteWiseGivesTheLengthsOfTheColumnWalk) {
+  std::mt19937 random(2026);
+  auto uniform = [&random](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(random);
+  };
+  std::int64_t keptStrokes = 0;
+  for (int page = 0; page < 200; ++page) {
+    const MonoImage image = RandomPage(random, uniform(1, 200), uniform(1, 70));
+    const BitPlane plane = testing::ToPlane(image);
+    for (int trial = 0; trial < 12; ++trial) {
+      LineSegment line;
+      line.leftX = uniform(-12, image.width + 4);
+      line.rightX = line.leftX + uniform(0, 220);
+      line.leftY = uniform(-3, image.height + 3);
+      line.rightY = line.leftY + uniform(-12, 12);
+      line.thickness = uniform(0, 9);
+      const TickWindow window = AnalysisWindow(plane, line);
+      const double slope =
+          SlopeOfAngle(LineAngle(line.rightY - line.leftY, line.rightX - line.leftX + 1));
+      const auto size = static_cast<std::size_t>(window.columnCount);
+      std::vector<std::int32_t> up(size, -1), down(size, -1);
+      std::vector<std::int32_t> upPlain(size, -2), downPlain(size, -2);
+      MeasureStrokes(plane, line, window, slope, up, down);
+      MeasureStrokesByColumn(plane, line, window, slope, upPlain, downPlain);
+      ASSERT_EQ(up, upPlain) << "page " << page << " line " << line.leftX << "," << line.leftY
+                             << " " << line.rightX << "," << line.rightY << " t " << line.thickness;
+      ASSERT_EQ(down, downPlain) << "page " << page << " line " << line.leftX << "," << line.leftY
+                                 << " " << line.rightX << "," << line.rightY << " t "
+                                 << line.thickness;
+      for (std::size_t j = 0; j < size; ++j) keptStrokes += (up[j] != 0) + (down[j] != 0);
+    }
+  }
+  EXPECT_GT(keptStrokes, 1000) << "the pages must hold strokes long enough to keep";
+}
+
+}  // namespace
+}  // namespace ostrel::engine
