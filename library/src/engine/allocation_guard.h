@@ -63,4 +63,21 @@ bool TryCopy(std::vector<T>& out, const std::vector<T>& source, AllocationGuard&
   }
 }
 
+// Replaces `out` by a copy of the `count` elements at `first`, without
+// zero-filling them first; false, with `out` unchanged, on failure.
+template <typename T>
+bool TryCopyElements(std::vector<T>& out, const T* first, std::size_t count,
+                     AllocationGuard& guard) {
+  if (!guard.Allow()) return false;
+  try {
+    std::vector<T> fresh(first, first + count);
+    out.swap(fresh);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
 }  // namespace ostrel::engine

@@ -1,6 +1,7 @@
 #include "engine/mono_bitmap.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 namespace ostrel::engine {
@@ -21,6 +22,23 @@ std::unique_ptr<MonoBitmap> CreateMonoBitmap(std::int32_t height, std::int32_t w
   return bitmap;
 }
 
+std::unique_ptr<MonoBitmap> CreateMonoBitmapFromRows(std::int32_t height, std::int32_t width,
+                                                     std::int32_t stride, std::int32_t polarity,
+                                                     const std::uint8_t* rows,
+                                                     AllocationGuard& guard) {
+  if (height < 0 || width < 0 || stride < 0) return nullptr;
+  if (!guard.Allow()) return nullptr;
+  std::unique_ptr<MonoBitmap> bitmap(new (std::nothrow) MonoBitmap);
+  if (!bitmap) return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(height) * static_cast<std::size_t>(stride);
+  if (!TryCopyElements(bitmap->pixels, rows, bytes, guard)) return nullptr;
+  bitmap->height = height;
+  bitmap->width = width;
+  bitmap->stride = stride;
+  bitmap->polarity = polarity;
+  return bitmap;
+}
+
 void DestroyMonoBitmap(MonoBitmap* bitmap) {
   if (!bitmap) return;
   std::vector<std::uint8_t>().swap(bitmap->pixels);
@@ -28,20 +46,47 @@ void DestroyMonoBitmap(MonoBitmap* bitmap) {
 }
 
 bool MakeWorkImage(const MonoBitmap& bitmap, BitPlane& workImage, AllocationGuard& guard) {
-  BitPlane plane;
-  if (!AllocatePlane(plane, bitmap.width, bitmap.height, bitmap.stride, guard)) return false;
-  if (bitmap.polarity == 1) {
-    std::transform(bitmap.pixels.begin(), bitmap.pixels.end(), plane.pixels.begin(),
-                   [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
-  } else {
-    std::copy(bitmap.pixels.begin(), bitmap.pixels.end(), plane.pixels.begin());
+  const std::int64_t bytes = static_cast<std::int64_t>(bitmap.height) * bitmap.stride;
+  if (bitmap.pixels.size() != static_cast<std::size_t>(bytes)) {
+    // Pixels of another size than the geometry says: a zero-filled plane of
+    // the geometry takes the bytes both have.
+    BitPlane plane;
+    if (!AllocatePlane(plane, bitmap.width, bitmap.height, bitmap.stride, guard)) return false;
+    const std::size_t shared = std::min(plane.pixels.size(), bitmap.pixels.size());
+    const auto first = bitmap.pixels.begin();
+    const auto last = first + static_cast<std::ptrdiff_t>(shared);
+    if (bitmap.polarity == 1) {
+      std::transform(first, last, plane.pixels.begin(),
+                     [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
+    } else {
+      std::copy(first, last, plane.pixels.begin());
+    }
+    workImage = std::move(plane);
+    return true;
   }
+  if (bitmap.width < 0 || bitmap.height < 0 || bitmap.stride < 0) return false;
+  if (bytes > std::numeric_limits<std::int32_t>::max()) return false;
+  // Copied, not zero-filled first: every byte is overwritten at once.
+  BitPlane plane;
+  if (!TryCopy(plane.pixels, bitmap.pixels, guard)) return false;
+  if (bitmap.polarity == 1) {
+    for (std::uint8_t& b : plane.pixels) b = static_cast<std::uint8_t>(~b);
+  }
+  plane.byteCount = static_cast<std::int32_t>(bytes);
+  plane.width = bitmap.width;
+  plane.height = bitmap.height;
+  plane.rowCount = bitmap.height;
+  plane.stride = bitmap.stride;
   workImage = std::move(plane);
   return true;
 }
 
 void StoreWorkImage(BitPlane& workImage, MonoBitmap& bitmap) {
-  std::copy(workImage.pixels.begin(), workImage.pixels.end(), bitmap.pixels.begin());
+  if (workImage.pixels.size() == bitmap.pixels.size()) {
+    bitmap.pixels.swap(workImage.pixels);
+  } else {
+    std::copy(workImage.pixels.begin(), workImage.pixels.end(), bitmap.pixels.begin());
+  }
   ReleasePlane(workImage);
 }
 

@@ -30,6 +30,14 @@ std::unique_ptr<MonoBitmap> CreateMonoBitmap(std::int32_t height, std::int32_t w
                                              std::int32_t stride, std::int32_t polarity,
                                              AllocationGuard& guard);
 
+// The same MonoBitmap with its pixels copied from the height * stride bytes at
+// `rows` instead of zero-filled: a buffer that is overwritten at once is not
+// cleared first. Asks for the same allocations as CreateMonoBitmap.
+std::unique_ptr<MonoBitmap> CreateMonoBitmapFromRows(std::int32_t height, std::int32_t width,
+                                                     std::int32_t stride, std::int32_t polarity,
+                                                     const std::uint8_t* rows,
+                                                     AllocationGuard& guard);
+
 // Releases the pixel buffer and zeroes every field; null does nothing.
 void DestroyMonoBitmap(MonoBitmap* bitmap);
 
@@ -40,6 +48,8 @@ bool MakeWorkImage(const MonoBitmap& bitmap, BitPlane& workImage, AllocationGuar
 
 // Copies the WorkImage's bytes back into the bitmap unchanged and releases the
 // WorkImage's buffer. The bitmap then holds ink as 1 whatever its polarity says.
+// When both buffers have the same size the bitmap takes over the WorkImage's
+// buffer and its own is released: the same bytes without a copy.
 void StoreWorkImage(BitPlane& workImage, MonoBitmap& bitmap);
 
 }  // namespace ostrel::engine

@@ -78,13 +78,12 @@ RemovalOutcome Run(const MonoImage& image, const RemovalOptions& options) {
   for (const auto& [code, value] : options.params) {
     engine::SetEngineParam(state.params, code, sizeof(std::int32_t), &value);
   }
-  auto bitmap =
-      engine::CreateMonoBitmap(image.height, image.width, image.stride, 0, state.allocation);
+  auto bitmap = engine::CreateMonoBitmapFromRows(image.height, image.width, image.stride, 0,
+                                                 image.bits.data(), state.allocation);
   if (!bitmap) {
     outcome.status = Status::kNoMemory;
     return outcome;
   }
-  std::copy(image.bits.begin(), image.bits.end(), bitmap->pixels.begin());
   if (engine::ProcessMonoBitmap(*bitmap, state) != 0) {
     outcome.status = Status::kNoMemory;
     return outcome;

@@ -73,13 +73,10 @@ DibReadResult MonoBitmapFromDib(GMEM_HANDLE dib, engine::AllocationGuard& guard)
   // Palette entry 0 (blue, green, red) all zero: the stored bits hold ink as 0.
   const std::int32_t polarity = (bytes[40] == 0 && bytes[41] == 0 && bytes[42] == 0) ? 1 : 0;
 
-  auto bitmap =
-      engine::CreateMonoBitmap(static_cast<std::int32_t>(height), static_cast<std::int32_t>(width),
-                               static_cast<std::int32_t>(stride), polarity, guard);
+  auto bitmap = engine::CreateMonoBitmapFromRows(
+      static_cast<std::int32_t>(height), static_cast<std::int32_t>(width),
+      static_cast<std::int32_t>(stride), polarity, bytes + kPixelOffset, guard);
   if (!bitmap) return result;
-  if (pixelBytes > 0) {
-    std::memcpy(bitmap->pixels.data(), bytes + kPixelOffset, static_cast<std::size_t>(pixelBytes));
-  }
   result.bitmap = std::move(bitmap);
   result.topDown = declaredHeight < 0;
   return result;
