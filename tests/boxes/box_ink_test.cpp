@@ -33,12 +33,12 @@ TEST(BoxInk, ByteWiseCountEqualsThePixelCountOnRandomImages) {
     return std::uniform_int_distribution<std::int32_t>(lo, hi)(random);
   };
   for (int trial = 0; trial < 300; ++trial) {
-    MonoImage image = testing::BlankImage(uniform(1, 120), uniform(1, 40));
+    MonoImage image = testing::BlankImage(uniform(1, 240), uniform(1, 40));
     for (std::uint8_t& byte : image.bits) byte = static_cast<std::uint8_t>(random());
     const BitPlane plane = testing::ToPlane(image);
     for (int box = 0; box < 20; ++box) {
       const std::int32_t x0 = uniform(-12, 8 * image.stride + 4);
-      const std::int32_t x1 = x0 + uniform(-2, 40);
+      const std::int32_t x1 = x0 + uniform(-2, 180);  // spans of many whole words too
       const std::int32_t y0 = uniform(-5, image.height + 5);
       const std::int32_t rows = uniform(-2, image.height + 10);
       const BoxInk fast = CountBoxInk(plane, x0, x1, y0, rows);

@@ -16,7 +16,9 @@ std::int64_t RowSpanInk(const BitPlane& plane, std::int32_t r, std::int32_t firs
   const auto lastMask = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
   if (firstByte == lastByte) return InkPixels(ByteAt(plane, r, firstByte) & firstMask & lastMask);
   std::int64_t ink = InkPixels(ByteAt(plane, r, firstByte) & firstMask);
-  for (std::int32_t c = firstByte + 1; c < lastByte; ++c) ink += InkPixels(ByteAt(plane, r, c));
+  std::int32_t c = firstByte + 1;
+  for (; c + 8 <= lastByte; c += 8) ink += InkPixelsOfWord(EightBytesAt(plane, r, c));
+  for (; c < lastByte; ++c) ink += InkPixels(ByteAt(plane, r, c));
   return ink + InkPixels(ByteAt(plane, r, lastByte) & lastMask);
 }
 

@@ -1,6 +1,6 @@
 #include "boxes/stroke_lengths.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace ostrel::engine {
 namespace {
@@ -95,21 +95,37 @@ void MeasureStrokes(const BitPlane& workImage, const LineSegment& line, const Ti
                     double slope, std::vector<std::int32_t>& up, std::vector<std::int32_t>& down) {
   for (std::int32_t firstJ = 0; firstJ < window.columnCount; firstJ += 8) {
     const std::int32_t byteColumn = window.startByte + firstJ / 8;
-    // Columns of a byte mostly share their offset: the candidates of an
-    // offset are looked up once and reused while it lasts.
-    std::int32_t knownOffset = std::numeric_limits<std::int32_t>::min();
-    ScanStartRows start;
-    StrokeCandidates candidates;
-    for (std::int32_t bit = 0; bit < 8; ++bit) {
-      const std::int32_t j = firstJ + bit;
-      const std::int32_t offset = ColumnOffset(j, slope);
-      if (offset != knownOffset) {
-        knownOffset = offset;
-        start = StartRows(workImage.height, line.leftY, offset, line.thickness);
-        candidates = FindCandidates(workImage, byteColumn, start);
+    const std::int32_t firstOffset = ColumnOffset(firstJ, slope);
+    // The offset is monotonic in j: equal at both ends of a byte, it is
+    // shared by all eight columns, and so are their start rows.
+    if (ColumnOffset(firstJ + 7, slope) == firstOffset) {
+      const ScanStartRows start =
+          StartRows(workImage.height, line.leftY, firstOffset, line.thickness);
+      const StrokeCandidates candidates = FindCandidates(workImage, byteColumn, start);
+      if ((candidates.up | candidates.down) == 0) {  // the common case: no stroke here
+        std::fill_n(up.begin() + firstJ, 8, 0);
+        std::fill_n(down.begin() + firstJ, 8, 0);
+        continue;
       }
+      for (std::int32_t bit = 0; bit < 8; ++bit) {
+        const auto mask = static_cast<std::uint8_t>(0x80u >> bit);
+        const std::int32_t j = firstJ + bit;
+        const std::int32_t x = window.FirstX() + j;
+        const auto at = static_cast<std::size_t>(j);
+        up[at] = (candidates.up & mask) != 0 ? KeptOrZero(WalkUp(workImage, x, start.up)) : 0;
+        down[at] =
+            (candidates.down & mask) != 0 ? KeptOrZero(WalkDown(workImage, x, start.down)) : 0;
+      }
+      continue;
+    }
+    // The offset steps inside this byte: each column with its own start rows.
+    for (std::int32_t bit = 0; bit < 8; ++bit) {
       const auto mask = static_cast<std::uint8_t>(0x80u >> bit);
+      const std::int32_t j = firstJ + bit;
       const std::int32_t x = window.FirstX() + j;
+      const ScanStartRows start =
+          StartRows(workImage.height, line.leftY, ColumnOffset(j, slope), line.thickness);
+      const StrokeCandidates candidates = FindCandidates(workImage, byteColumn, start);
       const auto at = static_cast<std::size_t>(j);
       up[at] = (candidates.up & mask) != 0 ? KeptOrZero(WalkUp(workImage, x, start.up)) : 0;
       down[at] = (candidates.down & mask) != 0 ? KeptOrZero(WalkDown(workImage, x, start.down)) : 0;

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/allocation_guard.h"
@@ -68,6 +69,15 @@ inline std::uint8_t ByteAt(const BitPlane& p, std::int32_t r, std::int32_t c) {
 // Byte c of row r, or 0 when the position lies outside the plane.
 inline std::uint8_t ByteOrZero(const BitPlane& p, std::int32_t r, std::int32_t c) {
   return IsByteInside(p, r, c) ? ByteAt(p, r, c) : std::uint8_t{0};
+}
+
+// Bytes c to c + 7 of row r as one word, in memory order; all eight must lie
+// inside the row. For whole-byte work that does not depend on the bit order
+// of the word (counting ink, testing for any ink).
+inline std::uint64_t EightBytesAt(const BitPlane& p, std::int32_t r, std::int32_t c) {
+  std::uint64_t word;
+  std::memcpy(&word, p.pixels.data() + ByteIndex(p, r, c), sizeof word);
+  return word;
 }
 
 // Position x of row r; the position must be inside the plane.
