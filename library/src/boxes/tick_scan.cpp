@@ -9,7 +9,9 @@
 namespace ostrel::engine {
 namespace {
 
-// The four zero-filled working arrays of one line's scan.
+// The four working arrays of one line's scan. The length arrays are zero-
+// filled; the run buffers only get room for their runs, since runs are
+// appended and nothing reads an entry that was not written.
 struct WorkingArrays {
   std::vector<std::int32_t> upLengths;
   std::vector<std::int32_t> downLengths;
@@ -19,8 +21,8 @@ struct WorkingArrays {
   bool Allocate(std::int32_t columnCount, AllocationGuard& guard) {
     const auto size = static_cast<std::size_t>(columnCount + kWorkingArraySlack);
     return TryAllocateZeroed(upLengths, size, guard) &&
-           TryAllocateZeroed(downLengths, size, guard) && TryAllocateZeroed(upRuns, size, guard) &&
-           TryAllocateZeroed(downRuns, size, guard);
+           TryAllocateZeroed(downLengths, size, guard) && TryReserve(upRuns, size, guard) &&
+           TryReserve(downRuns, size, guard);
   }
 };
 
@@ -122,7 +124,7 @@ std::int32_t DownLength(const BitPlane& workImage, std::int32_t x, std::int32_t 
 
 std::int32_t CollectTickRuns(const std::vector<std::int32_t>& lengths, std::int32_t columnCount,
                              std::int32_t firstX, std::vector<TickRun>& runs) {
-  std::int32_t count = 0;
+  runs.clear();
   std::int32_t j = 0;
   while (j < columnCount) {
     if (lengths[static_cast<std::size_t>(j)] == 0) {
@@ -135,13 +137,14 @@ std::int32_t CollectTickRuns(const std::vector<std::int32_t>& lengths, std::int3
       sum += lengths[static_cast<std::size_t>(j)];
       ++j;
     }
-    TickRun& run = runs[static_cast<std::size_t>(count++)];
+    TickRun run;
     run.firstX = firstX + j0;
     run.lastX = firstX + j - 1;
     run.columnCount = j - j0;
     run.meanLength = static_cast<std::int32_t>(sum / run.columnCount);
+    runs.push_back(run);  // within the room the caller made: never allocates
   }
-  return count;
+  return static_cast<std::int32_t>(runs.size());
 }
 
 bool ScanTicks(EngineState& state, const BitPlane& workImage, LineSegment* firstSegment) {

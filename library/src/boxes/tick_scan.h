@@ -55,8 +55,9 @@ std::int32_t UpLength(const BitPlane& workImage, std::int32_t x, std::int32_t st
 std::int32_t DownLength(const BitPlane& workImage, std::int32_t x, std::int32_t startRow);
 
 // Turns the first `columnCount` stroke lengths into runs of adjacent non-zero
-// columns (column j at x = firstX + j), written to `runs` from its start.
-// Returns their number. `runs` needs room for columnCount / 2 + 1 runs.
+// columns (column j at x = firstX + j): `runs` is emptied and gets them
+// appended. Returns their number. `runs` needs capacity for
+// columnCount / 2 + 1 runs, so that appending never allocates.
 std::int32_t CollectTickRuns(const std::vector<std::int32_t>& lengths, std::int32_t columnCount,
                              std::int32_t firstX, std::vector<TickRun>& runs);
 

@@ -63,6 +63,25 @@ bool TryCopy(std::vector<T>& out, const std::vector<T>& source, AllocationGuard&
   }
 }
 
+// Replaces `out` by an empty vector with room for `count` elements, for a
+// buffer that is filled by appending: its memory is not written until used.
+// False, with `out` left as it was, when the guard refuses or the memory
+// cannot be had.
+template <typename T>
+bool TryReserve(std::vector<T>& out, std::size_t count, AllocationGuard& guard) {
+  if (!guard.Allow()) return false;
+  try {
+    std::vector<T> fresh;
+    fresh.reserve(count);
+    out.swap(fresh);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
 // Replaces `out` by a copy of the `count` elements at `first`, without
 // zero-filling them first; false, with `out` unchanged, on failure.
 template <typename T>

@@ -1,5 +1,6 @@
 #include "interface/session.h"
 
+#include "boxes/boxes.h"
 #include "engine/pipeline.h"
 #include "interface/packed_dib.h"
 
@@ -30,6 +31,10 @@ std::int32_t RunSession(OSR_Session& session, GMEM_HANDLE dib, std::int64_t refu
     return OSR_NO_MEMORY;
   }
   session.sourceBitmap->polarity = 0;  // the pixels now hold ink as 1
+  // Nothing reads the run's maps and lists any more: released before the
+  // result block is made, so that block can take their memory.
+  engine::ResetEngineState(state);
+  engine::ClearBoxRows(state);
 
   GMEM_HANDLE result = MonoBitmapToDib(*session.sourceBitmap, input.topDown, state.allocation);
   if (!result) {
