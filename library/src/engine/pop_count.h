@@ -23,13 +23,4 @@ inline int InkPixels(std::uint8_t byte) {
   return kPopCountTable[byte];
 }
 
-// Ink pixels of eight bytes at once (their bits in any order): the same sum
-// as InkPixels over each byte, by pairwise bit sums within the word.
-inline int InkPixelsOfWord(std::uint64_t eightBytes) {
-  std::uint64_t v = eightBytes - ((eightBytes >> 1) & 0x5555555555555555u);
-  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
-  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return static_cast<int>((v * 0x0101010101010101u) >> 56);
-}
-
 }  // namespace ostrel::engine
