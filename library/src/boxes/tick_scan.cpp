@@ -126,8 +126,17 @@ std::int32_t CollectTickRuns(const std::vector<std::int32_t>& lengths, std::int3
                              std::int32_t firstX, std::vector<TickRun>& runs) {
   runs.clear();
   std::int32_t j = 0;
+  const auto at = [&lengths](std::int32_t column) {
+    return lengths[static_cast<std::size_t>(column)];
+  };
   while (j < columnCount) {
-    if (lengths[static_cast<std::size_t>(j)] == 0) {
+    // Most columns hold no stroke: stretches of eight are passed at once.
+    while (j + 8 <= columnCount && (at(j) | at(j + 1) | at(j + 2) | at(j + 3) | at(j + 4) |
+                                    at(j + 5) | at(j + 6) | at(j + 7)) == 0) {
+      j += 8;
+    }
+    if (j >= columnCount) break;
+    if (at(j) == 0) {
       ++j;
       continue;
     }
