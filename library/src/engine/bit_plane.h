@@ -102,6 +102,22 @@ inline void SetBitIfInside(BitPlane& p, std::int32_t x, std::int32_t r) {
   if (IsInside(p, x, r)) SetBit(p, x, r);
 }
 
+// The bytes of a plane for tight loops that write: the buffer address and the
+// stride are held in the view, so a byte written through it does not make the
+// compiler load them again from the plane. Positions must lie inside the
+// plane, and the plane's buffer must not be replaced while the view is used.
+class ByteView {
+ public:
+  explicit ByteView(BitPlane& p) : bytes_(p.pixels.data()), stride_(p.stride) {}
+  std::uint8_t& At(std::int32_t r, std::int32_t c) const {
+    return bytes_[static_cast<std::ptrdiff_t>(r) * stride_ + c];
+  }
+
+ private:
+  std::uint8_t* bytes_;
+  std::ptrdiff_t stride_;
+};
+
 // A walking position: a byte index into `pixels` and the mask of the bit.
 // Stepping right shifts the mask right and moves to the next byte after 0x01;
 // stepping left shifts it left and moves to the previous byte after 0x80.

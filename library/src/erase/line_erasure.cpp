@@ -43,14 +43,10 @@ struct CheckedBytes {
 
 // For positions known to lie inside the image.
 struct DirectBytes {
-  BitPlane& image;
-  std::uint8_t Read(std::int32_t r, std::int32_t c) const { return ByteAt(image, r, c); }
-  void And(std::int32_t r, std::int32_t c, std::uint8_t value) const {
-    ByteAt(image, r, c) &= value;
-  }
-  void Write(std::int32_t r, std::int32_t c, std::uint8_t value) const {
-    ByteAt(image, r, c) = value;
-  }
+  ByteView image;
+  std::uint8_t Read(std::int32_t r, std::int32_t c) const { return image.At(r, c); }
+  void And(std::int32_t r, std::int32_t c, std::uint8_t value) const { image.At(r, c) &= value; }
+  void Write(std::int32_t r, std::int32_t c, std::uint8_t value) const { image.At(r, c) = value; }
 };
 
 // Rule A: clears each pixel of byte(y - 1, c) whose two horizontal neighbours
@@ -124,6 +120,22 @@ std::int32_t RunLengthBelow(const BitPlane& transitions, std::int32_t row, std::
   return limit;
 }
 
+// RunLengthBelow with a cursor stepping down the map column, for a column
+// inside the map and a walk row at 0 or below: the same answer without a
+// bounds test per row.
+std::int32_t RunLengthBelowByCursor(const BitPlane& transitions, std::int32_t row, std::int32_t c,
+                                    std::int32_t limit) {
+  if (c < 0 || c >= 8 * transitions.stride || row < 0 || row + 1 >= transitions.height) {
+    return RunLengthBelow(transitions, row, c, limit);
+  }
+  BitCursor at = BitCursor::At(transitions, c, row + 1);
+  for (std::int32_t j = 1; j < limit && row + j < transitions.height; ++j) {
+    if (at.Test(transitions)) return j;
+    at.NextRow(transitions.stride);
+  }
+  return limit;
+}
+
 // The walk row for the next column: one row up, the same row or one row down,
 // in that order of preference; the row stays when the top edge is lost.
 std::int32_t FollowTopEdge(const BitPlane& topEdges, std::int32_t row, std::int32_t nextColumn) {
@@ -163,10 +175,12 @@ int EraseAlongTopEdge(const EngineState& state, BitPlane& workImage, const LineS
   // A run of this length or more is a stroke passing through the line.
   const std::int32_t crossingLength = line->thickness + kCrossingExtraRows;
   const CheckedBytes checked{workImage};
-  const DirectBytes direct{workImage};
+  const DirectBytes direct{ByteView(workImage)};
   std::int32_t row = walk.leftRow;
   for (std::int32_t c = walk.firstColumn; c < walk.endColumn; ++c) {
-    const std::int32_t runLength = RunLengthBelow(transitions, row, c, crossingLength);
+    const std::int32_t runLength = kDirectInside
+                                       ? RunLengthBelowByCursor(transitions, row, c, crossingLength)
+                                       : RunLengthBelow(transitions, row, c, crossingLength);
     if (runLength < crossingLength) {
       // The line's rows in this column and the row below them.
       const std::int32_t firstRow = row + 1;

@@ -63,14 +63,15 @@ void ClearStrip(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t 
   const std::int32_t lastByte = (x1 - 1) >> 3;
   const auto firstMask = static_cast<std::uint8_t>(0xFFu >> (x0 & 7));
   const auto lastMask = static_cast<std::uint8_t>(0xFF00u >> (((x1 - 1) & 7) + 1));
+  const ByteView bytes(image);
   for (std::int32_t r = rows.top; r < rows.end; ++r) {
     if (firstByte == lastByte) {
-      ByteAt(image, r, firstByte) &= static_cast<std::uint8_t>(~(firstMask & lastMask));
+      bytes.At(r, firstByte) &= static_cast<std::uint8_t>(~(firstMask & lastMask));
       continue;
     }
-    ByteAt(image, r, firstByte) &= static_cast<std::uint8_t>(~firstMask);
-    for (std::int32_t c = firstByte + 1; c < lastByte; ++c) ByteAt(image, r, c) = 0;
-    ByteAt(image, r, lastByte) &= static_cast<std::uint8_t>(~lastMask);
+    bytes.At(r, firstByte) &= static_cast<std::uint8_t>(~firstMask);
+    for (std::int32_t c = firstByte + 1; c < lastByte; ++c) bytes.At(r, c) = 0;
+    bytes.At(r, lastByte) &= static_cast<std::uint8_t>(~lastMask);
   }
 }
 
