@@ -1,6 +1,8 @@
 #include "boxes/stroke_lengths.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 namespace ostrel::engine {
 namespace {
@@ -89,6 +91,77 @@ std::int32_t WalkDown(const BitPlane& workImage, std::int32_t x, std::int32_t st
   return length;
 }
 
+// Stroke lengths of several columns of one byte that share their start row,
+// walked together a row at a time: lengths[i] for the column of mask 0x80 >> i.
+using ByteLengths = std::array<std::int32_t, 8>;
+
+// Calls `visit(i)` for each set bit of `bits`, i = 0 for mask 0x80.
+template <typename Visit>
+void ForEachColumn(std::uint32_t bits, Visit visit) {
+  while (bits != 0) {
+    const int i = std::countl_zero(static_cast<std::uint8_t>(bits));
+    visit(i);
+    bits &= ~(0x80u >> i);
+  }
+}
+
+// WalkUp for every column of `columns` at once. A column skips white rows
+// from `startRow` (at most five, row `startRow - 5` the last one tested),
+// counts from its first ink row, and stops at a white row or at row 0.
+ByteLengths WalkUpTogether(const BitPlane& workImage, std::int32_t byteColumn,
+                           std::int32_t startRow, std::uint8_t columns) {
+  ByteLengths lengths{};
+  ByteLengths countFrom{};
+  std::uint32_t skipping = columns;
+  std::uint32_t counting = 0;
+  const std::int32_t lastSkipRow = startRow - kMaxSkippedWhiteRows;
+  std::int32_t r = startRow;
+  for (; (skipping | counting) != 0 && r > 0; --r) {
+    // Once every column counts, pass the rows where all of them hold ink.
+    while (skipping == 0 && r > 0 && (ByteAt(workImage, r, byteColumn) & counting) == counting) {
+      --r;
+    }
+    if (r == 0) break;
+    const std::uint32_t ink = ByteAt(workImage, r, byteColumn);
+    ForEachColumn(counting & ~ink, [&](int i) { lengths[i] = countFrom[i] - r; });
+    const std::uint32_t starting = skipping & ink;
+    ForEachColumn(starting, [&](int i) { countFrom[i] = r; });
+    counting = (counting & ink) | starting;
+    skipping &= ~ink;
+    if (r == lastSkipRow) skipping = 0;
+  }
+  ForEachColumn(counting, [&](int i) { lengths[i] = countFrom[i] - r; });
+  return lengths;
+}
+
+// WalkDown for every column of `columns` at once, likewise downward to the
+// image's last row.
+ByteLengths WalkDownTogether(const BitPlane& workImage, std::int32_t byteColumn,
+                             std::int32_t startRow, std::uint8_t columns) {
+  ByteLengths lengths{};
+  ByteLengths countFrom{};
+  std::uint32_t skipping = columns;
+  std::uint32_t counting = 0;
+  const std::int32_t lastSkipRow = startRow + kMaxSkippedWhiteRows;
+  std::int32_t r = startRow;
+  for (; (skipping | counting) != 0 && r < workImage.height; ++r) {
+    while (skipping == 0 && r < workImage.height &&
+           (ByteAt(workImage, r, byteColumn) & counting) == counting) {
+      ++r;
+    }
+    if (r == workImage.height) break;
+    const std::uint32_t ink = ByteAt(workImage, r, byteColumn);
+    ForEachColumn(counting & ~ink, [&](int i) { lengths[i] = r - countFrom[i]; });
+    const std::uint32_t starting = skipping & ink;
+    ForEachColumn(starting, [&](int i) { countFrom[i] = r; });
+    counting = (counting & ink) | starting;
+    skipping &= ~ink;
+    if (r == lastSkipRow) skipping = 0;
+  }
+  ForEachColumn(counting, [&](int i) { lengths[i] = r - countFrom[i]; });
+  return lengths;
+}
+
 }  // namespace
 
 void MeasureStrokes(const BitPlane& workImage, const LineSegment& line, const TickWindow& window,
@@ -107,14 +180,14 @@ void MeasureStrokes(const BitPlane& workImage, const LineSegment& line, const Ti
         std::fill_n(down.begin() + firstJ, 8, 0);
         continue;
       }
+      // The candidate columns share their start rows: walked together.
+      const ByteLengths upLengths = WalkUpTogether(workImage, byteColumn, start.up, candidates.up);
+      const ByteLengths downLengths =
+          WalkDownTogether(workImage, byteColumn, start.down, candidates.down);
       for (std::int32_t bit = 0; bit < 8; ++bit) {
-        const auto mask = static_cast<std::uint8_t>(0x80u >> bit);
-        const std::int32_t j = firstJ + bit;
-        const std::int32_t x = window.FirstX() + j;
-        const auto at = static_cast<std::size_t>(j);
-        up[at] = (candidates.up & mask) != 0 ? KeptOrZero(WalkUp(workImage, x, start.up)) : 0;
-        down[at] =
-            (candidates.down & mask) != 0 ? KeptOrZero(WalkDown(workImage, x, start.down)) : 0;
+        const auto at = static_cast<std::size_t>(firstJ + bit);
+        up[at] = KeptOrZero(upLengths[static_cast<std::size_t>(bit)]);
+        down[at] = KeptOrZero(downLengths[static_cast<std::size_t>(bit)]);
       }
       continue;
     }
