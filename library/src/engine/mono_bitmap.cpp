@@ -82,11 +82,10 @@ bool MakeWorkImage(const MonoBitmap& bitmap, BitPlane& workImage, AllocationGuar
 }
 
 void StoreWorkImage(BitPlane& workImage, MonoBitmap& bitmap) {
-  if (workImage.pixels.size() == bitmap.pixels.size()) {
-    bitmap.pixels.swap(workImage.pixels);
-  } else {
-    std::copy(workImage.pixels.begin(), workImage.pixels.end(), bitmap.pixels.begin());
-  }
+  // Copied rather than handing the WorkImage's buffer over: releasing the
+  // buffer allocated last lets the allocator give its memory to the result
+  // block that follows, where a handover leaves fresh pages to fault in.
+  std::copy(workImage.pixels.begin(), workImage.pixels.end(), bitmap.pixels.begin());
   ReleasePlane(workImage);
 }
 

@@ -48,8 +48,6 @@ bool MakeWorkImage(const MonoBitmap& bitmap, BitPlane& workImage, AllocationGuar
 
 // Copies the WorkImage's bytes back into the bitmap unchanged and releases the
 // WorkImage's buffer. The bitmap then holds ink as 1 whatever its polarity says.
-// When both buffers have the same size the bitmap takes over the WorkImage's
-// buffer and its own is released: the same bytes without a copy.
 void StoreWorkImage(BitPlane& workImage, MonoBitmap& bitmap);
 
 }  // namespace ostrel::engine
