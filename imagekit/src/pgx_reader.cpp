@@ -76,7 +76,8 @@ Image DecodePgx(const std::uint8_t* data, std::size_t size, std::string& error) 
     error = "bad PGX header";
     return {};
   }
-  if (*width * *height > kMaxPixels) {
+  // Each side may have ten digits: compare without forming the product.
+  if (*width > kMaxPixels / *height) {
     error = "the image of " + std::to_string(*width) + " x " + std::to_string(*height) +
             " pixels is larger than the limit of " + std::to_string(kMaxPixels) + " pixels";
     return {};
