@@ -44,27 +44,16 @@ class SegmentTracer {
   void PairAndClean() {
     std::int32_t r = 0, c = 0;
     while (NextSetPosition(copy_, mode_, r, c)) {
-      // Judged on the copy as it stands: earlier positions may already be cleared.
-      const bool isolated = Isolated(r, c);
-      if (isolated) {
-        ClearBit(copy_, c, r);
-        ClearBitIfInside(transitions_, c, r);
-      }
-      const ColumnRun run = WalkDownToSetBit(copy_, r, c);
-      if (run.found) {
-        ClearBit(copy_, c, r + run.height);
-        if (isolated) ClearBitIfInside(transitions_, c, r + run.height);
-      }
-      if (run.height > params_.maxRunHeight) {
-        ClearBit(copy_, c, r);
-        ClearBitIfInside(transitions_, c, r);
-        if (run.found) ClearBitIfInside(transitions_, c, r + run.height);
+      if (fastAccess_ && IsInnerPosition(r, c)) {
+        PairInner(r, c);
+      } else {
+        Pair(r, c);
       }
       ++c;
     }
   }
 
-  // Pass 2: every top still in the copy starts a chain. False when a record
+  // Pass 2: every top  // Pass 2: every top still in the copy starts a chain. False when a record
   // cannot be made: the scan stops there, keeping the records made so far.
   bool TraceChains() {
     std::int32_t r = 0, c = 0;
@@ -80,6 +69,71 @@ class SegmentTracer {
   }
 
  private:
+  // One position of pass 1, judged on the copy as it stands: earlier
+  // positions may already be cleared.
+  void Pair(std::int32_t r, std::int32_t c) {
+    const bool isolated = Isolated(r, c);
+    if (isolated) {
+      ClearBit(copy_, c, r);
+      ClearBitIfInside(transitions_, c, r);
+    }
+    const ColumnRun run = WalkDownToSetBit(copy_, r, c);
+    if (run.found) {
+      ClearBit(copy_, c, r + run.height);
+      if (isolated) ClearBitIfInside(transitions_, c, r + run.height);
+    }
+    if (run.height > params_.maxRunHeight) {
+      ClearBit(copy_, c, r);
+      ClearBitIfInside(transitions_, c, r);
+      if (run.found) ClearBitIfInside(transitions_, c, r + run.height);
+    }
+  }
+
+  // Rows r - 1 .. r + 1 and columns c - 1 .. c + 1 all lie inside the copy.
+  bool IsInnerPosition(std::int32_t r, std::int32_t c) const {
+    return r >= 1 && r <= copy_.height - 2 && c >= 1 && c <= 8 * copy_.stride - 2;
+  }
+
+  // Pair for an inner position, with the byte addresses worked out once and
+  // held outside the planes (the copy and the TransitionMap share their
+  // geometry, so one index serves both).
+  void PairInner(std::int32_t r, std::int32_t c) {
+    const ByteView copy(copy_), transitions(transitions_);
+    const std::ptrdiff_t stride = copy_.stride;
+    const std::uint8_t mask = MaskOf(c), keep = static_cast<std::uint8_t>(~mask);
+    const std::uint8_t* left = &copy.At(r - 1, (c - 1) >> 3);
+    const std::uint8_t* right = &copy.At(r - 1, (c + 1) >> 3);
+    const std::uint8_t leftMask = MaskOf(c - 1), rightMask = MaskOf(c + 1);
+    const bool isolated = ((left[0] | left[stride] | left[2 * stride]) & leftMask) == 0 &&
+                          ((right[0] | right[stride] | right[2 * stride]) & rightMask) == 0;
+    std::uint8_t* top = &copy.At(r, c >> 3);
+    std::uint8_t* transitionTop = &transitions.At(r, c >> 3);
+    if (isolated) {
+      *top &= keep;
+      *transitionTop &= keep;
+    }
+    // The walk down to the next set bit of the column, as WalkDownToSetBit.
+    const std::int32_t rowsBelow = copy_.height - 1 - r;
+    std::int32_t height = 1;
+    const std::uint8_t* below = top + stride;
+    while (height <= rowsBelow && (*below & mask) == 0) {
+      ++height;
+      below += stride;
+    }
+    const bool found = height <= rowsBelow;
+    if (!found) height = rowsBelow;
+    const std::ptrdiff_t bottomOffset = stride * height;
+    if (found) {
+      top[bottomOffset] &= keep;
+      if (isolated) transitionTop[bottomOffset] &= keep;
+    }
+    if (height > params_.maxRunHeight) {
+      *top &= keep;
+      *transitionTop &= keep;
+      if (found) transitionTop[bottomOffset] &= keep;
+    }
+  }
+
   // The word-skipping mode also reads neighbours without bounds checks
   // where they are inside; the bit-by-bit mode checks every read.
   bool Isolated(std::int32_t r, std::int32_t c) const {
