@@ -2,6 +2,7 @@
 // the evidence maps, tracing and grouping, and their plain reference forms.
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <random>
 
 #include "engine/engine_state.h"
@@ -125,6 +126,10 @@ void TraceOnly(benchmark::State& s, ScanMode mode) {
     s.ResumeTiming();
     TraceLineSegmentsUsing(state, PagePlane(), mode);
   }
+  std::size_t transitions = 0;
+  for (const std::uint8_t byte : untraced)
+    transitions += static_cast<std::size_t>(std::popcount(byte));
+  s.counters["transitions"] = static_cast<double>(transitions);
 }
 void BM_TraceWordSkipping(benchmark::State& s) {
   TraceOnly(s, ScanMode::kWordSkipping);

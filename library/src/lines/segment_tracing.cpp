@@ -148,6 +148,7 @@ class SegmentTracer {
   // Adds the run below the top at (r, c) of the TransitionMap: its height to
   // the thickness sum and the ink of its WorkImage bytes to the ink sum.
   void Measure(std::int32_t r, std::int32_t c, Chain& chain) const {
+    if (fastAccess_ && MeasureInner(r, c, chain)) return;
     const ColumnRun run = WalkDownToSetBit(transitions_, r, c);
     chain.thicknessSum += run.height;
     if (run.height > 0 && IsByteInside(work_, r + 1, c) && IsByteInside(work_, r + run.height, c)) {
@@ -160,6 +161,34 @@ class SegmentTracer {
     for (std::int32_t i = 1; i <= run.height; ++i) {
       chain.inkSum += InkPixels(ByteOrZero(work_, r + i, c));
     }
+  }
+
+  // Measure in one walk down the TransitionMap column and the WorkImage
+  // byte column together, for a top inside the map whose column has its
+  // WorkImage bytes on every map row below. False (nothing added) elsewhere.
+  bool MeasureInner(std::int32_t r, std::int32_t c, Chain& chain) const {
+    const std::int32_t mapHeight = transitions_.height;
+    if (r < 0 || r >= mapHeight || c < 0 || c >= work_.stride || mapHeight > work_.height ||
+        c >= 8 * transitions_.stride) {
+      return false;
+    }
+    const std::ptrdiff_t mapStride = transitions_.stride, workStride = work_.stride;
+    const std::uint8_t mask = MaskOf(c);
+    const std::uint8_t* mapByte = transitions_.pixels.data() + ByteIndex(transitions_, r, c >> 3);
+    const std::uint8_t* workByte = work_.pixels.data() + ByteIndex(work_, r, c);
+    const std::int32_t rowsBelow = mapHeight - 1 - r;
+    std::int64_t ink = 0;
+    std::int32_t height = 1;
+    for (; height <= rowsBelow; ++height) {
+      mapByte += mapStride;
+      workByte += workStride;
+      ink += InkPixels(*workByte);
+      if (*mapByte & mask) break;
+    }
+    if (height > rowsBelow) height = rowsBelow;
+    chain.thicknessSum += height;
+    chain.inkSum += ink;
+    return true;
   }
 
   // Rightward from the start, then back to the start (measured again) and
