@@ -66,7 +66,7 @@ class NeighbourReader {
       return engine::ContinueChain(plane_, r, nextColumn, nextRow);
     }
     const std::uint8_t mask = MaskOf(nextColumn);
-    const std::uint8_t* above = bits_ + ByteIndex(plane_, r - 1, nextColumn >> 3);
+    const std::uint8_t* above = bits_ + (r - 1) * stride_ + (nextColumn >> 3);
     for (std::int32_t k = 0; k < 3; ++k, above += stride_) {
       if (*above & mask) {
         nextRow = r - 1 + k;
@@ -83,8 +83,8 @@ class NeighbourReader {
       return !AnySetChecked(c + 1, r) && !AnySetChecked(c - 1, r);
     }
     const std::uint8_t rightMask = MaskOf(c + 1), leftMask = MaskOf(c - 1);
-    const std::uint8_t* right = bits_ + ByteIndex(plane_, r - 1, (c + 1) >> 3);
-    const std::uint8_t* left = bits_ + ByteIndex(plane_, r - 1, (c - 1) >> 3);
+    const std::uint8_t* right = bits_ + (r - 1) * stride_ + ((c + 1) >> 3);
+    const std::uint8_t* left = bits_ + (r - 1) * stride_ + ((c - 1) >> 3);
     for (std::int32_t k = 0; k < 3; ++k, right += stride_) {
       if (*right & rightMask) return false;
     }
