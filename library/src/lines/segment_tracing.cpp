@@ -8,6 +8,9 @@
 // follows every chain of tops, measures the line under it and records it.
 #include "lines/segment_tracing.h"
 
+#include <array>
+#include <bit>
+
 #include "engine/pop_count.h"
 #include "lines/chain_walk.h"
 #include "lines/lines.h"
@@ -44,8 +47,12 @@ class SegmentTracer {
   void PairAndClean() {
     std::int32_t r = 0, c = 0;
     while (NextSetPosition(copy_, mode_, r, c)) {
+      if (fastAccess_ && IsInnerByte(r, c >> 3)) {
+        c = PairInnerByte(r, c);
+        continue;
+      }
       if (fastAccess_ && IsInnerPosition(r, c)) {
-        PairInner(r, c);
+        PairInner(r, c, WalkDownToSetBit(copy_, r, c));
       } else {
         Pair(r, c);
       }
@@ -53,7 +60,7 @@ class SegmentTracer {
     }
   }
 
-  // Pass 2: every top  // Pass 2: every top still in the copy starts a chain. False when a record
+  // Pass 2: every top still in the copy starts a chain. False when a record
   // cannot be made: the scan stops there, keeping the records made so far.
   bool TraceChains() {
     std::int32_t r = 0, c = 0;
@@ -94,10 +101,56 @@ class SegmentTracer {
     return r >= 1 && r <= copy_.height - 2 && c >= 1 && c <= 8 * copy_.stride - 2;
   }
 
-  // Pair for an inner position, with the byte addresses worked out once and
-  // held outside the planes (the copy and the TransitionMap share their
-  // geometry, so one index serves both).
-  void PairInner(std::int32_t r, std::int32_t c) {
+  // Rows r - 1 .. r + 1 and the bytes b - 1 .. b + 1 all lie inside the copy.
+  bool IsInnerByte(std::int32_t r, std::int32_t b) const {
+    return r >= 1 && r <= copy_.height - 2 && b >= 1 && b <= copy_.stride - 2;
+  }
+
+  // Pairs every position of byte b of row r from column c on (up to the
+  // width), in column order, and returns the first column after the byte.
+  // A position changes the copy only in its own column, at its row and
+  // below, so the walks down of all the byte's columns read the copy as it
+  // stands when the first of them is paired and can be done together.
+  std::int32_t PairInnerByte(std::int32_t r, std::int32_t c) {
+    const std::int32_t b = c >> 3;
+    const std::int32_t byteEnd = 8 * b + 8;
+    std::uint8_t pending = static_cast<std::uint8_t>(ByteAt(copy_, r, b) & (0xFFu >> (c & 7)));
+    if (byteEnd > copy_.width) {  // columns from `width` on are not visited
+      const std::int32_t visible = copy_.width - 8 * b;
+      pending = visible <= 0 ? 0 : static_cast<std::uint8_t>(pending & (0xFFu << (8 - visible)));
+    }
+    std::array<ColumnRun, 8> runs{};
+    const std::ptrdiff_t stride = copy_.stride;
+    const std::int32_t rowsBelow = copy_.height - 1 - r;
+    const std::uint8_t* below = copy_.pixels.data() + ByteIndex(copy_, r, b);
+    std::uint8_t walking = pending;
+    for (std::int32_t height = 1; walking != 0 && height <= rowsBelow; ++height) {
+      below += stride;
+      std::uint8_t hits = static_cast<std::uint8_t>(*below & walking);
+      walking = static_cast<std::uint8_t>(walking & ~hits);
+      while (hits != 0) {
+        const int bit = std::countl_zero(hits);
+        runs[static_cast<std::size_t>(bit)] = {height, true};
+        hits = static_cast<std::uint8_t>(hits & ~(0x80u >> bit));
+      }
+    }
+    while (walking != 0) {  // no set bit below down to the last row
+      const int bit = std::countl_zero(walking);
+      runs[static_cast<std::size_t>(bit)] = {rowsBelow, false};
+      walking = static_cast<std::uint8_t>(walking & ~(0x80u >> bit));
+    }
+    while (pending != 0) {
+      const int bit = std::countl_zero(pending);
+      PairInner(r, 8 * b + bit, runs[static_cast<std::size_t>(bit)]);
+      pending = static_cast<std::uint8_t>(pending & ~(0x80u >> bit));
+    }
+    return byteEnd;
+  }
+
+  // Pair for an inner position whose walk down the copy gave `run`, with the
+  // byte addresses worked out once and held outside the planes (the copy and
+  // the TransitionMap share their geometry, so one index serves both).
+  void PairInner(std::int32_t r, std::int32_t c, ColumnRun run) {
     const ByteView copy(copy_), transitions(transitions_);
     const std::ptrdiff_t stride = copy_.stride;
     const std::uint8_t mask = MaskOf(c), keep = static_cast<std::uint8_t>(~mask);
@@ -112,16 +165,8 @@ class SegmentTracer {
       *top &= keep;
       *transitionTop &= keep;
     }
-    // The walk down to the next set bit of the column, as WalkDownToSetBit.
-    const std::int32_t rowsBelow = copy_.height - 1 - r;
-    std::int32_t height = 1;
-    const std::uint8_t* below = top + stride;
-    while (height <= rowsBelow && (*below & mask) == 0) {
-      ++height;
-      below += stride;
-    }
-    const bool found = height <= rowsBelow;
-    if (!found) height = rowsBelow;
+    const std::int32_t height = run.height;
+    const bool found = run.found;
     const std::ptrdiff_t bottomOffset = stride * height;
     if (found) {
       top[bottomOffset] &= keep;
