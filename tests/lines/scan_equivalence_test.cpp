@@ -102,11 +102,12 @@ TEST(ScanEquivalence, TracingGivesTheSameResultWithEitherScan) {
 TEST(ScanEquivalence, HandMadeMapsAreTracedInsideThePlanes) {
   std::mt19937 random(5);
   for (int round = 0; round < 200; ++round) {
-    const auto width = static_cast<std::int32_t>(random() % 40);
+    const auto width = static_cast<std::int32_t>(random() % 100);
     const auto height = static_cast<std::int32_t>(1 + random() % 25);
     EngineParams params = testing::DetectionParams();
     params.touchLength = static_cast<std::int32_t>(random() % 4);
     params.minLineLength = static_cast<std::int32_t>(1 + random() % 3);
+    params.maxRunHeight = static_cast<std::int32_t>(1 + random() % 6);  // tall runs dropped too
     const BitPlane work =
         ostrel::testing::ToPlane(RandomPage(random, 8 * static_cast<std::int32_t>(1 + random() % 8),
                                             static_cast<std::int32_t>(1 + random() % 30)));
