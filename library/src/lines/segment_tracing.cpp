@@ -119,30 +119,36 @@ class SegmentTracer {
       const std::int32_t visible = copy_.width - 8 * b;
       pending = visible <= 0 ? 0 : static_cast<std::uint8_t>(pending & (0xFFu << (8 - visible)));
     }
-    std::array<ColumnRun, 8> runs{};
+    // The walk ends of the byte's columns, grouped by the row they end on:
+    // the columns of `endColumns[g]` find their set bit `endHeights[g]` rows down.
+    std::array<std::uint8_t, 8> endColumns{};
+    std::array<std::int32_t, 8> endHeights{};
+    std::size_t groups = 0;
     const std::ptrdiff_t stride = copy_.stride;
     const std::int32_t rowsBelow = copy_.height - 1 - r;
     const std::uint8_t* below = copy_.pixels.data() + ByteIndex(copy_, r, b);
     std::uint8_t walking = pending;
     for (std::int32_t height = 1; walking != 0 && height <= rowsBelow; ++height) {
       below += stride;
-      std::uint8_t hits = static_cast<std::uint8_t>(*below & walking);
+      const auto hits = static_cast<std::uint8_t>(*below & walking);
+      if (hits == 0) continue;
       walking = static_cast<std::uint8_t>(walking & ~hits);
-      while (hits != 0) {
-        const int bit = std::countl_zero(hits);
-        runs[static_cast<std::size_t>(bit)] = {height, true};
-        hits = static_cast<std::uint8_t>(hits & ~(0x80u >> bit));
-      }
-    }
-    while (walking != 0) {  // no set bit below down to the last row
-      const int bit = std::countl_zero(walking);
-      runs[static_cast<std::size_t>(bit)] = {rowsBelow, false};
-      walking = static_cast<std::uint8_t>(walking & ~(0x80u >> bit));
+      endColumns[groups] = hits;
+      endHeights[groups] = height;
+      ++groups;
     }
     while (pending != 0) {
       const int bit = std::countl_zero(pending);
-      PairInner(r, 8 * b + bit, runs[static_cast<std::size_t>(bit)]);
-      pending = static_cast<std::uint8_t>(pending & ~(0x80u >> bit));
+      const auto column = static_cast<std::uint8_t>(0x80u >> bit);
+      ColumnRun run{rowsBelow, false};  // no set bit below down to the last row
+      for (std::size_t g = 0; g < groups; ++g) {
+        if (endColumns[g] & column) {
+          run = {endHeights[g], true};
+          break;
+        }
+      }
+      PairInner(r, 8 * b + bit, run);
+      pending = static_cast<std::uint8_t>(pending & ~column);
     }
     return byteEnd;
   }
