@@ -6,6 +6,7 @@
 // layer, as movable memory is process-wide by nature; a mutex guards it.
 #include "ostrel/gmem.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -27,6 +28,8 @@ struct Block {
 class BlockTable {
  public:
   GMEM_HANDLE Allocate(size_t size) {
+    // No object may be larger than the largest pointer difference.
+    if (size >= static_cast<size_t>(PTRDIFF_MAX)) return nullptr;
     // calloc gives zero-filled memory and reports failure instead of throwing;
     // one extra byte keeps a zero-sized block's pointer non-null and unique.
     std::unique_ptr<unsigned char, FreeDeleter> bytes(
