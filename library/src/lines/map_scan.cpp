@@ -33,6 +33,12 @@ bool NextSetPositionWords(const BitPlane& plane, std::int32_t& r, std::int32_t& 
     std::uint8_t byte = static_cast<std::uint8_t>(bytes[index] & (0xFFu >> (c & 7)));
     while (byte == 0) {
       ++index;
+      while (index + 32 <= end) {  // four words to a test over long empty stretches
+        std::uint64_t words[4];
+        std::memcpy(words, bytes + index, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) != 0) break;
+        index += 32;
+      }
       while (index + 8 <= end) {
         std::uint64_t word;
         std::memcpy(&word, bytes + index, sizeof word);
