@@ -34,13 +34,14 @@ class AllocationGuard {
   std::int64_t requests_ = 0;
 };
 
-// Replaces `out` by `count` zero-filled elements. False, with `out` left as it
-// was, when the guard refuses or the memory cannot be had.
-template <typename T>
-bool TryAllocateZeroed(std::vector<T>& out, std::size_t count, AllocationGuard& guard) {
+// Asks the guard, then builds a new vector with `make` and swaps it into
+// `out`. False, with `out` left as it was, when the guard refuses or the
+// memory cannot be had.
+template <typename T, typename Make>
+bool TryReplace(std::vector<T>& out, AllocationGuard& guard, Make make) {
   if (!guard.Allow()) return false;
   try {
-    std::vector<T> fresh(count);
+    std::vector<T> fresh = make();
     out.swap(fresh);
     return true;
   } catch (const std::bad_alloc&) {
@@ -50,53 +51,35 @@ bool TryAllocateZeroed(std::vector<T>& out, std::size_t count, AllocationGuard& 
   }
 }
 
-// Replaces `out` by a copy of `source`; false, with `out` unchanged, on failure.
+// Replaces `out` by `count` zero-filled elements.
+template <typename T>
+bool TryAllocateZeroed(std::vector<T>& out, std::size_t count, AllocationGuard& guard) {
+  return TryReplace(out, guard, [count] { return std::vector<T>(count); });
+}
+
+// Replaces `out` by a copy of `source`.
 template <typename T>
 bool TryCopy(std::vector<T>& out, const std::vector<T>& source, AllocationGuard& guard) {
-  if (!guard.Allow()) return false;
-  try {
-    std::vector<T> fresh(source);
-    out.swap(fresh);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  return TryReplace(out, guard, [&source] { return std::vector<T>(source); });
 }
 
 // Replaces `out` by an empty vector with room for `count` elements, for a
 // buffer that is filled by appending: its memory is not written until used.
-// False, with `out` left as it was, when the guard refuses or the memory
-// cannot be had.
 template <typename T>
 bool TryReserve(std::vector<T>& out, std::size_t count, AllocationGuard& guard) {
-  if (!guard.Allow()) return false;
-  try {
+  return TryReplace(out, guard, [count] {
     std::vector<T> fresh;
     fresh.reserve(count);
-    out.swap(fresh);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
+    return fresh;
+  });
 }
 
 // Replaces `out` by a copy of the `count` elements at `first`, without
-// zero-filling them first; false, with `out` unchanged, on failure.
+// zero-filling them first.
 template <typename T>
 bool TryCopyElements(std::vector<T>& out, const T* first, std::size_t count,
                      AllocationGuard& guard) {
-  if (!guard.Allow()) return false;
-  try {
-    std::vector<T> fresh(first, first + count);
-    out.swap(fresh);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
+  return TryReplace(out, guard, [first, count] { return std::vector<T>(first, first + count); });
 }
 
 }  // namespace ostrel::engine
