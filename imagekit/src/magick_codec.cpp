@@ -54,6 +54,21 @@ class Exception {
   ExceptionInfo info_;
 };
 
+// An uncompressed WBMP stores one bit per pixel, so a file shorter than its
+// declared rows is truncated. The decoder would still allocate the whole
+// declared image first (a 128-byte file can ask for gigabytes), so the header
+// alone is read and checked against the file's length.
+bool HoldsEveryRow(const ImageInfo* info, const std::uint8_t* data, std::size_t size) {
+  std::unique_ptr<ImageInfo, ImageInfoDeleter> pingInfo(CloneImageInfo(info));
+  if (!pingInfo) return false;
+  Exception exception;
+  std::unique_ptr<::Image, ImageListDeleter> header(
+      PingBlob(pingInfo.get(), data, size, exception.get()));
+  if (!header) return true;  // not even a header: the decoder reports it
+  const std::uint64_t rowBytes = (static_cast<std::uint64_t>(header->columns) + 7) / 8;
+  return rowBytes * header->rows <= size;
+}
+
 }  // namespace
 
 Image DecodeWithMagick(const std::uint8_t* data, std::size_t size, const char* coder,
@@ -68,6 +83,10 @@ Image DecodeWithMagick(const std::uint8_t* data, std::size_t size, const char* c
   std::snprintf(info->filename, sizeof info->filename, "%s:image", coder);
   std::snprintf(info->magick, sizeof info->magick, "%s", coder);
   Exception exception;
+  if (std::strcmp(coder, "WBMP") == 0 && !HoldsEveryRow(info.get(), data, size)) {
+    error = "truncated WBMP file: shorter than the pixel rows its header declares";
+    return {};
+  }
   std::unique_ptr<::Image, ImageListDeleter> frame;
   std::string printed;
   if (std::strcmp(coder, "WMF") == 0) {
