@@ -1,6 +1,8 @@
 // The C++ API over the engine: runs a removal on a MonoImage and reports what
 // the run found.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "engine/pipeline.h"
 #include "engine/pop_count.h"
@@ -56,9 +58,16 @@ RemovalReport Describe(const engine::EngineState& state) {
   return report;
 }
 
+// Set bits of the buffer, eight bytes to a step (a page is a megabyte).
 std::int64_t CountInk(const std::vector<std::uint8_t>& bytes) {
   std::int64_t ink = 0;
-  for (std::uint8_t b : bytes) ink += engine::InkPixels(b);
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    ink += std::popcount(word);
+  }
+  for (; i < bytes.size(); ++i) ink += engine::InkPixels(bytes[i]);
   return ink;
 }
 
