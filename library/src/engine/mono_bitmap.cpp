@@ -6,15 +6,20 @@
 
 namespace ostrel::engine {
 
-std::unique_ptr<MonoBitmap> CreateMonoBitmap(std::int32_t height, std::int32_t width,
-                                             std::int32_t stride, std::int32_t polarity,
-                                             AllocationGuard& guard) {
+namespace {
+
+// Makes the record and asks `fillPixels` to allocate its `bytes` pixels; null
+// when either cannot be had.
+template <typename FillPixels>
+std::unique_ptr<MonoBitmap> MakeMonoBitmap(std::int32_t height, std::int32_t width,
+                                           std::int32_t stride, std::int32_t polarity,
+                                           AllocationGuard& guard, FillPixels fillPixels) {
   if (height < 0 || width < 0 || stride < 0) return nullptr;
   if (!guard.Allow()) return nullptr;
   std::unique_ptr<MonoBitmap> bitmap(new (std::nothrow) MonoBitmap);
   if (!bitmap) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(height) * static_cast<std::size_t>(stride);
-  if (!TryAllocateZeroed(bitmap->pixels, bytes, guard)) return nullptr;
+  if (!fillPixels(bitmap->pixels, bytes)) return nullptr;
   bitmap->height = height;
   bitmap->width = width;
   bitmap->stride = stride;
@@ -22,21 +27,25 @@ std::unique_ptr<MonoBitmap> CreateMonoBitmap(std::int32_t height, std::int32_t w
   return bitmap;
 }
 
+}  // namespace
+
+std::unique_ptr<MonoBitmap> CreateMonoBitmap(std::int32_t height, std::int32_t width,
+                                             std::int32_t stride, std::int32_t polarity,
+                                             AllocationGuard& guard) {
+  return MakeMonoBitmap(height, width, stride, polarity, guard,
+                        [&guard](std::vector<std::uint8_t>& pixels, std::size_t bytes) {
+                          return TryAllocateZeroed(pixels, bytes, guard);
+                        });
+}
+
 std::unique_ptr<MonoBitmap> CreateMonoBitmapFromRows(std::int32_t height, std::int32_t width,
                                                      std::int32_t stride, std::int32_t polarity,
                                                      const std::uint8_t* rows,
                                                      AllocationGuard& guard) {
-  if (height < 0 || width < 0 || stride < 0) return nullptr;
-  if (!guard.Allow()) return nullptr;
-  std::unique_ptr<MonoBitmap> bitmap(new (std::nothrow) MonoBitmap);
-  if (!bitmap) return nullptr;
-  const std::size_t bytes = static_cast<std::size_t>(height) * static_cast<std::size_t>(stride);
-  if (!TryCopyElements(bitmap->pixels, rows, bytes, guard)) return nullptr;
-  bitmap->height = height;
-  bitmap->width = width;
-  bitmap->stride = stride;
-  bitmap->polarity = polarity;
-  return bitmap;
+  return MakeMonoBitmap(height, width, stride, polarity, guard,
+                        [&guard, rows](std::vector<std::uint8_t>& pixels, std::size_t bytes) {
+                          return TryCopyElements(pixels, rows, bytes, guard);
+                        });
 }
 
 void DestroyMonoBitmap(MonoBitmap* bitmap) {
