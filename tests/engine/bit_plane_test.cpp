@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/mono_bitmap.h"
 #include "engine/pop_count.h"
 
@@ -96,6 +98,22 @@ TEST(MonoBitmap, WorkImageComplementsInverseStorageIncludingPadding) {
 
   StoreWorkImage(work, *bitmap);
   EXPECT_EQ(bitmap->pixels, expected);  // copied back without complementing
+  EXPECT_TRUE(work.pixels.empty());
+}
+
+TEST(MonoBitmap, ShortPixelBufferTakesBackOnlyItsOwnBytes) {
+  // A hand-made bitmap with fewer bytes than its geometry: the WorkImage has
+  // the geometry's size, and storing it back must stay inside the bitmap.
+  AllocationGuard guard;
+  auto bitmap = CreateMonoBitmap(4, 32, 4, 0, guard);
+  ASSERT_TRUE(bitmap);
+  bitmap->pixels.assign(6, 0x81);
+  BitPlane work;
+  ASSERT_TRUE(MakeWorkImage(*bitmap, work, guard));
+  ASSERT_EQ(work.pixels.size(), 16U);
+  std::fill(work.pixels.begin(), work.pixels.end(), 0x3C);
+  StoreWorkImage(work, *bitmap);
+  EXPECT_EQ(bitmap->pixels, std::vector<std::uint8_t>(6, 0x3C));
   EXPECT_TRUE(work.pixels.empty());
 }
 

@@ -91,10 +91,17 @@ bool MakeWorkImage(const MonoBitmap& bitmap, BitPlane& workImage, AllocationGuar
 }
 
 void StoreWorkImage(BitPlane& workImage, MonoBitmap& bitmap) {
-  // Copied rather than handing the WorkImage's buffer over: releasing the
-  // buffer allocated last lets the allocator give its memory to the result
-  // block that follows, where a handover leaves fresh pages to fault in.
-  std::copy(workImage.pixels.begin(), workImage.pixels.end(), bitmap.pixels.begin());
+  // The WorkImage's buffer holds exactly the bitmap's bytes: handing it over
+  // is the copy without the pass over the page. The bitmap's old buffer goes
+  // with the WorkImage.
+  if (workImage.pixels.size() == bitmap.pixels.size()) {
+    workImage.pixels.swap(bitmap.pixels);
+  } else {
+    // A hand-made bitmap whose pixels differ from its geometry takes the
+    // bytes both have.
+    const std::size_t shared = std::min(workImage.pixels.size(), bitmap.pixels.size());
+    std::copy_n(workImage.pixels.begin(), shared, bitmap.pixels.begin());
+  }
   ReleasePlane(workImage);
 }
 
