@@ -3,15 +3,21 @@
 // and a run on a blank page of the same size (nothing to find).
 //
 //   bench_removal_bench --benchmark_counters_tabular=true
+//   bench_removal_bench --kept_heap     the heap kept between runs, as the tool keeps it
 //
 // The counter `x_copy` of each removal is its CPU time divided by the
 // copy-only baseline's, both measured in the same process; `faults` counts the
-// page faults of a run (first touches of fresh memory).
+// page faults of a run (first touches of fresh memory). With glibc's default
+// settings a run that frees everything it took (the blank page) hands the
+// memory back to the kernel and faults it in again next time; --kept_heap
+// sets the allocator as the ostrel tool does, which shows the steady state.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "boxes/boxes.h"
 #include "engine/engine_state.h"
@@ -146,4 +152,18 @@ BENCHMARK(BM_EraseStageFormA4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--kept_heap") {
+      mallopt(M_MMAP_THRESHOLD, 256 << 20);
+      mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    } else {
+      benchmark::ReportUnrecognizedArguments(argc, argv);
+      return 1;
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
