@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/engine_state.h"
+#include "form_page.h"
 #include "lines/evidence_maps.h"
 #include "lines/lines.h"
 #include "lines/segment_tracing.h"
@@ -105,6 +106,20 @@ void BM_BuildLineEvidence(benchmark::State& s) {
   s.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_BuildLineEvidence)->Unit(benchmark::kMicrosecond);
+
+// The same on the A4 form page of the removal benchmark.
+void BM_BuildLineEvidenceFormA4(benchmark::State& s) {
+  static const BitPlane plane = testing::ToPlane(ostrel::bench::MakeFormPage());
+  EngineState state(DetectionParams());
+  std::size_t lines = 0;
+  for (auto _ : s) {
+    BuildLineEvidence(state, plane);
+    lines = 0;
+    for (const LineSegment* line = state.segmentList; line; line = line->next) ++lines;
+  }
+  s.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_BuildLineEvidenceFormA4)->Unit(benchmark::kMicrosecond);
 
 // Tracing alone, with either scan of the working copy (the TransitionMap is
 // restored outside the timing for each round).
