@@ -1,6 +1,8 @@
 // The byte-wise stroke measurement of the tick scan against its column-by-
 // column reference, on random pages of strokes, bars and noise, with lines of
-// every slope and thickness that reach every border of the image.
+// every slope and thickness that reach every border of the image. Wide pages
+// with level and gently sloped lines give the word-wide candidate test long
+// stretches of shared start rows; tall strokes give the walks long passes.
 #include "boxes/stroke_lengths.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +23,7 @@ MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t heig
   for (int stroke = 0; stroke < 3 * width / 8 + 2; ++stroke) {  // strokes of one to three pixels
     const std::int32_t x = below(8 * image.stride);
     const std::int32_t y = below(height);
-    for (std::int32_t r = y; r < std::min(height, y + below(30) + 1); ++r) {
+    for (std::int32_t r = y; r < std::min(height, y + below(60) + 1); ++r) {
       for (std::int32_t c = x; c < std::min(8 * image.stride, x + below(3) + 1); ++c) {
         image.bits[static_cast<std::size_t>(r) * image.stride + (c >> 3)] |=
             static_cast<std::uint8_t>(0x80 >> (c & 7));  // padding columns too
@@ -46,14 +48,14 @@ TEST(MeasureStrokes, ByteWiseGivesTheLengthsOfTheColumnWalk) {
   };
   std::int64_t keptStrokes = 0;
   for (int page = 0; page < 200; ++page) {
-    const MonoImage image = RandomPage(random, uniform(1, 200), uniform(1, 70));
+    const MonoImage image = RandomPage(random, uniform(1, 640), uniform(1, 120));
     const BitPlane plane = testing::ToPlane(image);
     for (int trial = 0; trial < 12; ++trial) {
       LineSegment line;
       line.leftX = uniform(-12, image.width + 4);
-      line.rightX = line.leftX + uniform(0, 220);
+      line.rightX = line.leftX + uniform(0, 660);
       line.leftY = uniform(-3, image.height + 3);
-      line.rightY = line.leftY + uniform(-12, 12);
+      line.rightY = line.leftY + (trial % 3 == 0 ? 0 : uniform(-12, 12));
       line.thickness = uniform(0, 9);
       const TickWindow window = AnalysisWindow(plane, line);
       const double slope =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 namespace ostrel::engine {
 namespace {
@@ -51,6 +52,45 @@ StrokeCandidates FindCandidates(const BitPlane& workImage, std::int32_t byteColu
       all &= ByteAt(workImage, r, byteColumn);
     }
     found.down = all;
+  }
+  return found;
+}
+
+// The candidates of the eight bytes from `byteColumn` on, which share their
+// start rows: the same ANDs as FindCandidates, a word at a time. Byte k of
+// each array belongs to byte column byteColumn + k; all eight bytes must lie
+// inside the row.
+struct WordCandidates {
+  std::array<std::uint8_t, 8> up{};
+  std::array<std::uint8_t, 8> down{};
+
+  bool AnyColumn() const {
+    std::uint64_t upWord;
+    std::uint64_t downWord;
+    std::memcpy(&upWord, up.data(), sizeof upWord);
+    std::memcpy(&downWord, down.data(), sizeof downWord);
+    return (upWord | downWord) != 0;
+  }
+};
+
+WordCandidates FindWordCandidates(const BitPlane& workImage, std::int32_t byteColumn,
+                                  const ScanStartRows& start) {
+  WordCandidates found;
+  if (start.up >= kMinKeptStrokeLength) {
+    std::uint64_t all = ~std::uint64_t{0};
+    for (std::int32_t r = start.up - kMaxDroppedStrokeLength;
+         r <= start.up - kMaxSkippedWhiteRows && all != 0; ++r) {
+      all &= EightBytesAt(workImage, r, byteColumn);
+    }
+    std::memcpy(found.up.data(), &all, sizeof all);
+  }
+  if (start.down + kMaxDroppedStrokeLength < workImage.height) {
+    std::uint64_t all = ~std::uint64_t{0};
+    for (std::int32_t r = start.down + kMaxSkippedWhiteRows;
+         r <= start.down + kMaxDroppedStrokeLength && all != 0; ++r) {
+      all &= EightBytesAt(workImage, r, byteColumn);
+    }
+    std::memcpy(found.down.data(), &all, sizeof all);
   }
   return found;
 }
@@ -117,9 +157,15 @@ ByteLengths WalkUpTogether(const BitPlane& workImage, std::int32_t byteColumn,
   const std::int32_t lastSkipRow = startRow - kMaxSkippedWhiteRows;
   std::int32_t r = startRow;
   for (; (skipping | counting) != 0 && r > 0; --r) {
-    // Once every column counts, pass the rows where all of them hold ink.
-    while (skipping == 0 && r > 0 && (ByteAt(workImage, r, byteColumn) & counting) == counting) {
-      --r;
+    // Once every column counts, pass the rows where all of them hold ink,
+    // four to a test while all four lie below row 0.
+    if (skipping == 0) {
+      while (r >= 4 && (ByteAt(workImage, r, byteColumn) & ByteAt(workImage, r - 1, byteColumn) &
+                        ByteAt(workImage, r - 2, byteColumn) &
+                        ByteAt(workImage, r - 3, byteColumn) & counting) == counting) {
+        r -= 4;
+      }
+      while (r > 0 && (ByteAt(workImage, r, byteColumn) & counting) == counting) --r;
     }
     if (r == 0) break;
     const std::uint32_t ink = ByteAt(workImage, r, byteColumn);
@@ -145,9 +191,16 @@ ByteLengths WalkDownTogether(const BitPlane& workImage, std::int32_t byteColumn,
   const std::int32_t lastSkipRow = startRow + kMaxSkippedWhiteRows;
   std::int32_t r = startRow;
   for (; (skipping | counting) != 0 && r < workImage.height; ++r) {
-    while (skipping == 0 && r < workImage.height &&
-           (ByteAt(workImage, r, byteColumn) & counting) == counting) {
-      ++r;
+    if (skipping == 0) {
+      while (r + 3 < workImage.height &&
+             (ByteAt(workImage, r, byteColumn) & ByteAt(workImage, r + 1, byteColumn) &
+              ByteAt(workImage, r + 2, byteColumn) & ByteAt(workImage, r + 3, byteColumn) &
+              counting) == counting) {
+        r += 4;
+      }
+      while (r < workImage.height && (ByteAt(workImage, r, byteColumn) & counting) == counting) {
+        ++r;
+      }
     }
     if (r == workImage.height) break;
     const std::uint32_t ink = ByteAt(workImage, r, byteColumn);
@@ -162,33 +215,63 @@ ByteLengths WalkDownTogether(const BitPlane& workImage, std::int32_t byteColumn,
   return lengths;
 }
 
+// Lengths of the eight columns of one byte from window column firstJ on,
+// which share their start rows; only the candidate columns are walked.
+inline void MeasureByte(const BitPlane& workImage, std::int32_t byteColumn,
+                        const ScanStartRows& start, const StrokeCandidates& candidates,
+                        std::int32_t firstJ, std::vector<std::int32_t>& up,
+                        std::vector<std::int32_t>& down) {
+  if ((candidates.up | candidates.down) == 0) {  // the common case: no stroke here
+    std::fill_n(up.begin() + firstJ, 8, 0);
+    std::fill_n(down.begin() + firstJ, 8, 0);
+    return;
+  }
+  const ByteLengths upLengths = WalkUpTogether(workImage, byteColumn, start.up, candidates.up);
+  const ByteLengths downLengths =
+      WalkDownTogether(workImage, byteColumn, start.down, candidates.down);
+  for (std::int32_t bit = 0; bit < 8; ++bit) {
+    const auto at = static_cast<std::size_t>(firstJ + bit);
+    up[at] = KeptOrZero(upLengths[static_cast<std::size_t>(bit)]);
+    down[at] = KeptOrZero(downLengths[static_cast<std::size_t>(bit)]);
+  }
+}
+
 }  // namespace
 
 void MeasureStrokes(const BitPlane& workImage, const LineSegment& line, const TickWindow& window,
                     double slope, std::vector<std::int32_t>& up, std::vector<std::int32_t>& down) {
-  for (std::int32_t firstJ = 0; firstJ < window.columnCount; firstJ += 8) {
+  std::int32_t firstJ = 0;
+  while (firstJ < window.columnCount) {
     const std::int32_t byteColumn = window.startByte + firstJ / 8;
     const std::int32_t firstOffset = ColumnOffset(firstJ, slope);
-    // The offset is monotonic in j: equal at both ends of a byte, it is
-    // shared by all eight columns, and so are their start rows.
+    // The offset is monotonic in j: equal at both ends of a stretch of
+    // columns, it is shared by all of them, and so are their start rows.
+    // Sixty-four such columns inside the window and the row get their
+    // candidates from one word per row.
+    if (firstJ + 64 <= window.columnCount && byteColumn + 8 <= workImage.stride &&
+        ColumnOffset(firstJ + 63, slope) == firstOffset) {
+      const ScanStartRows start =
+          StartRows(workImage.height, line.leftY, firstOffset, line.thickness);
+      const WordCandidates candidates = FindWordCandidates(workImage, byteColumn, start);
+      if (candidates.AnyColumn()) {
+        for (std::size_t k = 0; k < 8; ++k) {
+          MeasureByte(workImage, byteColumn + static_cast<std::int32_t>(k), start,
+                      {candidates.up[k], candidates.down[k]},
+                      firstJ + 8 * static_cast<std::int32_t>(k), up, down);
+        }
+      } else {  // the common case: no stroke in all 64 columns
+        std::fill_n(up.begin() + firstJ, 64, 0);
+        std::fill_n(down.begin() + firstJ, 64, 0);
+      }
+      firstJ += 64;
+      continue;
+    }
     if (ColumnOffset(firstJ + 7, slope) == firstOffset) {
       const ScanStartRows start =
           StartRows(workImage.height, line.leftY, firstOffset, line.thickness);
-      const StrokeCandidates candidates = FindCandidates(workImage, byteColumn, start);
-      if ((candidates.up | candidates.down) == 0) {  // the common case: no stroke here
-        std::fill_n(up.begin() + firstJ, 8, 0);
-        std::fill_n(down.begin() + firstJ, 8, 0);
-        continue;
-      }
-      // The candidate columns share their start rows: walked together.
-      const ByteLengths upLengths = WalkUpTogether(workImage, byteColumn, start.up, candidates.up);
-      const ByteLengths downLengths =
-          WalkDownTogether(workImage, byteColumn, start.down, candidates.down);
-      for (std::int32_t bit = 0; bit < 8; ++bit) {
-        const auto at = static_cast<std::size_t>(firstJ + bit);
-        up[at] = KeptOrZero(upLengths[static_cast<std::size_t>(bit)]);
-        down[at] = KeptOrZero(downLengths[static_cast<std::size_t>(bit)]);
-      }
+      MeasureByte(workImage, byteColumn, start, FindCandidates(workImage, byteColumn, start),
+                  firstJ, up, down);
+      firstJ += 8;
       continue;
     }
     // The offset steps inside this byte: each column with its own start rows.
@@ -203,6 +286,7 @@ void MeasureStrokes(const BitPlane& workImage, const LineSegment& line, const Ti
       up[at] = (candidates.up & mask) != 0 ? KeptOrZero(WalkUp(workImage, x, start.up)) : 0;
       down[at] = (candidates.down & mask) != 0 ? KeptOrZero(WalkDown(workImage, x, start.down)) : 0;
     }
+    firstJ += 8;
   }
 }
 

@@ -14,8 +14,10 @@ namespace ostrel::engine {
 // Fills up[j] and down[j] for every column j of `window` along `line`, whose
 // scan steps `slope` rows per column. Both vectors need window.columnCount
 // entries. Decides eight columns at once where a few whole-byte ANDs show
-// that no column of the byte holds a stroke longer than 10 rows, and walks
-// the other columns with a moving cursor.
+// that no column of the byte holds a stroke longer than 10 rows (sixty-four
+// at once, by whole words, where the start rows stay the same), walks the
+// candidate columns of a byte together, and the other columns with a moving
+// cursor.
 void MeasureStrokes(const BitPlane& workImage, const LineSegment& line, const TickWindow& window,
                     double slope, std::vector<std::int32_t>& up, std::vector<std::int32_t>& down);
 
