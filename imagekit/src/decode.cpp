@@ -12,6 +12,7 @@
 #include "pgx_reader.h"
 #include "pix_bridge.h"
 #include "png_reader.h"
+#include "tiff_g4.h"
 
 namespace imagekit::detail {
 namespace {
@@ -121,6 +122,10 @@ PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::si
   PagesResult result;
   result.format = format;
   if (format == Format::kTiff) {
+    if (auto pages = DecodeG4Tiff(data, size, allPages)) {
+      result.pages = std::move(*pages);
+      return result;
+    }
     std::size_t offset = 0;
     for (int page = 0;; ++page) {
       std::string error;

@@ -10,6 +10,7 @@
 #include "imagekit/imagekit.h"
 #include "library_messages.h"
 #include "pix_bridge.h"
+#include "tiff_g4.h"
 
 namespace imagekit {
 namespace {
@@ -65,6 +66,13 @@ EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format) {
   if (pages.empty()) return Failure("no image to write");
   const bool tiff = format == OutputFormat::kTiffG4 || format == OutputFormat::kTiff;
   if (pages.size() > 1 && !tiff) return Failure("only TIFF holds several pages");
+  if (format == OutputFormat::kTiffG4 && pages.size() == 1) {
+    if (auto bytes = detail::EncodeG4Tiff(pages.front())) {
+      EncodeResult result;
+      result.bytes = std::move(*bytes);
+      return result;
+    }
+  }
   std::unique_ptr<PIXA, PixaDeleter> pixa(pixaCreate(static_cast<l_int32>(pages.size())));
   for (const Image& page : pages) {
     if (format == OutputFormat::kTiffG4 && page.bitsPerPixel != 1) {
