@@ -86,6 +86,10 @@ struct RemovalOptions {
   std::vector<std::pair<std::int32_t, std::int32_t>> params;
   // Testing aid: refuse the n-th allocation of the run (0: never).
   std::int64_t refuseAllocation = 0;
+  // Whether the report carries the two evidence maps (RemovalReport::
+  // transitionMap and topEdgeMap); without them it is smaller by two maps of
+  // an eighth of the image each. They stay empty when false.
+  bool reportEvidenceMaps = true;
 };
 
 struct RemovalOutcome {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "engine/pipeline.h"
 #include "engine/pop_count.h"
@@ -30,14 +31,17 @@ std::vector<TickRunInfo> DescribeTicks(const std::vector<engine::TickRun>& ticks
   return runs;
 }
 
-EvidenceMap DescribeMap(const engine::BitPlane& map) {
-  return EvidenceMap{map.width, map.height, map.stride, map.pixels};
+// Takes the map's pixels: the run's state ends right after its report.
+EvidenceMap DescribeMap(engine::BitPlane& map) {
+  return EvidenceMap{map.width, map.height, map.stride, std::move(map.pixels)};
 }
 
-RemovalReport Describe(const engine::EngineState& state) {
+RemovalReport Describe(engine::EngineState& state, bool withMaps) {
   RemovalReport report;
-  report.transitionMap = DescribeMap(state.transitionMap);
-  report.topEdgeMap = DescribeMap(state.topEdgeMap);
+  if (withMaps) {
+    report.transitionMap = DescribeMap(state.transitionMap);
+    report.topEdgeMap = DescribeMap(state.topEdgeMap);
+  }
   for (const engine::LineSegment* line = state.segmentList; line; line = line->next) {
     report.lines.push_back(DescribeLine(*line));
   }
@@ -97,7 +101,7 @@ RemovalOutcome Run(const MonoImage& image, const RemovalOptions& options) {
     outcome.status = Status::kNoMemory;
     return outcome;
   }
-  outcome.report = Describe(state);
+  outcome.report = Describe(state, options.reportEvidenceMaps);
   outcome.report.erasedPixels = CountInk(image.bits) - CountInk(bitmap->pixels);
   outcome.image.width = image.width;
   outcome.image.height = image.height;
