@@ -1,8 +1,8 @@
 #include "page_removal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <memory>
 
 namespace ostrel::cli {
 namespace {
@@ -10,14 +10,17 @@ namespace {
 constexpr std::size_t kDibHeaderBytes = 40;
 constexpr std::size_t kPaletteBytes = 8;
 
-struct BlockDeleter {
-  void operator()(gmem_block_tag* block) const { gmem_free(block); }
-};
-using Block = std::unique_ptr<gmem_block_tag, BlockDeleter>;
-
 std::int32_t ReadLe32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
                                    std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+}
+
+bool IsNearerToBlack(imagekit::Rgb c) {
+  return c.red + c.green + c.blue <= 382;
+}
+
+bool IsInk(const imagekit::Image& mono, std::int32_t x, std::int32_t y) {
+  return IsNearerToBlack(mono.ColorAt(x, y));
 }
 
 // Clears the bits beyond `width` in each row of a 1-bit image.
@@ -31,19 +34,13 @@ void ClearPadding(imagekit::Image& image) {
   }
 }
 
-bool IsInk(const imagekit::Image& mono, std::int32_t x, std::int32_t y) {
-  const imagekit::Rgb c = mono.ColorAt(x, y);
-  return c.red + c.green + c.blue <= 382;
-}
-
 // A 1-bit page whose two colours are not black and white (a palette of dark
 // blue and yellow, say) gets the nearer of black and white for each entry,
 // the rule that colour pages are reduced by; the library reads ink from
 // palette entry 0 being black.
 imagekit::Image WithBlackAndWhitePalette(imagekit::Image mono) {
   for (imagekit::Rgb& entry : mono.palette) {
-    entry = entry.red + entry.green + entry.blue <= 382 ? imagekit::Rgb{0, 0, 0}
-                                                        : imagekit::Rgb{255, 255, 255};
+    entry = IsNearerToBlack(entry) ? imagekit::Rgb{0, 0, 0} : imagekit::Rgb{255, 255, 255};
   }
   return mono;
 }
@@ -118,27 +115,59 @@ imagekit::Image MakeOverlay(const imagekit::Image& before, const imagekit::Image
   return overlay;
 }
 
+MonoImage MonoImageFromPage(const imagekit::Image& mono) {
+  MonoImage image;
+  if (!mono.valid() || mono.bitsPerPixel != 1 || mono.stride <= 0 ||
+      mono.pixels.size() < static_cast<std::size_t>(mono.stride) * mono.height) {
+    return image;
+  }
+  image.width = mono.width;
+  image.height = mono.height;
+  image.stride = MonoImage::StrideFor(mono.width);
+  const std::size_t stride = static_cast<std::size_t>(image.stride);
+  const std::size_t rowBytes = std::min(stride, static_cast<std::size_t>(mono.stride));
+  // Palette entry 0 black (after the nearer-colour rule): the bits hold ink as 0.
+  const bool inkIsZero = mono.palette.empty() || IsNearerToBlack(mono.palette[0]);
+  const std::uint8_t flip = inkIsZero ? 0xff : 0x00;
+  image.bits.resize(stride * static_cast<std::size_t>(mono.height));
+  for (std::int32_t y = 0; y < mono.height; ++y) {
+    const std::uint8_t* in =
+        mono.pixels.data() + static_cast<std::size_t>(mono.height - 1 - y) * mono.stride;
+    std::uint8_t* out = image.bits.data() + static_cast<std::size_t>(y) * stride;
+    for (std::size_t i = 0; i < rowBytes; ++i) out[i] = in[i] ^ flip;
+    for (std::size_t i = rowBytes; i < stride; ++i) out[i] = flip;
+  }
+  return image;
+}
+
 PageOutcome RemoveBoxesFromPage(const imagekit::Image& page, imagekit::Binarization binarize,
                                 bool makeOverlay) {
   PageOutcome outcome;
-  imagekit::LoadResult mono = imagekit::Binarize(page, binarize);
-  if (!mono.ok()) {
-    outcome.error = "cannot reduce the page to 1 bit: " + mono.error;
-    return outcome;
+  // A 1-bit page is used as it is: its reduction would be a copy.
+  imagekit::LoadResult reduced;
+  if (page.bitsPerPixel != 1 || !page.valid()) {
+    reduced = imagekit::Binarize(page, binarize);
+    if (!reduced.ok()) {
+      outcome.error = "cannot reduce the page to 1 bit: " + reduced.error;
+      return outcome;
+    }
   }
-  mono.image = WithBlackAndWhitePalette(std::move(mono.image));
-  const Block dib(imagekit::CopyToDib(mono.image));
-  if (!dib) {
+  const imagekit::Image& mono = reduced.ok() ? reduced.image : page;
+  if (mono.pixels.size() < static_cast<std::size_t>(mono.stride) * mono.height) {
     outcome.error = "no memory for the page";
     return outcome;
   }
-  const MonoImage rows = MonoImageFromDib(dib.get());
+  // The rows as the library reads them from the page's packed DIB: bottom row
+  // first, ink as set bits.
+  const MonoImage rows = MonoImageFromPage(mono);
   if (rows.bits.empty()) {
     outcome.error = "cannot read the page's packed bitmap";
     return outcome;
   }
+  RemovalOptions options;
+  options.reportEvidenceMaps = false;  // nothing in the tool reads them
   const auto start = std::chrono::steady_clock::now();
-  RemovalOutcome removal = RemoveBoxes(rows);
+  RemovalOutcome removal = RemoveBoxes(rows, options);
   outcome.removalSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (removal.status != Status::kOk) {
@@ -147,10 +176,10 @@ PageOutcome RemoveBoxesFromPage(const imagekit::Image& page, imagekit::Binarizat
     return outcome;
   }
   outcome.cleaned = ImageFromEngineRows(removal.image);
-  outcome.cleaned.dpiX = mono.image.dpiX;
-  outcome.cleaned.dpiY = mono.image.dpiY;
+  outcome.cleaned.dpiX = mono.dpiX;
+  outcome.cleaned.dpiY = mono.dpiY;
   outcome.report = std::move(removal.report);
-  if (makeOverlay) outcome.overlay = MakeOverlay(mono.image, outcome.cleaned);
+  if (makeOverlay) outcome.overlay = MakeOverlay(WithBlackAndWhitePalette(mono), outcome.cleaned);
   return outcome;
 }
 

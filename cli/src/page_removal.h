@@ -17,9 +17,9 @@ struct PageOutcome {
 };
 
 // Reduces the page to 1 bit (1-bit pages keep their pixels; a palette other
-// than black and white becomes the nearer of the two per entry), copies it
-// into a packed DIB with the image layer, exactly as the demo program does,
-// and runs the removal on that DIB's rows and polarity.
+// than black and white becomes the nearer of the two per entry) and runs the
+// removal on the rows and polarity of the packed DIB that the demo program
+// would make of it (MonoImageFromPage).
 PageOutcome RemoveBoxesFromPage(const imagekit::Image& page, imagekit::Binarization binarize,
                                 bool makeOverlay);
 
@@ -27,6 +27,11 @@ PageOutcome RemoveBoxesFromPage(const imagekit::Image& page, imagekit::Binarizat
 // with ink as set bits, ink taken as 0 when palette entry 0 is black (the
 // library's own reading rule). Empty on a block that is not such a DIB.
 MonoImage MonoImageFromDib(GMEM_HANDLE dib);
+
+// The same rows straight from a 1-bit page, without the DIB in between:
+// rows bottom-up, each the page row's bytes (zeros past them), inverted when
+// palette entry 0 is nearer to black. Empty on an invalid page.
+MonoImage MonoImageFromPage(const imagekit::Image& mono);
 
 // A 1-bit image (palette white, black) of the engine's result rows, turned
 // back to top-down order, padding bits cleared.
