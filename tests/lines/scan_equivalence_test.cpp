@@ -107,7 +107,7 @@ TEST(ScanEquivalence, HandMadeMapsAreTracedInsideThePlanes) {
     EngineParams params = testing::DetectionParams();
     params.touchLength = static_cast<std::int32_t>(random() % 4);
     params.minLineLength = static_cast<std::int32_t>(1 + random() % 3);
-    params.maxRunHeight = static_cast<std::int32_t>(1 + random() % 6);  // tall runs dropped too
+    params.maxRunHeight = static_cast<std::int32_t>(random() % 7);  // tall runs dropped too
     const BitPlane work =
         ostrel::testing::ToPlane(RandomPage(random, 8 * static_cast<std::int32_t>(1 + random() % 8),
                                             static_cast<std::int32_t>(1 + random() % 30)));

@@ -8,10 +8,8 @@
 // follows every chain of tops, measures the line under it and records it.
 #include "lines/segment_tracing.h"
 
-#include <array>
-#include <bit>
-
 #include "engine/pop_count.h"
+#include "lines/byte_pairing.h"
 #include "lines/chain_walk.h"
 #include "lines/lines.h"
 
@@ -48,14 +46,10 @@ class SegmentTracer {
     std::int32_t r = 0, c = 0;
     while (NextSetPosition(copy_, mode_, r, c)) {
       if (fastAccess_ && IsInnerByte(r, c >> 3)) {
-        c = PairInnerByte(r, c);
+        c = PairByte(copy_, transitions_, r, c, params_.maxRunHeight);
         continue;
       }
-      if (fastAccess_ && IsInnerPosition(r, c)) {
-        PairInner(r, c, WalkDownToSetBit(copy_, r, c));
-      } else {
-        Pair(r, c);
-      }
+      Pair(r, c);
       ++c;
     }
   }
@@ -96,93 +90,9 @@ class SegmentTracer {
     }
   }
 
-  // Rows r - 1 .. r + 1 and columns c - 1 .. c + 1 all lie inside the copy.
-  bool IsInnerPosition(std::int32_t r, std::int32_t c) const {
-    return r >= 1 && r <= copy_.height - 2 && c >= 1 && c <= 8 * copy_.stride - 2;
-  }
-
   // Rows r - 1 .. r + 1 and the bytes b - 1 .. b + 1 all lie inside the copy.
   bool IsInnerByte(std::int32_t r, std::int32_t b) const {
     return r >= 1 && r <= copy_.height - 2 && b >= 1 && b <= copy_.stride - 2;
-  }
-
-  // Pairs every position of byte b of row r from column c on (up to the
-  // width), in column order, and returns the first column after the byte.
-  // A position changes the copy only in its own column, at its row and
-  // below, so the walks down of all the byte's columns read the copy as it
-  // stands when the first of them is paired and can be done together.
-  std::int32_t PairInnerByte(std::int32_t r, std::int32_t c) {
-    const std::int32_t b = c >> 3;
-    const std::int32_t byteEnd = 8 * b + 8;
-    std::uint8_t pending = static_cast<std::uint8_t>(ByteAt(copy_, r, b) & (0xFFu >> (c & 7)));
-    if (byteEnd > copy_.width) {  // columns from `width` on are not visited
-      const std::int32_t visible = copy_.width - 8 * b;
-      pending = visible <= 0 ? 0 : static_cast<std::uint8_t>(pending & (0xFFu << (8 - visible)));
-    }
-    // The walk ends of the byte's columns, grouped by the row they end on:
-    // the columns of `endColumns[g]` find their set bit `endHeights[g]` rows down.
-    std::array<std::uint8_t, 8> endColumns{};
-    std::array<std::int32_t, 8> endHeights{};
-    std::size_t groups = 0;
-    const std::ptrdiff_t stride = copy_.stride;
-    const std::int32_t rowsBelow = copy_.height - 1 - r;
-    const std::uint8_t* below = copy_.pixels.data() + ByteIndex(copy_, r, b);
-    std::uint8_t walking = pending;
-    for (std::int32_t height = 1; walking != 0 && height <= rowsBelow; ++height) {
-      below += stride;
-      const auto hits = static_cast<std::uint8_t>(*below & walking);
-      if (hits == 0) continue;
-      walking = static_cast<std::uint8_t>(walking & ~hits);
-      endColumns[groups] = hits;
-      endHeights[groups] = height;
-      ++groups;
-    }
-    while (pending != 0) {
-      const int bit = std::countl_zero(pending);
-      const auto column = static_cast<std::uint8_t>(0x80u >> bit);
-      ColumnRun run{rowsBelow, false};  // no set bit below down to the last row
-      for (std::size_t g = 0; g < groups; ++g) {
-        if (endColumns[g] & column) {
-          run = {endHeights[g], true};
-          break;
-        }
-      }
-      PairInner(r, 8 * b + bit, run);
-      pending = static_cast<std::uint8_t>(pending & ~column);
-    }
-    return byteEnd;
-  }
-
-  // Pair for an inner position whose walk down the copy gave `run`, with the
-  // byte addresses worked out once and held outside the planes (the copy and
-  // the TransitionMap share their geometry, so one index serves both).
-  void PairInner(std::int32_t r, std::int32_t c, ColumnRun run) {
-    const ByteView copy(copy_), transitions(transitions_);
-    const std::ptrdiff_t stride = copy_.stride;
-    const std::uint8_t mask = MaskOf(c), keep = static_cast<std::uint8_t>(~mask);
-    const std::uint8_t* left = &copy.At(r - 1, (c - 1) >> 3);
-    const std::uint8_t* right = &copy.At(r - 1, (c + 1) >> 3);
-    const std::uint8_t leftMask = MaskOf(c - 1), rightMask = MaskOf(c + 1);
-    const bool isolated = ((left[0] | left[stride] | left[2 * stride]) & leftMask) == 0 &&
-                          ((right[0] | right[stride] | right[2 * stride]) & rightMask) == 0;
-    std::uint8_t* top = &copy.At(r, c >> 3);
-    std::uint8_t* transitionTop = &transitions.At(r, c >> 3);
-    if (isolated) {
-      *top &= keep;
-      *transitionTop &= keep;
-    }
-    const std::int32_t height = run.height;
-    const bool found = run.found;
-    const std::ptrdiff_t bottomOffset = stride * height;
-    if (found) {
-      top[bottomOffset] &= keep;
-      if (isolated) transitionTop[bottomOffset] &= keep;
-    }
-    if (height > params_.maxRunHeight) {
-      *top &= keep;
-      *transitionTop &= keep;
-      if (found) transitionTop[bottomOffset] &= keep;
-    }
   }
 
   // The word-skipping mode also reads neighbours without bounds checks
