@@ -112,9 +112,35 @@ class ByteView {
   std::uint8_t& At(std::int32_t r, std::int32_t c) const {
     return bytes_[static_cast<std::ptrdiff_t>(r) * stride_ + c];
   }
+  // Bytes c to c + 7 of row r as one word in memory order, and its store;
+  // all eight must lie inside the row.
+  std::uint64_t EightBytes(std::int32_t r, std::int32_t c) const {
+    std::uint64_t word;
+    std::memcpy(&word, &At(r, c), sizeof word);
+    return word;
+  }
+  void SetEightBytes(std::int32_t r, std::int32_t c, std::uint64_t word) const {
+    std::memcpy(&At(r, c), &word, sizeof word);
+  }
 
  private:
   std::uint8_t* bytes_;
+  std::ptrdiff_t stride_;
+};
+
+// The read-only counterpart of ByteView, for tight loops that read one plane
+// while writing another: the buffer address and stride stay in the view.
+class ConstByteView {
+ public:
+  explicit ConstByteView(const BitPlane& p) : bytes_(p.pixels.data()), stride_(p.stride) {}
+  std::uint8_t At(std::int32_t r, std::int32_t c) const {
+    return bytes_[static_cast<std::ptrdiff_t>(r) * stride_ + c];
+  }
+  // Position x of row r; the position must be inside the plane.
+  bool Test(std::int32_t x, std::int32_t r) const { return (At(r, x >> 3) & MaskOf(x)) != 0; }
+
+ private:
+  const std::uint8_t* bytes_;
   std::ptrdiff_t stride_;
 };
 
