@@ -1,8 +1,11 @@
-// The erase with direct access inside the image against its fully checked
-// reference, on random pages of bars, strokes and noise, with lines that start
-// on real top edges and reach every border of the image.
+// The fast erase against its plain reference (every access checked, rule A
+// pixel by pixel) on random pages: small noisy pages of bars, strokes and
+// specks, with lines that start on real top edges and reach every border of
+// the image; and wide pages of long, stepped lines crossed by strokes, whose
+// plain stretches the fast erase takes eight columns at a time.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -13,32 +16,82 @@
 namespace ostrel::engine {
 namespace {
 
-MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t height) {
+std::int32_t Below(std::mt19937& random, std::int32_t n) {
+  return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n));
+}
+
+MonoImage NoisyPage(std::mt19937& random, std::int32_t width, std::int32_t height) {
   MonoImage image = testing::BlankImage(width, height);
-  auto below = [&random](std::int32_t n) { return static_cast<std::int32_t>(random() % n); };
   for (int bar = 0; bar < 6; ++bar) {  // line-like bars, some at the borders
-    const std::int32_t y = below(height);
-    const std::int32_t x = below(width);
-    testing::FillRect(image, x, y, x + below(width), y + below(7), true);
+    const std::int32_t y = Below(random, height);
+    const std::int32_t x = Below(random, width);
+    testing::FillRect(image, x, y, x + Below(random, width), y + Below(random, 7), true);
   }
   for (int stroke = 0; stroke < 8; ++stroke) {  // strokes of one to three pixels
-    const std::int32_t x = below(width);
-    const std::int32_t y = below(height);
-    testing::FillRect(image, x, y, x + below(3), y + below(height), true);
+    const std::int32_t x = Below(random, width);
+    const std::int32_t y = Below(random, height);
+    testing::FillRect(image, x, y, x + Below(random, 3), y + Below(random, height), true);
   }
   for (int speck = 0; speck < width * height / 40; ++speck) {
-    image.SetInk(below(width), below(height), true);
+    image.SetInk(Below(random, width), Below(random, height), true);
   }
   return image;
 }
 
-TEST(EraseLineKeepingStrokes, DirectAccessGivesTheBitsOfTheCheckedReference) {
+// Long lines of thickness 1 to 6 that step one row up or down every few
+// bytes, crossed by strokes of one to eight pixels, some of them slanted,
+// and a few specks next to the lines.
+MonoImage LinedPage(std::mt19937& random, std::int32_t width, std::int32_t height) {
+  MonoImage image = testing::BlankImage(width, height);
+  for (int line = 0; line < 3; ++line) {
+    std::int32_t y = Below(random, height);
+    const std::int32_t thickness = 1 + Below(random, 6);
+    const std::int32_t stepEvery = 8 + Below(random, 120);
+    const std::int32_t x0 = Below(random, width / 4);
+    const std::int32_t x1 = width - 1 - Below(random, width / 4);
+    for (std::int32_t x = x0; x <= x1; ++x) {
+      if ((x - x0) % stepEvery == stepEvery - 1) y += Below(random, 3) - 1;
+      testing::FillRect(image, x, y, x, y + thickness - 1, true);
+    }
+  }
+  for (int stroke = 0; stroke < width / 24; ++stroke) {
+    std::int32_t x = Below(random, width);
+    const std::int32_t pen = Below(random, 8);
+    const std::int32_t slant = Below(random, 3) - 1;
+    const std::int32_t y0 = Below(random, height);
+    const std::int32_t y1 = y0 + Below(random, height / 2);
+    for (std::int32_t y = y0; y <= y1 && y < height; ++y) {
+      testing::FillRect(image, x, y, x + pen, y, true);
+      if (y % 3 == 0) x += slant;
+    }
+  }
+  for (int speck = 0; speck < width * height / 400; ++speck) {
+    image.SetInk(Below(random, width), Below(random, height), true);
+  }
+  return image;
+}
+
+struct RandomPages {
+  const char* name;
+  MonoImage (*draw)(std::mt19937&, std::int32_t, std::int32_t);
+  std::int32_t minWidth, widthRange, minHeight, heightRange;
+  int rounds;
+};
+
+void PrintTo(const RandomPages& pages, std::ostream* out) {
+  *out << pages.name;
+}
+
+class FastEraseOnRandomPages : public ::testing::TestWithParam<RandomPages> {};
+
+TEST_P(FastEraseOnRandomPages, GivesTheBitsOfThePlainReference) {
+  const RandomPages& pages = GetParam();
   std::mt19937 random(4711);
   std::int64_t erasedLines = 0;
-  for (int round = 0; round < 300; ++round) {
-    const auto width = static_cast<std::int32_t>(8 + random() % 120);
-    const auto height = static_cast<std::int32_t>(4 + random() % 40);
-    const MonoImage page = RandomPage(random, width, height);
+  for (int round = 0; round < pages.rounds; ++round) {
+    const std::int32_t width = pages.minWidth + Below(random, pages.widthRange);
+    const std::int32_t height = pages.minHeight + Below(random, pages.heightRange);
+    const MonoImage page = pages.draw(random, width, height);
 
     EngineState state;
     const BitPlane original = testing::ToPlane(page);
@@ -51,13 +104,12 @@ TEST(EraseLineKeepingStrokes, DirectAccessGivesTheBitsOfTheCheckedReference) {
         if (TestBit(state.topEdgeMap, c, r)) starts.emplace_back(c, r);
       }
     }
-    starts.emplace_back(static_cast<std::int32_t>(random() % page.stride), 0);
+    starts.emplace_back(Below(random, page.stride), 0);
     starts.emplace_back(page.stride - 1, height - 1);
 
     for (const auto& [column, row] : starts) {
       LineSegment line = testing::TracedLine(
-          column, column + static_cast<std::int32_t>(random() % (page.stride - column + 1)), row,
-          static_cast<std::int32_t>(1 + random() % 6));
+          column, column + Below(random, page.stride - column + 1), row, 1 + Below(random, 6));
       BitPlane fast = original;
       BitPlane plain = original;
       EraseLineKeepingStrokes(state, fast, &line);
@@ -70,6 +122,11 @@ TEST(EraseLineKeepingStrokes, DirectAccessGivesTheBitsOfTheCheckedReference) {
   }
   EXPECT_GT(erasedLines, 500);  // the comparison saw real erasures
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, FastEraseOnRandomPages,
+                         ::testing::Values(RandomPages{"Noisy", NoisyPage, 8, 120, 4, 40, 300},
+                                           RandomPages{"Lined", LinedPage, 200, 400, 12, 60, 150}),
+                         [](const auto& pagesInfo) { return std::string(pagesInfo.param.name); });
 
 }  // namespace
 }  // namespace ostrel::engine

@@ -26,8 +26,9 @@ int EraseLine(const EngineState& state, BitPlane& workImage, const LineSegment* 
 // 0, or 2 without a line.
 int EraseLineKeepingStrokes(const EngineState& state, BitPlane& workImage, const LineSegment* line);
 
-// The same erase with every byte access checked against the image; the
-// reference against which EraseLineKeepingStrokes is tested.
+// The same erase column by column, with every byte access checked against
+// the image and the row above thinned pixel by pixel; the reference against
+// which EraseLineKeepingStrokes is tested.
 int EraseLineKeepingStrokesPlain(const EngineState& state, BitPlane& workImage,
                                  const LineSegment* line);
 

@@ -1,0 +1,194 @@
+// The fast walk of the line erase. It gives the bits of the plain walk
+// (line_erasure.cpp) with less work per column:
+//  - the planes' addresses and sizes are held in locals, and bounds tests
+//    are made once per column, not once per access;
+//  - rule A decides the eight pixels of a byte at once;
+//  - a column is cleared at once from the first row whose byte above is
+//    clear, which is where every further rule of the column has a known
+//    outcome;
+//  - along a plain stretch of the line, where the walk keeps its row and the
+//    TransitionMap shows the same run for a whole map byte, eight columns
+//    are decided from one map byte and cleared eight bytes to a word.
+#include <algorithm>
+
+#include "erase/line_rules.h"
+
+namespace ostrel::engine::line_rules {
+namespace {
+
+// Rules A to E for rows firstRow to lastRow of a column whose neighbourhood
+// lies inside the image. Once the byte above row y is clear (and rule C
+// applies), rule A finds nothing more to thin in this column and rule C
+// clears rows y to lastRow one after the other; of the rule B steps on the
+// way only the last one, on the row below lastRow, leaves a mark. Those rows
+// are then cleared at once. Rules D and E touch other bytes, which nothing
+// else of the column reads any more, so they follow for the same rows.
+void EraseColumnInside(const DirectBytes& bytes, const LineWalk& walk, std::int32_t firstRow,
+                       std::int32_t lastRow, std::int32_t c) {
+  for (std::int32_t y = firstRow; y <= lastRow; ++y) {
+    if (walk.keepAbove && bytes.Read(y - 1, c) == 0) {
+      for (std::int32_t cleared = y; cleared <= lastRow; ++cleared) bytes.Write(cleared, c, 0);
+      if (walk.keepBelow) bytes.And(lastRow + 1, c, bytes.Read(lastRow + 2, c));
+      ApplyEndRules(bytes, walk, y, lastRow, c);
+      return;
+    }
+    ApplyRowRules<true>(bytes, walk, y, c);
+  }
+}
+
+// The planes of the fast walk, with their addresses and sizes held here: a
+// byte written to the WorkImage could otherwise alias the planes' fields and
+// make the compiler load them again.
+struct WalkPlanes {
+  explicit WalkPlanes(const EngineState& state, BitPlane& workImage)
+      : checked{workImage},
+        direct{ByteView(workImage)},
+        height(workImage.height),
+        stride(workImage.stride),
+        transitions(state.transitionMap),
+        transitionRows(state.transitionMap.height),
+        transitionColumns(8 * state.transitionMap.stride),
+        topEdges(state.topEdgeMap),
+        topEdgeRows(state.topEdgeMap.height),
+        topEdgeColumns(8 * state.topEdgeMap.stride),
+        transitionMap(state.transitionMap),
+        topEdgeMap(state.topEdgeMap) {}
+
+  CheckedBytes checked;
+  DirectBytes direct;
+  std::int32_t height;
+  std::int32_t stride;
+  ConstByteView transitions;
+  std::int32_t transitionRows;
+  std::int32_t transitionColumns;
+  ConstByteView topEdges;
+  std::int32_t topEdgeRows;
+  std::int32_t topEdgeColumns;
+  const BitPlane& transitionMap;  // for the checked reads at the map's borders
+  const BitPlane& topEdgeMap;
+};
+
+// RunLengthBelow without a bounds test per row.
+std::int32_t RunLengthBelowFast(const WalkPlanes& planes, std::int32_t row, std::int32_t c,
+                                std::int32_t limit) {
+  if (c < 0 || c >= planes.transitionColumns || row < 0) {
+    return RunLengthBelow(planes.transitionMap, row, c, limit);
+  }
+  // The rows the search may look at: below the walk row, inside the map.
+  const std::int32_t lastStep = std::min(limit - 1, planes.transitionRows - 1 - row);
+  for (std::int32_t j = 1; j <= lastStep; ++j) {
+    if (planes.transitions.Test(c, row + j)) return j;
+  }
+  return limit;
+}
+
+// FollowTopEdge without bounds tests where the three rows lie inside the map.
+std::int32_t FollowTopEdgeFast(const WalkPlanes& planes, std::int32_t row,
+                               std::int32_t nextColumn) {
+  if (nextColumn < 0 || nextColumn >= planes.topEdgeColumns || row < 1 ||
+      row + 1 >= planes.topEdgeRows) {
+    return FollowTopEdge(planes.topEdgeMap, row, nextColumn);
+  }
+  if (planes.topEdges.Test(nextColumn, row - 1)) return row - 1;
+  if (planes.topEdges.Test(nextColumn, row)) return row;
+  if (planes.topEdges.Test(nextColumn, row + 1)) return row + 1;
+  return row;
+}
+
+// Columns c to c + 7 (one map byte, c a multiple of 8, none of them an end
+// column of the line), handled together when the walk keeps its row from each
+// of them to the next and their transitions agree: either every column is
+// left alone by the crossing test, or every column has the same run length.
+// Then the map is read once for all eight. Where all eight bytes above the
+// first row are clear, EraseColumnInside would clear every column from that
+// row, so the eight bytes go in one word; otherwise the columns are erased
+// one after the other, in walk order. False, with nothing changed, when the
+// columns differ or their rows would leave the image; they are then taken
+// one by one.
+bool EraseEightColumnsAtOnce(const WalkPlanes& planes, const LineWalk& walk, std::int32_t row,
+                             std::int32_t c, std::int32_t crossingLength) {
+  if (row < 1 || row + 1 >= planes.topEdgeRows || c + 8 > planes.topEdgeColumns ||
+      c + 8 > planes.transitionColumns) {
+    return false;
+  }
+  const std::int32_t mapByte = c >> 3;
+  // The walk moves on from columns c to c + 6 to the next one; their bits
+  // are the seven lower ones of the map byte (column c is bit 0x80).
+  constexpr std::uint8_t kNextColumns = 0x7F;
+  if ((planes.topEdges.At(row - 1, mapByte) & kNextColumns) != 0) return false;  // a step up
+  const auto staysOnRow = static_cast<std::uint8_t>(planes.topEdges.At(row, mapByte) |
+                                                    ~planes.topEdges.At(row + 1, mapByte));
+  if ((staysOnRow & kNextColumns) != kNextColumns) return false;  // a step down
+
+  const std::int32_t lastStep = std::min(crossingLength - 1, planes.transitionRows - 1 - row);
+  std::int32_t runLength = crossingLength;
+  for (std::int32_t j = 1; j <= lastStep; ++j) {
+    const std::uint8_t transitionBits = planes.transitions.At(row + j, mapByte);
+    if (transitionBits == 0) continue;
+    if (transitionBits != 0xFF) return false;  // the columns' runs differ
+    runLength = j;
+    break;
+  }
+  if (runLength == crossingLength) return true;  // every column is crossed
+
+  // The line's rows and the row below them, with the neighbourhood of every
+  // column inside the image.
+  const std::int32_t firstRow = row + 1;
+  const std::int32_t lastRow = row + runLength + 1;
+  if (lastRow + 2 >= planes.height || c + 8 >= planes.stride) return false;
+  const ByteView& bytes = planes.direct.image;
+  if (bytes.EightBytes(row, c) != 0) {
+    for (std::int32_t column = c; column < c + 8; ++column) {
+      EraseColumnInside(planes.direct, walk, firstRow, lastRow, column);
+    }
+    return true;
+  }
+  for (std::int32_t y = firstRow; y <= lastRow; ++y) bytes.SetEightBytes(y, c, 0);
+  if (walk.keepBelow) {
+    bytes.SetEightBytes(lastRow + 1, c,
+                        bytes.EightBytes(lastRow + 1, c) & bytes.EightBytes(lastRow + 2, c));
+  }
+  return true;
+}
+
+}  // namespace
+
+int EraseAlongTopEdgeFast(const EngineState& state, BitPlane& workImage, const LineSegment* line) {
+  if (line == nullptr) return 2;
+  const LineWalk walk = StartWalk(workImage, *line);
+  if (walk.firstColumn >= walk.endColumn ||
+      !MapBit(state.transitionMap, walk.firstColumn, walk.leftRow)) {
+    return 0;
+  }
+  const std::int32_t crossingLength = line->thickness + kCrossingExtraRows;
+  const WalkPlanes planes(state, workImage);
+
+  std::int32_t row = walk.leftRow;
+  std::int32_t c = walk.firstColumn;
+  while (c < walk.endColumn) {
+    if ((c & 7) == 0 && c > walk.firstColumn && c + 8 < walk.endColumn && walk.keepAbove &&
+        EraseEightColumnsAtOnce(planes, walk, row, c, crossingLength)) {
+      row = FollowTopEdgeFast(planes, row, c + 8);
+      c += 8;
+      continue;
+    }
+    const std::int32_t runLength = RunLengthBelowFast(planes, row, c, crossingLength);
+    if (runLength < crossingLength) {
+      // The line's rows in this column and the row below them.
+      const std::int32_t firstRow = row + 1;
+      const std::int32_t lastRow = row + runLength + 1;
+      if (NeighbourhoodInside(planes.height, planes.stride, firstRow, lastRow, c)) {
+        EraseColumnInside(planes.direct, walk, firstRow, lastRow, c);
+      } else {
+        for (std::int32_t y = firstRow; y <= lastRow; ++y) {
+          ApplyRowRules<true>(planes.checked, walk, y, c);
+        }
+      }
+    }
+    row = FollowTopEdgeFast(planes, row, c + 1);
+    ++c;
+  }
+  return 0;
+}
+
+}  // namespace ostrel::engine::line_rules
