@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "support/drawing.h"
 
@@ -45,6 +46,71 @@ TEST(BoxInk, ByteWiseCountEqualsThePixelCountOnRandomImages) {
       const BoxInk plain = CountBoxInkByPixel(plane, x0, x1, y0, rows);
       ASSERT_EQ(fast.total, plain.total) << x0 << " " << x1 << " " << y0 << " " << rows;
       ASSERT_EQ(fast.ink, plain.ink) << x0 << " " << x1 << " " << y0 << " " << rows;
+    }
+  }
+}
+
+// Every counting method this processor can run.
+std::vector<InkCountMethod> SupportedMethods() {
+  std::vector<InkCountMethod> methods;
+  for (const InkCountMethod method :
+       {InkCountMethod::kByteLanes, InkCountMethod::kPopCountInstruction}) {
+    if (IsInkCountMethodSupported(method)) methods.push_back(method);
+  }
+  return methods;
+}
+
+TEST(BoxInk, EarlyVerdictEqualsTheQuotientOfTheFullCount) {
+  std::mt19937 random(11);
+  auto uniform = [&random](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(random);
+  };
+  std::int64_t above = 0;
+  std::int64_t notAbove = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    MonoImage image = testing::BlankImage(uniform(1, 240), uniform(1, 60));
+    // Pages from almost white to almost black, so that both verdicts come
+    // early, late and exactly at the share.
+    const std::uint32_t inkPercent = static_cast<std::uint32_t>(uniform(0, 100));
+    for (std::uint8_t& byte : image.bits) {
+      for (int bit = 0; bit < 8; ++bit) {
+        if (random() % 100 < inkPercent) byte |= static_cast<std::uint8_t>(1u << bit);
+      }
+    }
+    const BitPlane plane = testing::ToPlane(image);
+    for (int box = 0; box < 20; ++box) {
+      const std::int32_t x0 = uniform(-12, 8 * image.stride + 4);
+      const std::int32_t x1 = x0 + uniform(-2, 180);
+      const std::int32_t y0 = uniform(-5, image.height + 5);
+      const std::int32_t rows = uniform(-2, image.height + 10);
+      for (const double share : {0.4, 0.0, 0.25, 0.5, 1.0}) {
+        const BoxInk plain = CountBoxInkByPixel(plane, x0, x1, y0, rows);
+        const bool expected =
+            plain.total > 0 &&
+            static_cast<double>(plain.ink) / static_cast<double>(plain.total) > share;
+        ASSERT_EQ(IsInkShareAbove(plane, x0, x1, y0, rows, share), expected)
+            << x0 << " " << x1 << " " << y0 << " " << rows << " share " << share;
+        for (const InkCountMethod method : SupportedMethods()) {
+          ASSERT_EQ(IsInkShareAbove(method, plane, x0, x1, y0, rows, share), expected)
+              << "method " << static_cast<int>(method) << " " << x0 << " " << x1 << " " << y0 << " "
+              << rows << " share " << share;
+        }
+        (expected ? above : notAbove) += 1;
+      }
+    }
+  }
+  EXPECT_GT(above, 1000);
+  EXPECT_GT(notAbove, 1000);
+}
+
+// 480 pixels: 192 ink is exactly 0.4 (not above), 193 is above.
+TEST(BoxInk, EarlyVerdictAtTheExactShare) {
+  for (const std::int32_t ink : {0, 1, 191, 192, 193, 194, 479, 480}) {
+    MonoImage image = testing::BlankImage(64, 60);
+    for (std::int32_t p = 0; p < ink; ++p) image.SetInk(9 + p % 12, 50 - p / 12, true);
+    const BitPlane plane = testing::ToPlane(image);
+    for (const InkCountMethod method : SupportedMethods()) {
+      EXPECT_EQ(IsInkShareAbove(method, plane, 9, 21, 50, 40, 0.4), ink > 192) << ink;
     }
   }
 }

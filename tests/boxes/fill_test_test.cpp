@@ -1,4 +1,8 @@
+#include "boxes/fill_test.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "box_fixtures.h"
 #include "boxes/boxes.h"
@@ -110,6 +114,49 @@ TEST(FillTest, RowsWithoutBoxesOrWithoutColumnsStay) {
   last->height = 40;
   DropFilledRows(state, testing::ToPlane(image));
   EXPECT_EQ(Rows(state), (std::vector<BoxRow*>{oneWall, noColumns, last}));
+}
+
+// The verdict that stops at the first settled box against the count of
+// every box, on rows of many box counts over pages of every ink share.
+TEST(FillTest, EarlyVerdictEqualsTheCountOfEveryBox) {
+  std::mt19937 random(5);
+  auto uniform = [&random](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(random);
+  };
+  std::int32_t dropped = 0;
+  std::int32_t kept = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    MonoImage image = testing::BlankImage(uniform(40, 300), uniform(10, 80));
+    // Each box gets its own ink share, so that rows of all verdicts occur.
+    const std::int32_t boxes = uniform(1, 12);
+    std::vector<TickRun> walls;
+    std::int32_t x = uniform(-4, 10);
+    for (std::int32_t i = 0; i <= boxes; ++i) {
+      const std::int32_t width = uniform(1, 4);
+      walls.push_back({x, x + width - 1, 20, width});
+      x += width + uniform(-2, 24);
+    }
+    for (std::int32_t i = 0; i < boxes; ++i) {
+      const auto share = static_cast<std::uint32_t>(uniform(0, 100));
+      for (std::int32_t px = walls[static_cast<std::size_t>(i)].lastX;
+           px < walls[static_cast<std::size_t>(i) + 1].firstX; ++px) {
+        for (std::int32_t r = 0; r < image.height; ++r) {
+          if (px >= 0 && px < image.width && random() % 100 < share) image.SetInk(px, r, true);
+        }
+      }
+    }
+    const BitPlane plane = testing::ToPlane(image);
+    EngineState state;
+    const std::int32_t topY = uniform(-5, image.height);
+    BoxRow* row = AddRow(state, {topY, 0.0, walls, walls, AddLine(state, {0, topY, 300, topY})});
+    row->bottomLine = AddLine(state, {0, uniform(-3, image.height + 3), 300, 0});
+    row->height = uniform(0, image.height + 5);
+    const bool expected = IsRowFilledByCounting(plane, *row);
+    ASSERT_EQ(IsRowFilled(plane, *row), expected) << "trial " << trial;
+    (expected ? dropped : kept) += 1;
+  }
+  EXPECT_GT(dropped, 50);
+  EXPECT_GT(kept, 50);
 }
 
 }  // namespace

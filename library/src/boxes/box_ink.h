@@ -18,6 +18,24 @@ struct BoxInk {
 BoxInk CountBoxInk(const BitPlane& workImage, std::int32_t x0, std::int32_t x1, std::int32_t y0,
                    std::int32_t rows);
 
+// How IsInkShareAbove counts the words of a row: byte-lane sums work on
+// every processor; the population-count instruction needs a processor that
+// has it (checked at run time, never on other architectures).
+enum class InkCountMethod { kByteLanes, kPopCountInstruction };
+
+bool IsInkCountMethodSupported(InkCountMethod method);
+
+// Whether more than `share` of the same region is ink: total > 0 and
+// ink / total > share in double precision. Counts bands of rows and stops as
+// soon as the ink seen so far, or the ink it could still reach, settles it.
+// Uses the fastest supported method.
+bool IsInkShareAbove(const BitPlane& workImage, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+                     std::int32_t rows, double share);
+
+// The same with the given method, which must be supported.
+bool IsInkShareAbove(InkCountMethod method, const BitPlane& workImage, std::int32_t x0,
+                     std::int32_t x1, std::int32_t y0, std::int32_t rows, double share);
+
 // The same count, one pixel at a time: the reference for CountBoxInk.
 BoxInk CountBoxInkByPixel(const BitPlane& workImage, std::int32_t x0, std::int32_t x1,
                           std::int32_t y0, std::int32_t rows);
