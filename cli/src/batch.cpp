@@ -28,6 +28,7 @@ struct FileJob {
   Clock::time_point start;
   FileRecord record;
   std::vector<std::uint8_t> standardOutput;  // the output, when it goes to stdout
+  PendingFile output;                        // the output file until it is committed
 };
 
 class Batch {
@@ -37,6 +38,11 @@ class Batch {
 
   std::vector<FileRecord> Run() {
     {
+      // Committing an output mostly waits for the disk; it runs beside the
+      // workers, which go on with the next pages meanwhile.
+      WorkQueue commits(options_.jobs + 1);
+      commits_ = &commits;
+      maxPendingCommits_ = 4 * (options_.jobs + 1);
       WorkQueue queue(options_.jobs);
       queue_ = &queue;
       std::map<std::string, std::string> claimedOutputs;  // output path -> input
@@ -162,19 +168,70 @@ class Batch {
       if (!encoded.error.empty()) return Fail(job, encoded.error);
       if (job.plan.path == "-") {
         job.standardOutput = std::move(encoded.bytes);
-      } else if (const std::string error = WriteFileSafely(job.plan.path, encoded.bytes);
-                 !error.empty()) {
+        job.record.output = job.plan.path;
+        if (!options_.overlayDir.empty()) return FinishOverlays(job);
+        return Done(job);
+      }
+      if (std::string error = job.output.Write(job.plan.path, encoded.bytes); !error.empty()) {
         return Fail(job, job.plan.path + ": " + error);
       }
-      job.record.output = job.plan.path;
-      if (!options_.overlayDir.empty()) {
-        if (std::string overlayError = WriteOverlays(job); !overlayError.empty()) {
-          return Fail(job, overlayError);
-        }
-      }
+      encoded.bytes = {};
+      WaitForCommitRoom();
+      commits_->PushBack([this, &job] { Guarded(job, [this, &job] { CommitOutput(job); }); });
+      return;
     }
     Done(job);
   }
+
+  // The output is flushed to disk and renamed into place; the overlays, when
+  // asked for, are written after it on a worker.
+  void CommitOutput(FileJob& job) {
+    std::string error;
+    {
+      const CommitRoom room(*this);
+      error = job.output.Commit();
+    }
+    if (!error.empty()) return Fail(job, job.plan.path + ": " + error);
+    job.record.output = job.plan.path;
+    if (!options_.overlayDir.empty()) {
+      queue_->PushFront([this, &job] { Guarded(job, [this, &job] { FinishOverlays(job); }); });
+      return;
+    }
+    Done(job);
+  }
+
+  void FinishOverlays(FileJob& job) {
+    if (std::string overlayError = WriteOverlays(job); !overlayError.empty()) {
+      return Fail(job, overlayError);
+    }
+    Done(job);
+  }
+
+  // At most maxPendingCommits_ outputs wait for their commit (each holds an
+  // open file); a worker that would exceed it waits.
+  void WaitForCommitRoom() {
+    std::unique_lock<std::mutex> lock(commitMutex_);
+    commitRoomChanged_.wait(lock, [this] { return pendingCommits_ < maxPendingCommits_; });
+    ++pendingCommits_;
+  }
+
+  // Gives the room back when a commit is over, however it ended.
+  class CommitRoom {
+   public:
+    explicit CommitRoom(Batch& batch) : batch_(batch) {}
+    ~CommitRoom() {
+      {
+        std::lock_guard<std::mutex> lock(batch_.commitMutex_);
+        --batch_.pendingCommits_;
+      }
+      batch_.commitRoomChanged_.notify_one();
+    }
+    CommitRoom(const CommitRoom&) = delete;
+    CommitRoom& operator=(const CommitRoom&) = delete;
+
+   private:
+    Batch& batch_;
+  };
 
   std::string WriteOverlays(FileJob& job) {
     const std::string stem =
@@ -218,6 +275,11 @@ class Batch {
   Progress& progress_;
   std::vector<std::unique_ptr<FileJob>> jobs_;
   WorkQueue* queue_ = nullptr;
+  WorkQueue* commits_ = nullptr;
+  std::mutex commitMutex_;
+  std::condition_variable commitRoomChanged_;
+  int pendingCommits_ = 0;
+  int maxPendingCommits_ = 1;
   std::mutex doneMutex_;
   std::condition_variable doneChanged_;
   std::size_t filesDone_ = 0;

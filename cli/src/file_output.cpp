@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace ostrel::cli {
 namespace {
@@ -32,11 +33,34 @@ std::string Reason(const char* what) {
 
 }  // namespace
 
-std::string WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  if (path == "-") {
-    if (!WriteAll(1, bytes.data(), bytes.size())) return Reason("cannot write standard output");
-    return {};
+PendingFile::~PendingFile() {
+  Abandon();
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      temporary_(std::move(other.temporary_)),
+      target_(std::move(other.target_)) {}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    fd_ = std::exchange(other.fd_, -1);
+    temporary_ = std::move(other.temporary_);
+    target_ = std::move(other.target_);
   }
+  return *this;
+}
+
+void PendingFile::Abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temporary_.c_str());
+  fd_ = -1;
+}
+
+std::string PendingFile::Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  Abandon();
   const std::filesystem::path target(path);
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
@@ -49,20 +73,45 @@ std::string WriteFileSafely(const std::string& path, const std::vector<std::uint
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-  const bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  const int writeError = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    ::unlink(temporary.c_str());
-    errno = written ? errno : writeError;
-    return Reason("cannot write the output");
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = Reason("cannot rename the output into place");
-    ::unlink(temporary.c_str());
+  fd_ = fd;
+  temporary_ = std::move(temporary);
+  target_ = path;
+  if (!WriteAll(fd_, bytes.data(), bytes.size())) {
+    const std::string reason = Reason("cannot write the output");
+    Abandon();
     return reason;
   }
   return {};
+}
+
+std::string PendingFile::Commit() {
+  if (fd_ < 0) return "cannot write the output: nothing was written";
+  const bool flushed = ::fsync(fd_) == 0;
+  const int flushError = errno;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  if (!flushed || !closed) {
+    errno = flushed ? errno : flushError;
+    const std::string reason = Reason("cannot write the output");
+    ::unlink(temporary_.c_str());
+    return reason;
+  }
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const std::string reason = Reason("cannot rename the output into place");
+    ::unlink(temporary_.c_str());
+    return reason;
+  }
+  return {};
+}
+
+std::string WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  if (path == "-") {
+    if (!WriteAll(1, bytes.data(), bytes.size())) return Reason("cannot write standard output");
+    return {};
+  }
+  PendingFile file;
+  if (std::string error = file.Write(path, bytes); !error.empty()) return error;
+  return file.Commit();
 }
 
 bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {

@@ -95,6 +95,35 @@ nlohmann::json WithoutTimes(nlohmann::json report) {
   return report;
 }
 
+// An output that cannot be put in place fails its own file, by name, while
+// the files around it are written; with two jobs as with one.
+TEST(Tool, OutputThatCannotBeCommittedFailsOnlyItsFile) {
+  const std::vector<std::string> names = {"f0.tif", "f1.tif", "f2.tif", "f3.tif"};
+  for (const std::string jobs : {"1", "2"}) {
+    SCOPED_TRACE("-j " + jobs);
+    const std::string dir = testing::FreshFolder("commit" + jobs);
+    std::string inputs;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      SaveOk({FormPage(static_cast<int>(i))}, dir + "/" + names[i],
+             imagekit::OutputFormat::kTiffG4);
+      inputs.append(" ").append(names[i]);
+    }
+    fs::create_directories(dir + "/out/f2.tif/inside");  // in the way of f2's output
+    EXPECT_EQ(RunTool(dir, "remove" + inputs + " -d out -q -j " + jobs), 1);
+    const std::string errors = testing::ReadText(dir + "/err.txt");
+    EXPECT_NE(errors.find("f2.tif: out/f2.tif: cannot rename the output into place"),
+              std::string::npos)
+        << errors;
+    for (const std::size_t i : {0u, 1u, 3u}) {
+      EXPECT_EQ(
+          DifferentPixels(LoadOk(dir + "/out/" + names[i]), Cleaned(FormPage(static_cast<int>(i)))),
+          0)
+          << names[i];
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/out"), fs::directory_iterator()), 4);
+  }
+}
+
 TEST(Tool, TwoJobsGiveTheSameBytesAsOne) {
   const std::string dir = testing::FreshFolder("jobs");
   std::string inputs;

@@ -1,0 +1,67 @@
+// Outputs reach their place only whole: a pending file leaves the target as it
+// was until its commit, and one dropped or failing leaves no trace.
+#include "file_output.h"
+
+#include <filesystem>
+
+#include "forms.h"
+#include "gtest/gtest.h"
+
+namespace ostrel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+int EntriesIn(const std::string& dir) {
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++entries;
+  return entries;
+}
+
+TEST(PendingFile, ReplacesTheTargetOnlyOnCommit) {
+  const std::string dir = testing::FreshFolder("pending");
+  const std::string target = dir + "/out.bin";
+  testing::WriteBytes(target, {1, 2, 3});
+  PendingFile file;
+  ASSERT_EQ(file.Write(target, {4, 5, 6, 7}), "");
+  EXPECT_TRUE(file.pending());
+  EXPECT_EQ(testing::ReadBytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(EntriesIn(dir), 2);  // the target and the hidden temporary file
+  ASSERT_EQ(file.Commit(), "");
+  EXPECT_FALSE(file.pending());
+  EXPECT_EQ(testing::ReadBytes(target), (std::vector<std::uint8_t>{4, 5, 6, 7}));
+  EXPECT_EQ(EntriesIn(dir), 1);
+}
+
+TEST(PendingFile, DroppedUncommittedLeavesNothing) {
+  const std::string dir = testing::FreshFolder("dropped");
+  {
+    PendingFile file;
+    ASSERT_EQ(file.Write(dir + "/out.bin", {9}), "");
+    PendingFile moved = std::move(file);  // the move carries the duty to clean up
+    EXPECT_FALSE(file.pending());
+    EXPECT_TRUE(moved.pending());
+  }
+  EXPECT_EQ(EntriesIn(dir), 0);
+}
+
+TEST(PendingFile, FailedRenameRemovesTheTemporaryFile) {
+  const std::string dir = testing::FreshFolder("blocked");
+  fs::create_directories(dir + "/out.bin/inside");  // a non-empty folder cannot be replaced
+  PendingFile file;
+  ASSERT_EQ(file.Write(dir + "/out.bin", {1}), "");
+  EXPECT_NE(file.Commit().find("cannot rename the output into place"), std::string::npos);
+  EXPECT_EQ(EntriesIn(dir), 1);
+  EXPECT_TRUE(fs::is_directory(dir + "/out.bin"));
+}
+
+TEST(PendingFile, MissingFolderIsNamed) {
+  PendingFile file;
+  EXPECT_NE(file.Write("/nonexistent-folder-of-ostrel/out.bin", {1})
+                .find("cannot create a file in the output folder"),
+            std::string::npos);
+  EXPECT_FALSE(file.pending());
+}
+
+}  // namespace
+}  // namespace ostrel::cli
