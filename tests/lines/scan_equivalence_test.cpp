@@ -56,6 +56,22 @@ MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t heig
     const std::uint8_t value = random() % 4 ? 0xFF : static_cast<std::uint8_t>(random());
     ostrel::testing::FillBytes(image, c0, r0, c1, r1, value);
   }
+  // Skewed lines: bands of full bytes whose rows step up or down by one
+  // (now and then by two) from one byte column to the next.
+  const int skewed = static_cast<int>(random() % 8);
+  for (int s = 0; s < skewed; ++s) {
+    auto r = static_cast<std::int32_t>(random() % height);
+    const auto thickness = static_cast<std::int32_t>(1 + random() % 5);
+    const auto c0 = static_cast<std::int32_t>(random() % columns);
+    const auto c1 = std::min(columns - 1, c0 + static_cast<std::int32_t>(random() % 80));
+    for (std::int32_t c = c0; c <= c1; ++c) {
+      const auto step = random() % 12;
+      if (step == 0) r -= 1 + static_cast<std::int32_t>(random() % 2);
+      if (step == 1) r += 1 + static_cast<std::int32_t>(random() % 2);
+      if (r < 0 || r >= height) break;
+      ostrel::testing::FillBytes(image, c, r, c, std::min(height - 1, r + thickness - 1));
+    }
+  }
   for (int speck = 0; speck < 200; ++speck) {
     image.bits[random() % image.bits.size()] = random() % 2 ? 0xFF : 0x7F;
   }
@@ -114,7 +130,12 @@ TEST(ScanEquivalence, HandMadeMapsAreTracedInsideThePlanes) {
     BitPlane map;
     AllocationGuard guard;
     ASSERT_TRUE(AllocatePlane(map, width, height, width / 8 + 1, guard));
-    for (auto& byte : map.pixels) byte = static_cast<std::uint8_t>(random() & random());
+    // Every other round with whole set bytes among the random ones: long
+    // stretches on one row that branch and cross.
+    const bool stretches = round % 2 == 1;
+    for (auto& byte : map.pixels) {
+      byte = stretches && random() % 3 == 0 ? 0xFF : static_cast<std::uint8_t>(random() & random());
+    }
     EngineState fast(params), plain(params);
     fast.transitionMap = map;
     plain.transitionMap = map;

@@ -8,8 +8,10 @@
 // follows every chain of tops, measures the line under it and records it.
 #include "lines/segment_tracing.h"
 
-#include "engine/pop_count.h"
+#include <algorithm>
+
 #include "lines/byte_pairing.h"
+#include "lines/chain_runs.h"
 #include "lines/chain_walk.h"
 #include "lines/lines.h"
 
@@ -106,73 +108,54 @@ class SegmentTracer {
     return ContinueChain(copy_, r, nextColumn, nextRow);
   }
 
-  // Adds the run below the top at (r, c) of the TransitionMap: its height to
-  // the thickness sum and the ink of its WorkImage bytes to the ink sum.
-  void Measure(std::int32_t r, std::int32_t c, Chain& chain) const {
-    if (fastAccess_ && MeasureInner(r, c, chain)) return;
-    const ColumnRun run = WalkDownToSetBit(transitions_, r, c);
-    chain.thicknessSum += run.height;
-    if (run.height > 0 && IsByteInside(work_, r + 1, c) && IsByteInside(work_, r + run.height, c)) {
-      const std::uint8_t* byte = work_.pixels.data() + ByteIndex(work_, r + 1, c);
-      for (std::int32_t i = 1; i <= run.height; ++i, byte += work_.stride) {
-        chain.inkSum += InkPixels(*byte);
-      }
-      return;
-    }
-    for (std::int32_t i = 1; i <= run.height; ++i) {
-      chain.inkSum += InkPixels(ByteOrZero(work_, r + i, c));
-    }
+  // The stretch after (going right) or before (going left) column c over
+  // which the chain keeps row r. The bit-by-bit mode takes one column at a
+  // time through the chain rule instead.
+  std::int32_t StayRightOf(std::int32_t r, std::int32_t c) const {
+    return fastAccess_ ? StayRight(copy_, r, c) : 0;
+  }
+  std::int32_t StayLeftOf(std::int32_t r, std::int32_t c) const {
+    return fastAccess_ ? StayLeft(copy_, r, c) : 0;
   }
 
-  // Measure in one walk down the TransitionMap column and the WorkImage
-  // byte column together, for a top inside the map whose column has its
-  // WorkImage bytes on every map row below. False (nothing added) elsewhere.
-  bool MeasureInner(std::int32_t r, std::int32_t c, Chain& chain) const {
-    const std::int32_t mapHeight = transitions_.height;
-    if (r < 0 || r >= mapHeight || c < 0 || c >= work_.stride || mapHeight > work_.height ||
-        c >= 8 * transitions_.stride) {
-      return false;
+  // Adds the runs below the tops at (r, c0) .. (r, c1) of the TransitionMap:
+  // their heights to the thickness sum and the ink of their WorkImage bytes
+  // to the ink sum.
+  void Measure(std::int32_t r, std::int32_t c0, std::int32_t c1, Chain& chain) const {
+    if (fastAccess_ &&
+        MeasureRow(transitions_, work_, r, c0, c1, chain.thicknessSum, chain.inkSum)) {
+      return;
     }
-    const std::ptrdiff_t mapStride = transitions_.stride, workStride = work_.stride;
-    const std::uint8_t mask = MaskOf(c);
-    const std::uint8_t* mapByte = transitions_.pixels.data() + ByteIndex(transitions_, r, c >> 3);
-    const std::uint8_t* workByte = work_.pixels.data() + ByteIndex(work_, r, c);
-    const std::int32_t rowsBelow = mapHeight - 1 - r;
-    std::int64_t ink = 0;
-    std::int32_t height = 1;
-    for (; height <= rowsBelow; ++height) {
-      mapByte += mapStride;
-      workByte += workStride;
-      ink += InkPixels(*workByte);
-      if (*mapByte & mask) break;
+    for (std::int32_t c = c0; c <= c1; ++c) {
+      MeasurePosition(transitions_, work_, r, c, chain.thicknessSum, chain.inkSum);
     }
-    if (height > rowsBelow) height = rowsBelow;
-    chain.thicknessSum += height;
-    chain.inkSum += ink;
-    return true;
   }
 
   // Rightward from the start, then back to the start (measured again) and
-  // leftward. Following changes no bit.
+  // leftward, a stretch on one row at a time. Following changes no bit.
   Chain Follow(std::int32_t startRow, std::int32_t startColumn) const {
     Chain chain;
     std::int32_t r = startRow, c = startColumn, next = 0;
-    Measure(r, c, chain);
-    while (Continue(r, c + 1, next)) {
+    while (true) {
+      const std::int32_t kept = StayRightOf(r, c);
+      Measure(r, c, c + kept, chain);
+      c += kept;
+      if (!Continue(r, c + 1, next)) break;
       r = next;
       ++c;
-      Measure(r, c, chain);
     }
     chain.rightColumn = c;
     chain.rightRow = r;
 
     r = startRow;
     c = startColumn;
-    Measure(r, c, chain);
-    while (Continue(r, c - 1, next)) {
+    while (true) {
+      const std::int32_t kept = StayLeftOf(r, c);
+      Measure(r, c - kept, c, chain);
+      c -= kept;
+      if (!Continue(r, c - 1, next)) break;
       r = next;
       --c;
-      Measure(r, c, chain);
     }
     chain.leftColumn = c;
     chain.leftRow = r;
@@ -267,11 +250,21 @@ class SegmentTracer {
   // Clears n positions of the copy from the left end rightward; where the
   // chain rule finds no continuation the walk keeps its row. Starting afresh
   // from the left end, it may miss bits of a branching chain: those stay and
-  // may start chains of their own.
+  // may start chains of their own. Clearing a position changes none that the
+  // chain rule reads later, so a stretch on one row is cleared at once.
   void ClearFromWorkingCopy(const Chain& chain) {
     std::int32_t r = chain.leftRow, c = chain.leftColumn, next = 0;
-    for (std::int32_t k = 0; k < chain.Columns(); ++k) {
-      ClearBitIfInside(copy_, c, r);
+    for (std::int32_t left = chain.Columns(); left > 0;) {
+      if (fastAccess_) {
+        const std::int32_t kept = std::min(StayRight(copy_, r, c), left - 1);
+        ClearRowStretch(copy_, r, c, c + kept);
+        c += kept;
+        left -= kept + 1;
+      } else {
+        ClearBitIfInside(copy_, c, r);
+        --left;
+      }
+      if (left == 0) break;
       if (Continue(r, c + 1, next)) r = next;
       ++c;
     }
