@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "erase/erase.h"
 
@@ -58,17 +59,43 @@ void ClearStrip(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t 
   const RowSpan rows = RowsInside(image, firstRow, rowCount);
   if (rows.top >= rows.end || x0 >= x1) return;
   // The strip's columns as byte masks: the first byte, the whole bytes
-  // between, the last byte. Each row then takes a few AND operations.
+  // between, the last byte.
   const std::int32_t firstByte = x0 >> 3;
   const std::int32_t lastByte = (x1 - 1) >> 3;
   const auto firstMask = static_cast<std::uint8_t>(0xFFu >> (x0 & 7));
   const auto lastMask = static_cast<std::uint8_t>(0xFF00u >> (((x1 - 1) & 7) + 1));
   const ByteView bytes(image);
-  for (std::int32_t r = rows.top; r < rows.end; ++r) {
-    if (firstByte == lastByte) {
-      bytes.At(r, firstByte) &= static_cast<std::uint8_t>(~(firstMask & lastMask));
-      continue;
+
+  // A strip within eight bytes of a row, the common wall: one word per row,
+  // ANDed with a mask that keeps every pixel of the word outside the strip.
+  constexpr std::int32_t kWordBytes = 8;
+  if (image.stride >= kWordBytes && lastByte - firstByte < kWordBytes) {
+    const std::int32_t wordStart = std::min(firstByte, image.stride - kWordBytes);
+    std::uint8_t keep[kWordBytes];
+    for (std::int32_t k = 0; k < kWordBytes; ++k) {
+      const std::int32_t c = wordStart + k;
+      std::uint8_t cleared = 0;
+      if (c >= firstByte && c <= lastByte) {
+        cleared = 0xFF;
+        if (c == firstByte) cleared &= firstMask;
+        if (c == lastByte) cleared &= lastMask;
+      }
+      keep[k] = static_cast<std::uint8_t>(~cleared);
     }
+    std::uint64_t keepWord;
+    std::memcpy(&keepWord, keep, sizeof keepWord);
+    for (std::int32_t r = rows.top; r < rows.end; ++r) {
+      bytes.SetEightBytes(r, wordStart, bytes.EightBytes(r, wordStart) & keepWord);
+    }
+    return;
+  }
+
+  if (firstByte == lastByte) {
+    const auto keep = static_cast<std::uint8_t>(~(firstMask & lastMask));
+    for (std::int32_t r = rows.top; r < rows.end; ++r) bytes.At(r, firstByte) &= keep;
+    return;
+  }
+  for (std::int32_t r = rows.top; r < rows.end; ++r) {
     bytes.At(r, firstByte) &= static_cast<std::uint8_t>(~firstMask);
     for (std::int32_t c = firstByte + 1; c < lastByte; ++c) bytes.At(r, c) = 0;
     bytes.At(r, lastByte) &= static_cast<std::uint8_t>(~lastMask);
