@@ -1,5 +1,7 @@
 // BuildLineEvidence: the first step of line detection. Builds the evidence
 // maps of the WorkImage into the engine state and starts line tracing.
+#include <algorithm>
+
 #include "engine/pipeline.h"
 #include "lines/evidence_maps.h"
 #include "lines/lines.h"
@@ -12,12 +14,16 @@ constexpr std::int32_t kBorderRows = 3;  // map rows cleared at the top and at t
 
 void ClearReducedMapBorder(BitPlane& map) {
   const std::int32_t rows = map.height;
-  for (std::int32_t r = 0; r < rows; ++r) {
-    if (r >= kBorderRows && r < rows - kBorderRows) continue;
+  auto clearRow = [&map](std::int32_t r) {
     for (std::int32_t b = 0; b < map.stride; ++b) ByteAt(map, r, b) = 0;
-  }
+  };
+  for (std::int32_t r = 0; r < rows && r < kBorderRows; ++r) clearRow(r);
+  for (std::int32_t r = std::max(kBorderRows, rows - kBorderRows); r < rows; ++r) clearRow(r);
   // Map column 0 (WorkImage pixels 0 to 7) of every row; the right end stays.
-  for (std::int32_t r = 0; r < rows; ++r) ClearBitIfInside(map, 0, r);
+  if (map.stride <= 0) return;
+  for (std::int32_t r = 0; r < rows; ++r) {
+    ByteAt(map, r, 0) = static_cast<std::uint8_t>(ByteAt(map, r, 0) & ~MaskOf(0));
+  }
 }
 
 int BuildLineEvidence(EngineState& state, const BitPlane& workImage) {

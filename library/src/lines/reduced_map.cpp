@@ -62,14 +62,38 @@ constexpr std::array<std::uint8_t, 256> MakeBitReversal() {
 }
 constexpr std::array<std::uint8_t, 256> kBitReversal = MakeBitReversal();
 
-// Full bytes of one row, sixteen image bytes (two map bytes) at a time.
-// Returns the number of image bytes handled (a multiple of 16).
+// The bits of every byte of `word` in the opposite order.
+inline std::uint64_t ReverseBitsOfBytes(std::uint64_t word) {
+  word = ((word >> 1) & 0x5555555555555555ull) | ((word & 0x5555555555555555ull) << 1);
+  word = ((word >> 2) & 0x3333333333333333ull) | ((word & 0x3333333333333333ull) << 2);
+  return ((word >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((word & 0x0F0F0F0F0F0F0F0Full) << 4);
+}
+
+// Full bytes of one row: 64 image bytes (eight map bytes) to a test, as
+// most of a page holds none, then sixteen at a time. Returns the number of
+// image bytes handled (a multiple of 16). Needs a little-endian machine.
 std::int32_t FullBytesBy16(const std::uint8_t* source, std::int32_t bytes, std::uint8_t* map) {
   const __m128i allInk = _mm_set1_epi8(static_cast<char>(0xFF));
+  auto fullAt = [&](std::int32_t c) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + c)), allInk);
+  };
   std::int32_t c = 0;
+  for (; c + 64 <= bytes; c += 64) {
+    const __m128i full0 = fullAt(c), full1 = fullAt(c + 16), full2 = fullAt(c + 32),
+                  full3 = fullAt(c + 48);
+    const __m128i any = _mm_or_si128(_mm_or_si128(full0, full1), _mm_or_si128(full2, full3));
+    if (_mm_movemask_epi8(any) == 0) continue;
+    // Bit j of the mask is image byte c + j; map byte k takes bytes 8k .. 8k + 7.
+    const std::uint64_t mask =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(full0))) |
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(full1))) << 16 |
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(full2))) << 32 |
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(full3))) << 48;
+    const std::uint64_t columns = ReverseBitsOfBytes(mask);
+    std::memcpy(map + c / 8, &columns, sizeof columns);
+  }
   for (; c + 16 <= bytes; c += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + c));
-    const int full = _mm_movemask_epi8(_mm_cmpeq_epi8(v, allInk));
+    const int full = _mm_movemask_epi8(fullAt(c));
     if (full == 0) continue;
     map[c / 8] = kBitReversal[static_cast<std::size_t>(full & 0xFF)];
     map[c / 8 + 1] = kBitReversal[static_cast<std::size_t>(full >> 8)];
