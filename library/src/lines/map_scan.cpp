@@ -3,8 +3,37 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ostrel::engine {
 namespace {
+
+// The first index from `index` on whose 64-byte block (or, near the end,
+// 32-byte block) holds a set bit, or the first index too close to `end` for a
+// whole block: long empty stretches are passed over a block to a test.
+std::size_t SkipEmptyBlocks(const std::uint8_t* bytes, std::size_t index, std::size_t end) {
+#if defined(__SSE2__)
+  auto load = [bytes](std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+  };
+  const __m128i zero = _mm_setzero_si128();
+  while (index + 64 <= end) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(index), load(index + 16)),
+                                     _mm_or_si128(load(index + 32), load(index + 48)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
+    index += 64;
+  }
+#endif
+  while (index + 32 <= end) {
+    std::uint64_t words[4];
+    std::memcpy(words, bytes + index, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) != 0) break;
+    index += 32;
+  }
+  return index;
+}
 
 bool NextSetPositionPlain(const BitPlane& plane, std::int32_t& r, std::int32_t& c) {
   const std::int32_t columns = plane.width < 8 * plane.stride ? plane.width : 8 * plane.stride;
@@ -33,12 +62,7 @@ bool NextSetPositionWords(const BitPlane& plane, std::int32_t& r, std::int32_t& 
     std::uint8_t byte = static_cast<std::uint8_t>(bytes[index] & (0xFFu >> (c & 7)));
     while (byte == 0) {
       ++index;
-      while (index + 32 <= end) {  // four words to a test over long empty stretches
-        std::uint64_t words[4];
-        std::memcpy(words, bytes + index, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) != 0) break;
-        index += 32;
-      }
+      index = SkipEmptyBlocks(bytes, index, end);
       while (index + 8 <= end) {
         std::uint64_t word;
         std::memcpy(&word, bytes + index, sizeof word);
