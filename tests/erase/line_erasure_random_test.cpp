@@ -2,7 +2,8 @@
 // pixel by pixel) on random pages: small noisy pages of bars, strokes and
 // specks, with lines that start on real top edges and reach every border of
 // the image; and wide pages of long, stepped lines crossed by strokes, whose
-// plain stretches the fast erase takes eight columns at a time.
+// plain stretches the fast erase takes eight columns at a time, also with
+// maps that no longer match the image.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -76,6 +77,10 @@ struct RandomPages {
   MonoImage (*draw)(std::mt19937&, std::int32_t, std::int32_t);
   std::int32_t minWidth, widthRange, minHeight, heightRange;
   int rounds;
+  // Pixels flipped after the maps are derived, one per this many pixels (0:
+  // none): the maps no longer match the image, as when earlier erasures of
+  // the same run have changed it, so line bytes are no longer full.
+  std::int32_t pixelsPerFlip;
 };
 
 void PrintTo(const RandomPages& pages, std::ostream* out) {
@@ -94,8 +99,18 @@ TEST_P(FastEraseOnRandomPages, GivesTheBitsOfThePlainReference) {
     const MonoImage page = pages.draw(random, width, height);
 
     EngineState state;
-    const BitPlane original = testing::ToPlane(page);
+    BitPlane original = testing::ToPlane(page);
     testing::DeriveEvidenceMaps(state, original);
+    for (std::int32_t flip = 0;
+         pages.pixelsPerFlip > 0 && flip < width * height / pages.pixelsPerFlip; ++flip) {
+      const std::int32_t x = Below(random, width);
+      const std::int32_t y = Below(random, height);
+      if (TestBit(original, x, y)) {
+        ClearBit(original, x, y);
+      } else {
+        SetBit(original, x, y);
+      }
+    }
 
     // Start positions: the top edges of the map, and a few arbitrary ones.
     std::vector<std::pair<std::int32_t, std::int32_t>> starts;
@@ -123,10 +138,12 @@ TEST_P(FastEraseOnRandomPages, GivesTheBitsOfThePlainReference) {
   EXPECT_GT(erasedLines, 500);  // the comparison saw real erasures
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, FastEraseOnRandomPages,
-                         ::testing::Values(RandomPages{"Noisy", NoisyPage, 8, 120, 4, 40, 300},
-                                           RandomPages{"Lined", LinedPage, 200, 400, 12, 60, 150}),
-                         [](const auto& pagesInfo) { return std::string(pagesInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pages, FastEraseOnRandomPages,
+    ::testing::Values(RandomPages{"Noisy", NoisyPage, 8, 120, 4, 40, 300, 0},
+                      RandomPages{"Lined", LinedPage, 200, 400, 12, 60, 150, 0},
+                      RandomPages{"LinedUnderStaleMaps", LinedPage, 200, 400, 12, 60, 150, 12}),
+    [](const auto& pagesInfo) { return std::string(pagesInfo.param.name); });
 
 }  // namespace
 }  // namespace ostrel::engine

@@ -10,6 +10,7 @@
 //    TransitionMap shows the same run for a whole map byte, eight columns
 //    are decided from one map byte and cleared eight bytes to a word.
 #include <algorithm>
+#include <cstring>
 
 #include "erase/line_rules.h"
 
@@ -83,8 +84,8 @@ std::int32_t RunLengthBelowFast(const WalkPlanes& planes, std::int32_t row, std:
 }
 
 // FollowTopEdge without bounds tests where the three rows lie inside the map.
-std::int32_t FollowTopEdgeFast(const WalkPlanes& planes, std::int32_t row,
-                               std::int32_t nextColumn) {
+inline std::int32_t FollowTopEdgeFast(const WalkPlanes& planes, std::int32_t row,
+                                      std::int32_t nextColumn) {
   if (nextColumn < 0 || nextColumn >= planes.topEdgeColumns || row < 1 ||
       row + 1 >= planes.topEdgeRows) {
     return FollowTopEdge(planes.topEdgeMap, row, nextColumn);
@@ -95,16 +96,38 @@ std::int32_t FollowTopEdgeFast(const WalkPlanes& planes, std::int32_t row,
   return row;
 }
 
+constexpr std::int32_t kWordBytes = 8;
+
+// What EraseColumnInside does from the first row to the columns among the
+// eight bytes from c whose byte above that row is clear: rows firstRow to
+// lastRow cleared, and rule B of the last row on the row below. `columns`
+// holds 0xFF for each such column, in memory order.
+void ClearColumnsBelowClearBytes(const ByteView& bytes, const LineWalk& walk, std::int32_t firstRow,
+                                 std::int32_t lastRow, std::int32_t c,
+                                 const std::uint8_t (&columns)[kWordBytes]) {
+  std::uint64_t cleared;
+  std::memcpy(&cleared, columns, sizeof cleared);
+  const std::uint64_t keep = ~cleared;
+  for (std::int32_t y = firstRow; y <= lastRow; ++y) {
+    bytes.SetEightBytes(y, c, bytes.EightBytes(y, c) & keep);
+  }
+  if (walk.keepBelow) {
+    bytes.SetEightBytes(
+        lastRow + 1, c,
+        bytes.EightBytes(lastRow + 1, c) & (keep | bytes.EightBytes(lastRow + 2, c)));
+  }
+}
+
 // Columns c to c + 7 (one map byte, c a multiple of 8, none of them an end
 // column of the line), handled together when the walk keeps its row from each
 // of them to the next and their transitions agree: either every column is
 // left alone by the crossing test, or every column has the same run length.
 // Then the map is read once for all eight. Where all eight bytes above the
 // first row are clear, EraseColumnInside would clear every column from that
-// row, so the eight bytes go in one word; otherwise the columns are erased
-// one after the other, in walk order. False, with nothing changed, when the
-// columns differ or their rows would leave the image; they are then taken
-// one by one.
+// row, so the eight bytes go in one word; otherwise the columns with ink
+// above are erased one after the other and the others a word at a time. False, with nothing
+// changed, when the columns differ or their rows would leave the image; they are then taken one by
+// one.
 bool EraseEightColumnsAtOnce(const WalkPlanes& planes, const LineWalk& walk, std::int32_t row,
                              std::int32_t c, std::int32_t crossingLength) {
   if (row < 1 || row + 1 >= planes.topEdgeRows || c + 8 > planes.topEdgeColumns ||
@@ -137,17 +160,33 @@ bool EraseEightColumnsAtOnce(const WalkPlanes& planes, const LineWalk& walk, std
   const std::int32_t lastRow = row + runLength + 1;
   if (lastRow + 2 >= planes.height || c + 8 >= planes.stride) return false;
   const ByteView& bytes = planes.direct.image;
-  if (bytes.EightBytes(row, c) != 0) {
-    for (std::int32_t column = c; column < c + 8; ++column) {
-      EraseColumnInside(planes.direct, walk, firstRow, lastRow, column);
-    }
+  std::uint8_t above[kWordBytes];
+  const std::uint64_t aboveWord = bytes.EightBytes(row, c);
+  if (aboveWord == 0) {
+    const std::uint8_t allColumns[kWordBytes] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    ClearColumnsBelowClearBytes(bytes, walk, firstRow, lastRow, c, allColumns);
     return true;
   }
-  for (std::int32_t y = firstRow; y <= lastRow; ++y) bytes.SetEightBytes(y, c, 0);
-  if (walk.keepBelow) {
-    bytes.SetEightBytes(lastRow + 1, c,
-                        bytes.EightBytes(lastRow + 1, c) & bytes.EightBytes(lastRow + 2, c));
+  // Columns with ink above are erased one by one; the clear ones between
+  // them go together, after the column to their left and before the one to
+  // their right, as the walk would take them.
+  std::memcpy(above, &aboveWord, sizeof above);
+  std::uint8_t pending[kWordBytes] = {};
+  bool anyPending = false;
+  for (std::int32_t k = 0; k < kWordBytes; ++k) {
+    if (above[k] == 0) {
+      pending[k] = 0xFF;
+      anyPending = true;
+      continue;
+    }
+    if (anyPending) {
+      ClearColumnsBelowClearBytes(bytes, walk, firstRow, lastRow, c, pending);
+      std::memset(pending, 0, sizeof pending);
+      anyPending = false;
+    }
+    EraseColumnInside(planes.direct, walk, firstRow, lastRow, c + k);
   }
+  if (anyPending) ClearColumnsBelowClearBytes(bytes, walk, firstRow, lastRow, c, pending);
   return true;
 }
 
