@@ -11,6 +11,7 @@
 #include "file_output.h"
 #include "output_plan.h"
 #include "page_removal.h"
+#include "report_text.h"
 #include "work_queue.h"
 
 namespace ostrel::cli {
@@ -159,9 +160,9 @@ class Batch {
       if (!outcome.error.empty()) {
         return Fail(job, "page " + std::to_string(i + 1) + ": " + outcome.error);
       }
-      job.record.pages.push_back(
-          {outcome.cleaned.width, outcome.cleaned.height, outcome.report, outcome.removalSeconds});
-      cleaned.push_back(outcome.cleaned);
+      job.record.pages.push_back({outcome.cleaned.width, outcome.cleaned.height,
+                                  std::move(outcome.report), outcome.removalSeconds});
+      cleaned.push_back(std::move(outcome.cleaned));
     }
     if (options_.command == Command::kRemove) {
       imagekit::EncodeResult encoded = imagekit::Encode(cleaned, job.plan.format);
@@ -261,6 +262,14 @@ class Batch {
 
   void Done(FileJob& job) {
     job.record.seconds = std::chrono::duration<double>(Clock::now() - job.start).count();
+    // The report's entry is written now, while the other workers go on, and
+    // the pages' reports are let go. A record whose output goes to standard
+    // output may still change, and keeps its pages.
+    const bool reported = options_.command == Command::kDetect || !options_.reportPath.empty();
+    if (reported && job.plan.path != "-") {
+      job.record.entryText = FileEntryText(job.record);
+      job.record.pages = {};
+    }
     job.outcomes.clear();
     job.loaded = imagekit::PagesResult{};
     progress_.FileDone();

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "file_output.h"
 #include "progress.h"
+#include "report_text.h"
 
 int main(int argc, char** argv) {
   using namespace ostrel::cli;
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   for (const FileRecord& record : records) anyFailed = anyFailed || !record.error.empty();
 
   if (options.command == Command::kDetect || !options.reportPath.empty()) {
-    const std::string text = ReportToJson(records).dump(2) + "\n";
+    const std::string text = ReportText(records) + "\n";
     const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     const std::string path = options.command == Command::kDetect && options.reportPath.empty()
                                  ? std::string("-")

@@ -22,6 +22,9 @@ struct FileRecord {
   std::string error;   // empty on success
   std::vector<PageRecord> pages;
   double seconds = 0;  // reading, removal and writing of the whole file
+  // The file's entry of the report, when it was written out as soon as the
+  // file was done (the pages are then dropped); empty otherwise.
+  std::string entryText;
 };
 
 nlohmann::json LineToJson(const LineInfo& line);
