@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "box_fixtures.h"
 #include "boxes/line_slope.h"
 #include "support/drawing.h"
@@ -217,6 +220,38 @@ TEST(TickScan, WindowReachesTheImageEdgesAndThePaddingOfTheLastByte) {
   EXPECT_EQ(state.boxRowList->downTicks, down);
   EXPECT_EQ(state.boxRowList->upCount, 0);
   EXPECT_TRUE(state.boxRowList->upTicks.empty());
+}
+
+// Stretch-wise run collection against the column walk: sparse runs of every
+// width, at both ends of the window and beyond its last column.
+TEST(TickScan, RunsPassingStretchesEqualTheColumnWalk) {
+  std::mt19937 random(31);
+  auto uniform = [&random](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(random);
+  };
+  std::int64_t runCount = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    const std::int32_t columnCount = 8 * uniform(0, 40);
+    std::vector<std::int32_t> lengths(static_cast<std::size_t>(columnCount + kWorkingArraySlack));
+    const std::int32_t gap = uniform(1, 60);  // mean stroke-free columns between runs
+    for (std::int32_t j = 0; j < static_cast<std::int32_t>(lengths.size());) {
+      j += uniform(0, 2 * gap);
+      for (std::int32_t width = uniform(1, 6);
+           width > 0 && j < static_cast<std::int32_t>(lengths.size()); --width, ++j) {
+        lengths[static_cast<std::size_t>(j)] = uniform(11, 200);
+      }
+    }
+    const std::int32_t firstX = 8 * uniform(0, 50);
+    std::vector<TickRun> runs, plainRuns;
+    runs.reserve(lengths.size());
+    plainRuns.reserve(lengths.size());
+    const std::int32_t count = CollectTickRuns(lengths, columnCount, firstX, runs);
+    ASSERT_EQ(count, CollectTickRunsByColumn(lengths, columnCount, firstX, plainRuns));
+    ASSERT_EQ(runs, plainRuns) << "trial " << trial;
+    ASSERT_EQ(count, static_cast<std::int32_t>(runs.size()));
+    runCount += count;
+  }
+  EXPECT_GT(runCount, 10000);
 }
 
 TEST(TickScan, RowsStandInLineOrderAndLinesWithoutTicksGetNone) {

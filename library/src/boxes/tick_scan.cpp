@@ -1,6 +1,12 @@
 #include "boxes/tick_scan.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "boxes/line_slope.h"
 #include "boxes/stroke_lengths.h"
@@ -66,6 +72,47 @@ LineScan ScanLine(EngineState& state, const BitPlane& workImage, LineSegment& li
   return LineScan::kDone;
 }
 
+// Columns whose lengths CollectTickRuns tests for 0 in one step.
+constexpr std::int32_t kZeroStretch = 16;
+
+// True when the kZeroStretch lengths from `first` on are all 0: ORed a
+// vector register (or a word) at a time, pairwise, so that the ORs do not
+// wait for one another.
+bool StretchIsZero(const std::int32_t* first) {
+  static_assert(kZeroStretch == 16, "four vector registers or eight words");
+#ifdef __SSE2__
+  const auto* vectors = reinterpret_cast<const __m128i*>(first);
+  const __m128i any =
+      _mm_or_si128(_mm_or_si128(_mm_loadu_si128(vectors), _mm_loadu_si128(vectors + 1)),
+                   _mm_or_si128(_mm_loadu_si128(vectors + 2), _mm_loadu_si128(vectors + 3)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+  std::array<std::uint64_t, 8> words;
+  std::memcpy(words.data(), first, sizeof words);
+  return ((words[0] | words[1]) | (words[2] | words[3]) | (words[4] | words[5]) |
+          (words[6] | words[7])) == 0;
+#endif
+}
+
+// Appends the run of the non-zero lengths from column j0 on; returns the
+// column after it.
+std::int32_t AppendRun(const std::vector<std::int32_t>& lengths, std::int32_t columnCount,
+                       std::int32_t firstX, std::int32_t j0, std::vector<TickRun>& runs) {
+  std::int32_t j = j0;
+  std::int64_t sum = 0;  // a column's length is at most the image height
+  while (j < columnCount && lengths[static_cast<std::size_t>(j)] != 0) {
+    sum += lengths[static_cast<std::size_t>(j)];
+    ++j;
+  }
+  TickRun run;
+  run.firstX = firstX + j0;
+  run.lastX = firstX + j - 1;
+  run.columnCount = j - j0;
+  run.meanLength = static_cast<std::int32_t>(sum / run.columnCount);
+  runs.push_back(run);  // within the room the caller made: never allocates
+  return j;
+}
+
 }  // namespace
 
 TickWindow AnalysisWindow(const BitPlane& workImage, const LineSegment& line) {
@@ -126,32 +173,29 @@ std::int32_t CollectTickRuns(const std::vector<std::int32_t>& lengths, std::int3
                              std::int32_t firstX, std::vector<TickRun>& runs) {
   runs.clear();
   std::int32_t j = 0;
-  const auto at = [&lengths](std::int32_t column) {
-    return lengths[static_cast<std::size_t>(column)];
-  };
   while (j < columnCount) {
-    // Most columns hold no stroke: stretches of eight are passed at once.
-    while (j + 8 <= columnCount && (at(j) | at(j + 1) | at(j + 2) | at(j + 3) | at(j + 4) |
-                                    at(j + 5) | at(j + 6) | at(j + 7)) == 0) {
-      j += 8;
-    }
-    if (j >= columnCount) break;
-    if (at(j) == 0) {
-      ++j;
+    // Most columns hold no stroke: stretches of them are passed at once.
+    if (j + kZeroStretch <= columnCount && StretchIsZero(&lengths[static_cast<std::size_t>(j)])) {
+      j += kZeroStretch;
       continue;
     }
-    const std::int32_t j0 = j;
-    std::int64_t sum = 0;  // a column's length is at most the image height
-    while (j < columnCount && lengths[static_cast<std::size_t>(j)] != 0) {
-      sum += lengths[static_cast<std::size_t>(j)];
-      ++j;
-    }
-    TickRun run;
-    run.firstX = firstX + j0;
-    run.lastX = firstX + j - 1;
-    run.columnCount = j - j0;
-    run.meanLength = static_cast<std::int32_t>(sum / run.columnCount);
-    runs.push_back(run);  // within the room the caller made: never allocates
+    // A stroke starts in this stretch, or the window ends in it.
+    const std::int32_t end = std::min(j + kZeroStretch, columnCount);
+    while (j < end && lengths[static_cast<std::size_t>(j)] == 0) ++j;
+    if (j < end) j = AppendRun(lengths, columnCount, firstX, j, runs);
+  }
+  return static_cast<std::int32_t>(runs.size());
+}
+
+std::int32_t CollectTickRunsByColumn(const std::vector<std::int32_t>& lengths,
+                                     std::int32_t columnCount, std::int32_t firstX,
+                                     std::vector<TickRun>& runs) {
+  runs.clear();
+  std::int32_t j = 0;
+  while (j < columnCount) {
+    j = lengths[static_cast<std::size_t>(j)] == 0
+            ? j + 1
+            : AppendRun(lengths, columnCount, firstX, j, runs);
   }
   return static_cast<std::int32_t>(runs.size());
 }

@@ -58,8 +58,14 @@ std::int32_t DownLength(const BitPlane& workImage, std::int32_t x, std::int32_t 
 // columns (column j at x = firstX + j): `runs` is emptied and gets them
 // appended. Returns their number. `runs` needs capacity for
 // columnCount / 2 + 1 runs, so that appending never allocates.
+// Passes stretches of 16 stroke-free columns in one test.
 std::int32_t CollectTickRuns(const std::vector<std::int32_t>& lengths, std::int32_t columnCount,
                              std::int32_t firstX, std::vector<TickRun>& runs);
+
+// The same runs, one column at a time: the reference for CollectTickRuns.
+std::int32_t CollectTickRunsByColumn(const std::vector<std::int32_t>& lengths,
+                                     std::int32_t columnCount, std::int32_t firstX,
+                                     std::vector<TickRun>& runs);
 
 // Scans every line from `firstSegment` on and puts a BoxRow for each line with
 // ticks into the BoxRowList (empty on entry), in line order. Stops early, keeping the rows made
