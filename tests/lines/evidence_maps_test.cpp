@@ -164,7 +164,7 @@ TEST(EvidenceMaps, AMapThatCannotBeMadeStopsTheStage) {
 // The word-at-a-time builders against the plain ones on random images.
 TEST(EvidenceMaps, FastBuildersMatchThePlainOnes) {
   std::mt19937 random(12345);
-  for (std::int32_t stride : {4, 8, 12, 16, 20, 36, 40, 76, 136, 312}) {
+  for (std::int32_t stride : {4, 8, 12, 16, 20, 36, 40, 64, 68, 76, 92, 136, 312}) {
     for (int round = 0; round < 4; ++round) {
       const auto height = static_cast<std::int32_t>(random() % 40);
       BitPlane work;

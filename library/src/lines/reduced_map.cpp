@@ -5,7 +5,8 @@
 // eight columns of map byte k, so the map is built a 64-bit word of the
 // image at a time: empty words (most of a page) are skipped, and at the
 // default threshold 8 the full bytes of a word are found without a table.
-// Where SSE2 is at hand, full bytes are found sixteen at a time.
+// Where SSE2 is at hand, full bytes are found 64 (in short rows sixteen) at
+// a time.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -70,19 +71,21 @@ inline std::uint64_t ReverseBitsOfBytes(std::uint64_t word) {
 }
 
 // Full bytes of one row: 64 image bytes (eight map bytes) to a test, as
-// most of a page holds none, then sixteen at a time. Returns the number of
-// image bytes handled (a multiple of 16). Needs a little-endian machine.
-std::int32_t FullBytesBy16(const std::uint8_t* source, std::int32_t bytes, std::uint8_t* map) {
+// most of a page holds none. A row of 64 bytes or more ends with the block
+// of the last 64 bytes that begin at a multiple of eight, which overlaps the
+// block before it and writes the same map bytes again; a shorter row is
+// taken sixteen bytes at a time. Returns the number of image bytes handled
+// (a multiple of 8). Needs a little-endian machine.
+std::int32_t FullBytesByBlocks(const std::uint8_t* source, std::int32_t bytes, std::uint8_t* map) {
   const __m128i allInk = _mm_set1_epi8(static_cast<char>(0xFF));
   auto fullAt = [&](std::int32_t c) {
     return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + c)), allInk);
   };
-  std::int32_t c = 0;
-  for (; c + 64 <= bytes; c += 64) {
+  auto block = [&](std::int32_t c) {
     const __m128i full0 = fullAt(c), full1 = fullAt(c + 16), full2 = fullAt(c + 32),
                   full3 = fullAt(c + 48);
     const __m128i any = _mm_or_si128(_mm_or_si128(full0, full1), _mm_or_si128(full2, full3));
-    if (_mm_movemask_epi8(any) == 0) continue;
+    if (_mm_movemask_epi8(any) == 0) return;
     // Bit j of the mask is image byte c + j; map byte k takes bytes 8k .. 8k + 7.
     const std::uint64_t mask =
         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(full0))) |
@@ -91,6 +94,16 @@ std::int32_t FullBytesBy16(const std::uint8_t* source, std::int32_t bytes, std::
         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(full3))) << 48;
     const std::uint64_t columns = ReverseBitsOfBytes(mask);
     std::memcpy(map + c / 8, &columns, sizeof columns);
+  };
+  std::int32_t c = 0;
+  if (bytes >= 64) {
+    for (; c + 64 <= bytes; c += 64) block(c);
+    const std::int32_t last = (bytes - 64) & ~7;
+    if (c < bytes && last + 64 > c) {
+      block(last);
+      c = last + 64;
+    }
+    return c;
   }
   for (; c + 16 <= bytes; c += 16) {
     const int full = _mm_movemask_epi8(fullAt(c));
@@ -120,8 +133,8 @@ bool BuildReducedMap(const BitPlane& workImage, std::int32_t threshold, BitPlane
     std::int32_t firstWord = 0;
 #if defined(__SSE2__)
     if (threshold == kFullByte) {
-      firstWord = FullBytesBy16(source, workImage.stride,
-                                reducedMap.pixels.data() + ByteIndex(reducedMap, r, 0)) /
+      firstWord = FullBytesByBlocks(source, workImage.stride,
+                                    reducedMap.pixels.data() + ByteIndex(reducedMap, r, 0)) /
                   8;
     }
 #endif
