@@ -10,28 +10,31 @@
 namespace ostrel::engine {
 namespace {
 
-// The first index from `index` on whose 64-byte block (or, near the end,
-// 32-byte block) holds a set bit, or the first index too close to `end` for a
-// whole block: long empty stretches are passed over a block to a test.
+// The first index from `index` on whose 64-byte block (or, near the end, a
+// smaller block) holds a set bit, or the first index too close to `end` for
+// a whole block: long empty stretches are passed over a block to a test.
 std::size_t SkipEmptyBlocks(const std::uint8_t* bytes, std::size_t index, std::size_t end) {
 #if defined(__SSE2__)
   auto load = [bytes](std::size_t at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
   };
-  const __m128i zero = _mm_setzero_si128();
-  while (index + 64 <= end) {
-    const __m128i any = _mm_or_si128(_mm_or_si128(load(index), load(index + 16)),
-                                     _mm_or_si128(load(index + 32), load(index + 48)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
+  auto empty = [](__m128i v) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
+  };
+  while (index + 64 <= end &&
+         empty(_mm_or_si128(_mm_or_si128(load(index), load(index + 16)),
+                            _mm_or_si128(load(index + 32), load(index + 48))))) {
     index += 64;
   }
-#endif
+  while (index + 16 <= end && empty(load(index))) index += 16;
+#else
   while (index + 32 <= end) {
     std::uint64_t words[4];
     std::memcpy(words, bytes + index, sizeof words);
     if ((words[0] | words[1] | words[2] | words[3]) != 0) break;
     index += 32;
   }
+#endif
   return index;
 }
 
