@@ -68,7 +68,7 @@ TEST(BoxInk, EarlyVerdictEqualsTheQuotientOfTheFullCount) {
   std::int64_t above = 0;
   std::int64_t notAbove = 0;
   for (int trial = 0; trial < 300; ++trial) {
-    MonoImage image = testing::BlankImage(uniform(1, 240), uniform(1, 60));
+    MonoImage image = testing::BlankImage(uniform(1, 480), uniform(1, 60));
     // Pages from almost white to almost black, so that both verdicts come
     // early, late and exactly at the share.
     const std::uint32_t inkPercent = static_cast<std::uint32_t>(uniform(0, 100));
@@ -80,7 +80,7 @@ TEST(BoxInk, EarlyVerdictEqualsTheQuotientOfTheFullCount) {
     const BitPlane plane = testing::ToPlane(image);
     for (int box = 0; box < 20; ++box) {
       const std::int32_t x0 = uniform(-12, 8 * image.stride + 4);
-      const std::int32_t x1 = x0 + uniform(-2, 180);
+      const std::int32_t x1 = x0 + uniform(-2, 300);  // one to four words, and wider
       const std::int32_t y0 = uniform(-5, image.height + 5);
       const std::int32_t rows = uniform(-2, image.height + 10);
       for (const double share : {0.4, 0.0, 0.25, 0.5, 1.0}) {

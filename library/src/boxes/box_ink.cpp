@@ -60,17 +60,14 @@ SpanWords WordsOfSpan(const BitPlane& plane, std::int32_t first, std::int32_t la
   if (count > SpanWords::kMaxWords || firstByte + 8 * count > plane.stride) return words;
   words.firstByte = firstByte;
   words.count = count;
-  for (std::int32_t c = firstByte; c <= lastByte; ++c) {
-    std::uint8_t mask = 0xFF;
-    if (c == firstByte) mask &= static_cast<std::uint8_t>(0xFFu >> (first & 7));
-    if (c == lastByte) mask &= static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
-    // Byte c sits in lane (c - firstByte) % 8 of its word in memory order;
-    // the lane's place in the integer depends on the machine's byte order.
-    std::uint8_t laneBytes[8] = {};
-    std::memcpy(laneBytes, &words.masks[static_cast<std::size_t>((c - firstByte) / 8)], 8);
-    laneBytes[(c - firstByte) % 8] = mask;
-    std::memcpy(&words.masks[static_cast<std::size_t>((c - firstByte) / 8)], laneBytes, 8);
-  }
+  // The mask bytes in memory order, byte c of the row at index c - firstByte,
+  // copied into the words whole: the machine's byte order puts each lane.
+  std::array<std::uint8_t, 8 * SpanWords::kMaxWords> maskBytes{};
+  const auto spanBytes = static_cast<std::size_t>(lastByte - firstByte + 1);
+  std::fill_n(maskBytes.begin(), spanBytes, std::uint8_t{0xFF});
+  maskBytes[0] &= static_cast<std::uint8_t>(0xFFu >> (first & 7));
+  maskBytes[spanBytes - 1] &= static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+  std::memcpy(words.masks.data(), maskBytes.data(), sizeof words.masks);
   return words;
 }
 
@@ -120,19 +117,37 @@ std::int64_t BandInk(const BitPlane& workImage, const InkArea& area, const SpanW
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define OSTREL_POPCOUNT_INSTRUCTION 1
-// BandInk over the span's words with the processor's population count, for
-// any number of rows; only called where the processor has the instruction.
+// BandInk over the span's `Count` words with the processor's population
+// count, for any number of rows; only called where the processor has the
+// instruction.
+template <std::int32_t Count>
 __attribute__((target("popcnt"))) std::int64_t BandInkByPopCount(const BitPlane& workImage,
                                                                  const SpanWords& words,
                                                                  std::int32_t r0, std::int32_t r1) {
   std::int64_t ink = 0;
   for (std::int32_t r = r0; r < r1; ++r) {
-    for (std::size_t w = 0; w < static_cast<std::size_t>(words.count); ++w) {
-      const std::int32_t c = words.firstByte + 8 * static_cast<std::int32_t>(w);
-      ink += __builtin_popcountll(EightBytesAt(workImage, r, c) & words.masks[w]);
+    for (std::int32_t w = 0; w < Count; ++w) {
+      ink += __builtin_popcountll(EightBytesAt(workImage, r, words.firstByte + 8 * w) &
+                                  words.masks[static_cast<std::size_t>(w)]);
     }
   }
   return ink;
+}
+
+__attribute__((target("popcnt"))) std::int64_t BandInkByPopCount(const BitPlane& workImage,
+                                                                 const SpanWords& words,
+                                                                 std::int32_t r0, std::int32_t r1) {
+  static_assert(SpanWords::kMaxWords == 4, "one case per word count");
+  switch (words.count) {
+    case 1:
+      return BandInkByPopCount<1>(workImage, words, r0, r1);
+    case 2:
+      return BandInkByPopCount<2>(workImage, words, r0, r1);
+    case 3:
+      return BandInkByPopCount<3>(workImage, words, r0, r1);
+    default:
+      return BandInkByPopCount<4>(workImage, words, r0, r1);
+  }
 }
 #endif
 
