@@ -17,23 +17,74 @@
 namespace ostrel::engine::line_rules {
 namespace {
 
+// Clears rows y to lastRow of column c and applies rule B of the last row:
+// what the rules do from row y on once the byte above row y is clear (and
+// rule C applies). Rule A then finds nothing more to thin in this column and
+// rule C clears the rows one after the other; of the rule B steps on the way
+// only the last one, on the row below lastRow, leaves a mark.
+void ClearColumnFrom(const DirectBytes& bytes, const LineWalk& walk, std::int32_t y,
+                     std::int32_t lastRow, std::int32_t c) {
+  for (std::int32_t cleared = y; cleared <= lastRow; ++cleared) bytes.Write(cleared, c, 0);
+  if (walk.keepBelow) bytes.And(lastRow + 1, c, bytes.Read(lastRow + 2, c));
+}
+
 // Rules A to E for rows firstRow to lastRow of a column whose neighbourhood
-// lies inside the image. Once the byte above row y is clear (and rule C
-// applies), rule A finds nothing more to thin in this column and rule C
-// clears rows y to lastRow one after the other; of the rule B steps on the
-// way only the last one, on the row below lastRow, leaves a mark. Those rows
-// are then cleared at once. Rules D and E touch other bytes, which nothing
-// else of the column reads any more, so they follow for the same rows.
+// lies inside the image, cleared at once from the first row whose byte above
+// is clear. Rules D and E touch other bytes, which nothing else of the column
+// reads any more, so they follow for the cleared rows.
 void EraseColumnInside(const DirectBytes& bytes, const LineWalk& walk, std::int32_t firstRow,
                        std::int32_t lastRow, std::int32_t c) {
   for (std::int32_t y = firstRow; y <= lastRow; ++y) {
     if (walk.keepAbove && bytes.Read(y - 1, c) == 0) {
-      for (std::int32_t cleared = y; cleared <= lastRow; ++cleared) bytes.Write(cleared, c, 0);
-      if (walk.keepBelow) bytes.And(lastRow + 1, c, bytes.Read(lastRow + 2, c));
+      ClearColumnFrom(bytes, walk, y, lastRow, c);
       ApplyEndRules(bytes, walk, y, lastRow, c);
       return;
     }
     ApplyRowRules<true>(bytes, walk, y, c);
+  }
+}
+
+// EraseColumnInside for a column that is not an end column of the line, so
+// that rules D and E do not apply and nothing changes the bytes beside the
+// column while it is erased. The bytes that one row's rules leave behind are
+// then the ones the next row's rule A reads: they are carried from row to
+// row instead of being read again.
+void EraseInteriorColumn(const DirectBytes& bytes, const LineWalk& walk, std::int32_t firstRow,
+                         std::int32_t lastRow, std::int32_t c) {
+  // Bytes c - 1, c and c + 1 of rows y - 2 (far) and y - 1 (own, of which
+  // only byte c changes here) for the first row.
+  std::uint8_t farRow = bytes.Read(firstRow - 2, c);
+  std::uint8_t leftOfFar = bytes.Read(firstRow - 2, c - 1);
+  std::uint8_t rightOfFar = bytes.Read(firstRow - 2, c + 1);
+  std::uint8_t above = bytes.Read(firstRow - 1, c);
+  for (std::int32_t y = firstRow; y <= lastRow; ++y) {
+    if (walk.keepAbove && above == 0) {
+      ClearColumnFrom(bytes, walk, y, lastRow, c);
+      return;
+    }
+    const std::uint8_t leftOfOwn = bytes.Read(y - 1, c - 1);
+    const std::uint8_t rightOfOwn = bytes.Read(y - 1, c + 1);
+    // A: thin the row above.
+    if (walk.thinAbove && above != 0) {
+      above = ThinByte({above, leftOfOwn, rightOfOwn, farRow, leftOfFar, rightOfFar});
+      bytes.Write(y - 1, c, above);
+    }
+    // B: keep a pixel of the next row only above ink in the row after it.
+    if (walk.keepBelow) {
+      const std::uint8_t next = bytes.Read(y + 1, c);
+      if (next != 0) bytes.Write(y + 1, c, static_cast<std::uint8_t>(next & bytes.Read(y + 2, c)));
+    }
+    // C: keep a pixel of this row only under ink in the row above.
+    std::uint8_t current = bytes.Read(y, c);
+    if (walk.keepAbove) {
+      current = static_cast<std::uint8_t>(current & above);
+      bytes.Write(y, c, current);
+    }
+    // Row y - 1 becomes the far row of the next row, row y its own row.
+    farRow = above;
+    leftOfFar = leftOfOwn;
+    rightOfFar = rightOfOwn;
+    above = current;
   }
 }
 
@@ -184,7 +235,7 @@ bool EraseEightColumnsAtOnce(const WalkPlanes& planes, const LineWalk& walk, std
       std::memset(pending, 0, sizeof pending);
       anyPending = false;
     }
-    EraseColumnInside(planes.direct, walk, firstRow, lastRow, c + k);
+    EraseInteriorColumn(planes.direct, walk, firstRow, lastRow, c + k);
   }
   if (anyPending) ClearColumnsBelowClearBytes(bytes, walk, firstRow, lastRow, c, pending);
   return true;
@@ -217,7 +268,11 @@ int EraseAlongTopEdgeFast(const EngineState& state, BitPlane& workImage, const L
       const std::int32_t firstRow = row + 1;
       const std::int32_t lastRow = row + runLength + 1;
       if (NeighbourhoodInside(planes.height, planes.stride, firstRow, lastRow, c)) {
-        EraseColumnInside(planes.direct, walk, firstRow, lastRow, c);
+        if (c != walk.firstColumn && c != walk.endColumn - 1) {
+          EraseInteriorColumn(planes.direct, walk, firstRow, lastRow, c);
+        } else {
+          EraseColumnInside(planes.direct, walk, firstRow, lastRow, c);
+        }
       } else {
         for (std::int32_t y = firstRow; y <= lastRow; ++y) {
           ApplyRowRules<true>(planes.checked, walk, y, c);
