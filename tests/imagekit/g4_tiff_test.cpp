@@ -23,7 +23,9 @@ constexpr Rgb kWhite{255, 255, 255};
 // Rows that resemble scanned forms: each row repeats the one above with its
 // edges moved by a few pixels, runs started and ended, and some noise, so
 // that every coding mode, long runs and make-up codes all occur.
-Image FormLikeImage(std::mt19937& random, int width, int height, double noise) {
+// A row is a copy of the one above with the chance `repeat`.
+Image FormLikeImage(std::mt19937& random, int width, int height, double noise,
+                    double repeat = 0.0) {
   Image image;
   image.width = width;
   image.height = height;
@@ -34,6 +36,11 @@ Image FormLikeImage(std::mt19937& random, int width, int height, double noise) {
   std::vector<int> edges;  // sorted change positions of the previous row
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.stride;
+    if (y > 0 && unit(random) < repeat) {
+      std::copy_n(row - image.stride, image.stride, row);
+      continue;
+    }
     std::vector<int> next;
     for (int edge : edges) {
       const double u = unit(random);
@@ -48,7 +55,6 @@ Image FormLikeImage(std::mt19937& random, int width, int height, double noise) {
     edges = next;
     bool black = false;
     std::size_t e = 0;
-    std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.stride;
     for (int x = 0; x < width; ++x) {
       while (e < edges.size() && edges[e] == x) {
         black = !black;
@@ -83,19 +89,22 @@ Image DecodedByLeptonica(const Bytes& file) {
 struct Shape {
   int width, height;
   double noise;
+  double repeat = 0.0;
 };
 
 const Shape kShapes[] = {
-    {1, 5, 0.3},      {7, 9, 0.2},      {8, 8, 0.0},      {9, 17, 0.5},    {31, 40, 0.05},
-    {33, 40, 0.01},   {64, 64, 0.0},    {100, 50, 0.5},   {2480, 12, 0.0}, {2700, 20, 0.001},
-    {5000, 6, 0.002}, {3000, 30, 0.02}, {257, 300, 0.01},
+    {1, 5, 0.3},       {7, 9, 0.2},         {8, 8, 0.0},           {9, 17, 0.5},
+    {31, 40, 0.05},    {33, 40, 0.01},      {64, 64, 0.0},         {100, 50, 0.5},
+    {2480, 12, 0.0},   {2700, 20, 0.001},   {5000, 6, 0.002},      {3000, 30, 0.02},
+    {257, 300, 0.01},  {61, 200, 0.0, 0.8}, {2480, 300, 0.0, 0.9}, {64, 100, 0.01, 0.5},
+    {1, 50, 0.5, 0.5},
 };
 
 TEST(G4Tiff, EncodesTheBytesOfTheGeneralPath) {
   std::mt19937 random(7);
   for (const Shape& shape : kShapes) {
     for (int round = 0; round < 4; ++round) {
-      Image image = FormLikeImage(random, shape.width, shape.height, shape.noise);
+      Image image = FormLikeImage(random, shape.width, shape.height, shape.noise, shape.repeat);
       image.dpiX = round == 0 ? 0 : 300;
       image.dpiY = round == 0 ? 0 : 72 * round;
       if (round == 3) {  // index 0 black: the same file
@@ -113,7 +122,7 @@ TEST(G4Tiff, DecodesTheImageOfTheGeneralPath) {
   std::mt19937 random(11);
   for (const Shape& shape : kShapes) {
     for (int round = 0; round < 3; ++round) {
-      Image image = FormLikeImage(random, shape.width, shape.height, shape.noise);
+      Image image = FormLikeImage(random, shape.width, shape.height, shape.noise, shape.repeat);
       image.dpiX = image.dpiY = round * 150;
       const Bytes file = EncodedByLeptonica(image);
       const auto fast = detail::DecodeG4Tiff(file.data(), file.size(), true);
@@ -220,7 +229,7 @@ TEST(G4Tiff, DeclinesImagesItDoesNotWrite) {
 TEST(G4Codec, RoundTripsAndRefusesTruncatedStrips) {
   std::mt19937 random(9);
   for (const Shape& shape : kShapes) {
-    const Image image = FormLikeImage(random, shape.width, shape.height, shape.noise);
+    const Image image = FormLikeImage(random, shape.width, shape.height, shape.noise, shape.repeat);
     const Bytes strip = detail::EncodeG4Strip(
         image.pixels.data(), static_cast<std::size_t>(image.stride), image.width, image.height, 0);
     Bytes decoded(image.pixels.size(), 0);
