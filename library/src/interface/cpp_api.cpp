@@ -63,7 +63,7 @@ RemovalReport Describe(engine::EngineState& state, bool withMaps) {
 }
 
 // Set bits of the buffer, eight bytes to a step (a page is a megabyte).
-std::int64_t CountInk(const std::vector<std::uint8_t>& bytes) {
+std::int64_t CountInkPortably(const std::vector<std::uint8_t>& bytes) {
   std::int64_t ink = 0;
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
@@ -74,6 +74,33 @@ std::int64_t CountInk(const std::vector<std::uint8_t>& bytes) {
   for (; i < bytes.size(); ++i) ink += engine::InkPixels(bytes[i]);
   return ink;
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// The same count with the processor's population-count instruction (without
+// it, std::popcount is a library call per word); only called where the
+// processor has the instruction.
+__attribute__((target("popcnt"))) std::int64_t CountInkByInstruction(
+    const std::vector<std::uint8_t>& bytes) {
+  std::int64_t ink = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    ink += __builtin_popcountll(word);
+  }
+  for (; i < bytes.size(); ++i) ink += engine::InkPixels(bytes[i]);
+  return ink;
+}
+
+std::int64_t CountInk(const std::vector<std::uint8_t>& bytes) {
+  static const bool hasInstruction = __builtin_cpu_supports("popcnt");
+  return hasInstruction ? CountInkByInstruction(bytes) : CountInkPortably(bytes);
+}
+#else
+std::int64_t CountInk(const std::vector<std::uint8_t>& bytes) {
+  return CountInkPortably(bytes);
+}
+#endif
 
 RemovalOutcome Run(const MonoImage& image, const RemovalOptions& options) {
   RemovalOutcome outcome;
