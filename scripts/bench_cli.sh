@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Pages per second of the ostrel tool on generated 300-dpi A4 form pages, G4
 # TIFF in and out, at -j 1 and -j 2, and the share of the time spent in the
-# removal itself (the rest is decoding, conversion, encoding and writing).
+# removal itself (the rest is decoding, conversion, encoding and writing): of
+# the tool's CPU time, and of the time from reading a file to its output
+# being in place (which includes the wait for the disk).
 #   scripts/bench_cli.sh [PAGES]        default 200 pages, one file each
 # OSTREL_BENCH_BUILD names the build folder (default: build).
 set -euo pipefail
@@ -32,5 +34,6 @@ for jobs in (1, 2):
     removal = sum(p["removalSeconds"] for f in report["files"] for p in f["pages"])
     total = sum(f["seconds"] for f in report["files"])
     print(f"-j {jobs}: {pages / wall:6.1f} pages/s, {1000 * cpu / pages:5.1f} ms CPU per page, "
-          f"removal {100 * removal / total:4.1f}% of the time per file")
+          f"removal {100 * removal / cpu:4.1f}% of the CPU time, "
+          f"{100 * removal / total:4.1f}% of the time per file")
 PY
