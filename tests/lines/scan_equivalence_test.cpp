@@ -43,6 +43,20 @@ TEST(ScanEquivalence, BothScansVisitTheSamePositions) {
   }
 }
 
+TEST(ScanEquivalence, NonEmptyBytesEqualsTheByteByByteTest) {
+  std::mt19937 random(41);
+  std::vector<std::uint8_t> bytes(64);
+  for (int round = 0; round < 2000; ++round) {
+    const auto density = random() % 8;  // of eight bytes, set ones
+    for (auto& byte : bytes) {
+      byte = random() % 8 < density ? static_cast<std::uint8_t>(1u << (random() % 8)) : 0;
+    }
+    const auto count = static_cast<std::int32_t>(random() % 65);
+    ASSERT_EQ(NonEmptyBytes(bytes.data(), count), NonEmptyBytesPlain(bytes.data(), count))
+        << "count " << count << " round " << round;
+  }
+}
+
 // Random strokes and blocks of full and nearly full bytes, some of them line-like.
 MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t height) {
   MonoImage image = ostrel::testing::BlankImage(width, height);

@@ -90,6 +90,35 @@ bool NextSetPositionWords(const BitPlane& plane, std::int32_t& r, std::int32_t& 
 
 }  // namespace
 
+std::uint64_t NonEmptyBytes(const std::uint8_t* bytes, std::int32_t count) {
+  std::uint64_t found = 0;
+  std::int32_t i = 0;
+#if defined(__SSE2__)
+  auto nonZero = [bytes](std::int32_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    return static_cast<std::uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) &
+                                      0xFFFF);
+  };
+  for (; i + 16 <= count; i += 16) found |= nonZero(i) << i;
+  if (i < count && count >= 16) {  // the last sixteen bytes, overlapping
+    found |= nonZero(count - 16) >> (16 - (count - i)) << i;
+    i = count;
+  }
+#endif
+  for (; i < count; ++i) {
+    if (bytes[i] != 0) found |= std::uint64_t{1} << i;
+  }
+  return found;
+}
+
+std::uint64_t NonEmptyBytesPlain(const std::uint8_t* bytes, std::int32_t count) {
+  std::uint64_t found = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (bytes[i] != 0) found |= std::uint64_t{1} << i;
+  }
+  return found;
+}
+
 bool NextSetPositionAnywhere(const BitPlane& plane, ScanMode mode, std::int32_t& r,
                              std::int32_t& c) {
   if (plane.stride <= 0 || r < 0 || c < 0) return false;

@@ -21,6 +21,12 @@ enum class ScanMode {
 bool NextSetPositionAnywhere(const BitPlane& plane, ScanMode mode, std::int32_t& r,
                              std::int32_t& c);
 
+// Bit i set for every non-zero byte among bytes[0] .. bytes[count - 1],
+// count being 64 or less; sixteen bytes to a test where SSE2 is at hand.
+std::uint64_t NonEmptyBytes(const std::uint8_t* bytes, std::int32_t count);
+// The same, one byte at a time.
+std::uint64_t NonEmptyBytesPlain(const std::uint8_t* bytes, std::int32_t count);
+
 // The common case inline: the next set bit lies in the byte of (r, c).
 inline bool NextSetPosition(const BitPlane& plane, ScanMode mode, std::int32_t& r,
                             std::int32_t& c) {

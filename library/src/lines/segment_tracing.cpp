@@ -9,6 +9,7 @@
 #include "lines/segment_tracing.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "lines/byte_pairing.h"
 #include "lines/chain_runs.h"
@@ -45,14 +46,43 @@ class SegmentTracer {
 
   // Pass 1: pairs every top with its bottom, drops isolated and too tall runs.
   void PairAndClean() {
+    if (fastAccess_) {
+      PairAndCleanByRows();
+      return;
+    }
     std::int32_t r = 0, c = 0;
     while (NextSetPosition(copy_, mode_, r, c)) {
-      if (fastAccess_ && IsInnerByte(r, c >> 3)) {
-        c = PairByte(copy_, transitions_, r, c, params_.maxRunHeight);
-        continue;
-      }
       Pair(r, c);
       ++c;
+    }
+  }
+
+  // Pass 1 a row at a time: the row's non-empty bytes are found at once and
+  // paired a byte at a time. Pairing a byte changes no other byte of its row
+  // and only clears bits, so the bytes found stay the ones to visit.
+  void PairAndCleanByRows() {
+    const std::int32_t columns = std::min(copy_.width, 8 * copy_.stride);
+    const std::int32_t bytes = (columns + 7) / 8;  // those holding visited columns
+    constexpr std::int32_t kChunk = 64;            // bytes to one NonEmptyBytes call
+    for (std::int32_t r = 0; r < copy_.height; ++r) {
+      const std::uint8_t* row = copy_.pixels.data() + ByteIndex(copy_, r, 0);
+      for (std::int32_t first = 0; first < bytes; first += kChunk) {
+        std::uint64_t found = NonEmptyBytes(row + first, std::min(kChunk, bytes - first));
+        for (; found != 0; found &= found - 1) {
+          PairRowByte(r, first + std::countr_zero(found), columns);
+        }
+      }
+    }
+  }
+
+  // Pairs the set positions of byte b of row r below column `columns`.
+  void PairRowByte(std::int32_t r, std::int32_t b, std::int32_t columns) {
+    if (IsInnerByte(r, b)) {
+      PairByte(copy_, transitions_, r, 8 * b, params_.maxRunHeight);
+      return;
+    }
+    for (std::int32_t c = 8 * b; c < 8 * b + 8 && c < columns; ++c) {
+      if (TestBit(copy_, c, r)) Pair(r, c);
     }
   }
 
