@@ -2,7 +2,8 @@
 // (line_erasure.cpp) with less work per column:
 //  - the planes' addresses and sizes are held in locals, and bounds tests
 //    are made once per column, not once per access;
-//  - rule A decides the eight pixels of a byte at once;
+//  - rule A decides the eight pixels of a byte at once, and a column that is
+//    not an end column carries the bytes its rules leave from row to row;
 //  - a column is cleared at once from the first row whose byte above is
 //    clear, which is where every further rule of the column has a known
 //    outcome;
