@@ -145,11 +145,24 @@ void ForEachColumn(std::uint32_t bits, Visit visit) {
   }
 }
 
+// Rows the walks below pass with one test.
+constexpr std::int32_t kRowsPerPass = 8;
+
+// The AND of byte column c in the kRowsPerPass rows from r on, stepping `Step`
+// rows; all of them must lie inside the plane.
+template <std::int32_t Step>
+std::uint32_t BytesOfRowsAnded(const ConstByteView& bytes, std::int32_t r, std::int32_t c) {
+  std::uint32_t all = 0xFF;
+  for (std::int32_t k = 0; k < kRowsPerPass; ++k) all &= bytes.At(r + Step * k, c);
+  return all;
+}
+
 // WalkUp for every column of `columns` at once. A column skips white rows
 // from `startRow` (at most five, row `startRow - 5` the last one tested),
 // counts from its first ink row, and stops at a white row or at row 0.
 ByteLengths WalkUpTogether(const BitPlane& workImage, std::int32_t byteColumn,
                            std::int32_t startRow, std::uint8_t columns) {
+  const ConstByteView bytes(workImage);
   ByteLengths lengths{};
   ByteLengths countFrom{};
   std::uint32_t skipping = columns;
@@ -158,14 +171,13 @@ ByteLengths WalkUpTogether(const BitPlane& workImage, std::int32_t byteColumn,
   std::int32_t r = startRow;
   for (; (skipping | counting) != 0 && r > 0; --r) {
     // Once every column counts, pass the rows where all of them hold ink,
-    // four to a test while all four lie below row 0.
+    // eight to a test while all eight lie below row 0.
     if (skipping == 0) {
-      while (r >= 4 && (ByteAt(workImage, r, byteColumn) & ByteAt(workImage, r - 1, byteColumn) &
-                        ByteAt(workImage, r - 2, byteColumn) &
-                        ByteAt(workImage, r - 3, byteColumn) & counting) == counting) {
-        r -= 4;
+      while (r >= kRowsPerPass &&
+             (BytesOfRowsAnded<-1>(bytes, r, byteColumn) & counting) == counting) {
+        r -= kRowsPerPass;
       }
-      while (r > 0 && (ByteAt(workImage, r, byteColumn) & counting) == counting) --r;
+      while (r > 0 && (bytes.At(r, byteColumn) & counting) == counting) --r;
     }
     if (r == 0) break;
     const std::uint32_t ink = ByteAt(workImage, r, byteColumn);
@@ -184,6 +196,7 @@ ByteLengths WalkUpTogether(const BitPlane& workImage, std::int32_t byteColumn,
 // image's last row.
 ByteLengths WalkDownTogether(const BitPlane& workImage, std::int32_t byteColumn,
                              std::int32_t startRow, std::uint8_t columns) {
+  const ConstByteView bytes(workImage);
   ByteLengths lengths{};
   ByteLengths countFrom{};
   std::uint32_t skipping = columns;
@@ -192,15 +205,11 @@ ByteLengths WalkDownTogether(const BitPlane& workImage, std::int32_t byteColumn,
   std::int32_t r = startRow;
   for (; (skipping | counting) != 0 && r < workImage.height; ++r) {
     if (skipping == 0) {
-      while (r + 3 < workImage.height &&
-             (ByteAt(workImage, r, byteColumn) & ByteAt(workImage, r + 1, byteColumn) &
-              ByteAt(workImage, r + 2, byteColumn) & ByteAt(workImage, r + 3, byteColumn) &
-              counting) == counting) {
-        r += 4;
+      while (r + kRowsPerPass <= workImage.height &&
+             (BytesOfRowsAnded<1>(bytes, r, byteColumn) & counting) == counting) {
+        r += kRowsPerPass;
       }
-      while (r < workImage.height && (ByteAt(workImage, r, byteColumn) & counting) == counting) {
-        ++r;
-      }
+      while (r < workImage.height && (bytes.At(r, byteColumn) & counting) == counting) ++r;
     }
     if (r == workImage.height) break;
     const std::uint32_t ink = ByteAt(workImage, r, byteColumn);
