@@ -1,6 +1,6 @@
-// Box detection on a 300-dpi A4 form page: the tick scan alone and the whole
-// stage (scan, pairing with line splitting, fill test). Line detection runs
-// once, outside the timing.
+// Box detection on a 300-dpi A4 form page: the tick scan alone, the fill test
+// alone and the whole stage (scan, pairing with line splitting, fill test).
+// Line detection runs outside the timing.
 //
 //   bench_boxes_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -45,6 +45,23 @@ void BM_TickScanFormA4(benchmark::State& state) {
   state.counters["candidates"] = static_cast<double>(CountRows(engine));
 }
 BENCHMARK(BM_TickScanFormA4)->Unit(benchmark::kMillisecond);
+
+// The fill test alone on the paired rows. No row of the form page is filled,
+// so every iteration tests the same rows.
+void BM_FillTestFormA4(benchmark::State& state) {
+  EngineState engine;
+  DetectLines(engine);
+  ScanTicks(engine, FormPagePlane(), engine.segmentList);
+  PairBoxRows(engine, engine.segmentList);
+  const std::int64_t paired = CountRows(engine);
+  for (auto _ : state) {
+    DropFilledRows(engine, FormPagePlane());
+    benchmark::DoNotOptimize(engine.boxRowList);
+  }
+  state.counters["rows"] = static_cast<double>(CountRows(engine));
+  if (CountRows(engine) != paired) state.SkipWithError("the fill test dropped rows");
+}
+BENCHMARK(BM_FillTestFormA4)->Unit(benchmark::kMillisecond);
 
 // Each iteration gets a fresh SegmentList, since splitting appends to it.
 void BM_DetectBoxRowsFormA4(benchmark::State& state) {
