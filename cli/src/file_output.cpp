@@ -59,7 +59,7 @@ void PendingFile::Abandon() {
   fd_ = -1;
 }
 
-std::string PendingFile::Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+std::string PendingFile::Write(const std::string& path, std::span<const std::uint8_t> bytes) {
   Abandon();
   const std::filesystem::path target(path);
   const std::filesystem::path folder =
@@ -104,7 +104,7 @@ std::string PendingFile::Commit() {
   return {};
 }
 
-std::string WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+std::string WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (path == "-") {
     if (!WriteAll(1, bytes.data(), bytes.size())) return Reason("cannot write standard output");
     return {};

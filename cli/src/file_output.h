@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ class PendingFile {
 
   // Writes `bytes` to a new temporary file for `path`. Empty string on
   // success, else the reason (and nothing is left behind).
-  std::string Write(const std::string& path, const std::vector<std::uint8_t>& bytes);
+  std::string Write(const std::string& path, std::span<const std::uint8_t> bytes);
 
   // Flushes the file to disk, closes it and renames it over the target, in
   // that order, so the target is only ever replaced by complete, durable
@@ -43,7 +44,7 @@ class PendingFile {
 
 // Writes `bytes` to `path` ("-": standard output) and commits it at once.
 // Empty string on success, else the reason.
-std::string WriteFileSafely(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::string WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Reads all of standard input.
 bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error);

@@ -38,8 +38,10 @@ int main(int argc, char** argv) {
   for (const FileRecord& record : records) anyFailed = anyFailed || !record.error.empty();
 
   if (options.command == Command::kDetect || !options.reportPath.empty()) {
-    const std::string text = ReportText(records) + "\n";
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    std::string text = ReportText(records);
+    text.push_back('\n');
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size());
     const std::string path = options.command == Command::kDetect && options.reportPath.empty()
                                  ? std::string("-")
                                  : options.reportPath;

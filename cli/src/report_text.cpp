@@ -9,7 +9,10 @@ namespace {
 // in key order, one per line, nested two spaces deeper than their container.
 class PrettyWriter {
  public:
-  explicit PrettyWriter(std::string& out, int depth = 0) : out_(out), depth_(depth) {}
+  // `depth`: the nesting of the first item, whose indentation is left to
+  // the caller when `indentFirst` is false.
+  explicit PrettyWriter(std::string& out, int depth = 0, bool indentFirst = true)
+      : out_(out), depth_(depth), indentNext_(indentFirst) {}
 
   void BeginObject() { Open('{'); }
   void EndObject() { Close('}'); }
@@ -56,7 +59,8 @@ class PrettyWriter {
       out_.append(first_.back() ? "\n" : ",\n");
       first_.back() = false;
     }
-    out_.append(static_cast<std::size_t>(2 * depth_), ' ');
+    if (indentNext_) out_.append(static_cast<std::size_t>(2 * depth_), ' ');
+    indentNext_ = true;
   }
   void Open(char bracket) {
     Item();
@@ -80,6 +84,7 @@ class PrettyWriter {
   int depth_;
   std::vector<bool> first_;  // per open container: no item yet
   bool afterKey_ = false;
+  bool indentNext_;
 };
 
 void WriteTicks(PrettyWriter& w, const std::vector<TickRunInfo>& ticks) {
@@ -174,11 +179,23 @@ void WritePage(PrettyWriter& w, const PageRecord& page, std::size_t number) {
   w.EndObject();
 }
 
+// Room for the text of a file's entry: a line takes about 300 bytes.
+std::size_t EntrySizeGuess(const FileRecord& file) {
+  std::size_t items = 0;
+  for (const PageRecord& page : file.pages) {
+    items += page.report.lines.size() + 10 * page.report.rows.size() + 1;
+  }
+  return 512 + 320 * items;
+}
+
 }  // namespace
 
 std::string FileEntryText(const FileRecord& file) {
   std::string text;
-  PrettyWriter w(text, 2);  // an element of "files", itself a member of the root
+  text.reserve(EntrySizeGuess(file));
+  // An element of "files", itself a member of the root; the list indents
+  // the entry's first line.
+  PrettyWriter w(text, 2, false);
   w.BeginObject();
   if (!file.error.empty()) {
     w.Key("error");
@@ -197,22 +214,30 @@ std::string FileEntryText(const FileRecord& file) {
   w.Key("status");
   w.Json(file.error.empty() ? "ok" : "error");
   w.EndObject();
-  // The writer began the entry on a line of its own; the list adds that.
-  return text.substr(4);
+  return text;
 }
 
 std::string ReportText(const std::vector<FileRecord>& files) {
   // The fixed members come from the document tree with an empty list.
   nlohmann::json head = ReportToJson({});
+  std::vector<std::string> entries;  // of the records without one
+  std::size_t size = 4096;
+  for (const FileRecord& file : files) {
+    if (file.entryText.empty()) entries.push_back(FileEntryText(file));
+    size += (file.entryText.empty() ? entries.back() : file.entryText).size() + 8;
+  }
   std::string text;
+  text.reserve(size);
   PrettyWriter w(text);
   w.BeginObject();
   w.Key("coordinates");
   w.Json(head["coordinates"]);
   w.Key("files");
   w.BeginArray();
-  for (const FileRecord& file : files)
-    w.Raw(file.entryText.empty() ? FileEntryText(file) : file.entryText);
+  std::size_t next = 0;
+  for (const FileRecord& file : files) {
+    w.Raw(file.entryText.empty() ? entries[next++] : file.entryText);
+  }
   w.EndArray();
   w.Key("tool");
   w.Json(head["tool"]);

@@ -11,6 +11,7 @@ namespace ostrel::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
 
 int EntriesIn(const std::string& dir) {
   int entries = 0;
@@ -23,7 +24,7 @@ TEST(PendingFile, ReplacesTheTargetOnlyOnCommit) {
   const std::string target = dir + "/out.bin";
   testing::WriteBytes(target, {1, 2, 3});
   PendingFile file;
-  ASSERT_EQ(file.Write(target, {4, 5, 6, 7}), "");
+  ASSERT_EQ(file.Write(target, Bytes{4, 5, 6, 7}), "");
   EXPECT_TRUE(file.pending());
   EXPECT_EQ(testing::ReadBytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(EntriesIn(dir), 2);  // the target and the hidden temporary file
@@ -37,7 +38,7 @@ TEST(PendingFile, DroppedUncommittedLeavesNothing) {
   const std::string dir = testing::FreshFolder("dropped");
   {
     PendingFile file;
-    ASSERT_EQ(file.Write(dir + "/out.bin", {9}), "");
+    ASSERT_EQ(file.Write(dir + "/out.bin", Bytes{9}), "");
     PendingFile moved = std::move(file);  // the move carries the duty to clean up
     EXPECT_FALSE(file.pending());
     EXPECT_TRUE(moved.pending());
@@ -49,7 +50,7 @@ TEST(PendingFile, FailedRenameRemovesTheTemporaryFile) {
   const std::string dir = testing::FreshFolder("blocked");
   fs::create_directories(dir + "/out.bin/inside");  // a non-empty folder cannot be replaced
   PendingFile file;
-  ASSERT_EQ(file.Write(dir + "/out.bin", {1}), "");
+  ASSERT_EQ(file.Write(dir + "/out.bin", Bytes{1}), "");
   EXPECT_NE(file.Commit().find("cannot rename the output into place"), std::string::npos);
   EXPECT_EQ(EntriesIn(dir), 1);
   EXPECT_TRUE(fs::is_directory(dir + "/out.bin"));
@@ -57,7 +58,7 @@ TEST(PendingFile, FailedRenameRemovesTheTemporaryFile) {
 
 TEST(PendingFile, MissingFolderIsNamed) {
   PendingFile file;
-  EXPECT_NE(file.Write("/nonexistent-folder-of-ostrel/out.bin", {1})
+  EXPECT_NE(file.Write("/nonexistent-folder-of-ostrel/out.bin", Bytes{1})
                 .find("cannot create a file in the output folder"),
             std::string::npos);
   EXPECT_FALSE(file.pending());
