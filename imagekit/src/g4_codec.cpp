@@ -38,6 +38,28 @@ class PaddedRow {
 
   int Pixel(std::int32_t x) const { return (bytes_[x >> 3] >> (7 - (x & 7))) & 1; }
 
+  // Writes the row's changing elements (pixels unlike their left neighbour,
+  // the first pixel against an imaginary white one) in order, then three
+  // copies of `width`. `changes` needs room for width + 3.
+  void CollectChanges(std::int32_t* changes) const {
+    const std::size_t bytes = static_cast<std::size_t>(width_ + 7) / 8;
+    std::size_t count = 0;
+    std::uint64_t previous = 0;  // the last pixel of the word before
+    for (std::size_t i = 0; i < bytes; i += 8) {
+      const std::uint64_t word = LoadBigEndian64(&bytes_[i]);
+      std::uint64_t differences = word ^ (word >> 1 | previous << 63);
+      previous = word & 1;
+      while (differences != 0) {
+        const int bit = std::countl_zero(differences);
+        const auto x = static_cast<std::int32_t>(8 * i) + bit;
+        if (x >= width_) break;  // a black last pixel's end: no element of the row
+        changes[count++] = x;
+        differences ^= std::uint64_t{1} << (63 - bit);
+      }
+    }
+    changes[count] = changes[count + 1] = changes[count + 2] = width_;
+  }
+
   // The first position at or after `start` whose pixel is not `colour`;
   // `width` when there is none.
   std::int32_t NextChange(std::int32_t start, int colour) const {
@@ -185,8 +207,9 @@ const DecodeTables& Tables() {
 class BitReader {
  public:
   BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  // The next `bits` bits (at most 32).
   std::uint32_t Peek(int bits) {
-    Refill();
+    if (count_ < 32) Refill();
     return static_cast<std::uint32_t>(buffer_ >> (64 - bits));
   }
   void Skip(int bits) {
@@ -198,6 +221,15 @@ class BitReader {
 
  private:
   void Refill() {
+    if (next_ + 8 <= size_) {
+      // Whole bytes up to the buffer's end. Bits of the byte after them land
+      // in the buffer too; the next refill puts the same bits in the same place.
+      buffer_ |= LoadBigEndian64(data_ + next_) >> count_;
+      const int bytes = (64 - count_) / 8;
+      next_ += static_cast<std::size_t>(bytes);
+      count_ += 8 * bytes;
+      return;
+    }
     while (count_ <= 56) {
       const std::uint64_t byte = next_ < size_ ? data_[next_] : 0;
       ++next_;
@@ -298,24 +330,84 @@ bool DecodeRow(BitReader& reader, const std::int32_t* reference, std::int32_t* c
   return true;
 }
 
-}  // namespace
+// EncodeRow on the rows' lists of changing elements (as CollectChanges
+// writes them) instead of their pixels: the same choices, with a1, a2, b1
+// and b2 found by stepping along the lists. The first index of each list
+// right of a0 only moves forward, as a0 does; changes alternate in colour,
+// the even ones starting black, so b1's colour is a matter of its index.
+void EncodeRowFromChanges(BitWriter& writer, const std::int32_t* line,
+                          const std::int32_t* reference, std::int32_t width) {
+  std::int32_t a0 = -1;  // before the first pixel: an imaginary white
+  int colour = 0;        // of a0
+  std::size_t ia = 0, kf = 0;
+  for (;;) {
+    while (line[ia] <= a0) ++ia;
+    const std::int32_t a1 = line[ia];
+    while (reference[kf] <= a0) ++kf;
+    const std::size_t kb = kf + ((kf & 1) != static_cast<std::size_t>(colour));
+    const std::int32_t b1 = reference[kb];
+    const std::int32_t b2 = b1 < width ? reference[kb + 1] : width;
+    if (b2 < a1) {
+      writer.Put(kPassCode);
+      a0 = b2;
+    } else if (const std::int32_t d = a1 - b1; d < -3 || d > 3) {
+      const std::int32_t a2 = a1 < width ? line[ia + 1] : width;
+      writer.Put(kHorizontalCode);
+      PutRun(writer, a1 - std::max(a0, 0), colour != 0);
+      PutRun(writer, a2 - a1, colour == 0);
+      a0 = a2;
+    } else {
+      writer.Put(kVerticalCodes[d + 3]);
+      a0 = a1;
+      colour ^= 1;
+    }
+    if (a0 >= width) break;
+  }
+}
 
-std::vector<std::uint8_t> EncodeG4Strip(const std::uint8_t* rows, std::size_t stride,
-                                        std::int32_t width, std::int32_t height,
-                                        std::uint8_t whiteBit) {
+template <typename EncodeOneRow>
+std::vector<std::uint8_t> EncodeStrip(const std::uint8_t* rows, std::size_t stride,
+                                      std::int32_t width, std::int32_t height,
+                                      std::uint8_t whiteBit, EncodeOneRow encodeRow) {
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(height) * 16 + 16);
   BitWriter writer(out);
   PaddedRow reference(width), line(width);
   for (std::int32_t y = 0; y < height; ++y) {
     line.Fill(rows + static_cast<std::size_t>(y) * stride, whiteBit);
-    EncodeRow(writer, line, reference, width);
+    encodeRow(writer, line, reference);
     line.Swap(reference);
   }
   writer.Put(kEndOfLine);
   writer.Put(kEndOfLine);
   writer.Flush();
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeG4Strip(const std::uint8_t* rows, std::size_t stride,
+                                        std::int32_t width, std::int32_t height,
+                                        std::uint8_t whiteBit) {
+  // The reference row's list is the one made for the row before.
+  const std::size_t room = static_cast<std::size_t>(width) + 3;
+  std::vector<std::int32_t> referenceChanges(room, width), lineChanges(room, width);
+  return EncodeStrip(rows, stride, width, height, whiteBit,
+                     [&](BitWriter& writer, const PaddedRow& line, const PaddedRow&) {
+                       line.CollectChanges(lineChanges.data());
+                       EncodeRowFromChanges(writer, lineChanges.data(), referenceChanges.data(),
+                                            width);
+                       referenceChanges.swap(lineChanges);
+                     });
+}
+
+std::vector<std::uint8_t> EncodeG4StripPlain(const std::uint8_t* rows, std::size_t stride,
+                                             std::int32_t width, std::int32_t height,
+                                             std::uint8_t whiteBit) {
+  return EncodeStrip(rows, stride, width, height, whiteBit,
+                     [width](BitWriter& writer, const PaddedRow& line, const PaddedRow& reference) {
+                       EncodeRow(writer, line, reference, width);
+                     });
 }
 
 bool DecodeG4Strip(const std::uint8_t* data, std::size_t size, const G4Rows& rows) {

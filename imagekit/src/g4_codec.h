@@ -27,6 +27,12 @@ std::vector<std::uint8_t> EncodeG4Strip(const std::uint8_t* rows, std::size_t st
                                         std::int32_t width, std::int32_t height,
                                         std::uint8_t whiteBit);
 
+// The same strip found pixel by pixel along both rows at every step, the
+// way libtiff's encoder goes: the reference for EncodeG4Strip.
+std::vector<std::uint8_t> EncodeG4StripPlain(const std::uint8_t* rows, std::size_t stride,
+                                             std::int32_t width, std::int32_t height,
+                                             std::uint8_t whiteBit);
+
 // Decodes one G4 strip into `rows` (black = 1). Every row must be coded in
 // full with codes that end exactly at the row's width; an unknown code, an
 // end-of-line or extension code before the last row, a run past the row end,

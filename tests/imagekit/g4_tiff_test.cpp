@@ -224,6 +224,26 @@ TEST(G4Tiff, DeclinesImagesItDoesNotWrite) {
   EXPECT_FALSE(detail::EncodeG4Tiff(Image{}));
 }
 
+// The encoder that steps along lists of changes against the one that scans
+// the pixels, on random images of every shape and both bit senses.
+TEST(G4Codec, ListEncoderGivesThePlainEncodersStrips) {
+  std::mt19937 random(13);
+  for (const Shape& shape : kShapes) {
+    for (int round = 0; round < 3; ++round) {
+      const Image image =
+          FormLikeImage(random, shape.width, shape.height, 0.2 * round + shape.noise, shape.repeat);
+      for (const std::uint8_t whiteBit : {0, 1}) {
+        const auto stride = static_cast<std::size_t>(image.stride);
+        ASSERT_EQ(
+            detail::EncodeG4Strip(image.pixels.data(), stride, image.width, image.height, whiteBit),
+            detail::EncodeG4StripPlain(image.pixels.data(), stride, image.width, image.height,
+                                       whiteBit))
+            << shape.width << " x " << shape.height << ", round " << round;
+      }
+    }
+  }
+}
+
 // The codec alone: a strip decodes back to its rows, and the end of the
 // data in the middle of a row is refused.
 TEST(G4Codec, RoundTripsAndRefusesTruncatedStrips) {
