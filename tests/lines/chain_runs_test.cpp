@@ -72,6 +72,12 @@ TEST(ChainRuns, RowMeasurementEqualsTheColumnsMeasuredOneByOne) {
       if (!measured) {
         EXPECT_EQ(thickness, 5);
         EXPECT_EQ(ink, 7);
+        std::int64_t heights = 5;
+        const bool inMap = r >= 0 && r < map.height && c0 >= 0 && c1 < 8 * map.stride;
+        EXPECT_EQ(MeasureRowHeights(map, r, c0, c1, heights), inMap);
+        if (!inMap) {
+          EXPECT_EQ(heights, 5);
+        }
         continue;
       }
       for (std::int32_t c = c0; c <= c1; ++c) {
@@ -79,6 +85,9 @@ TEST(ChainRuns, RowMeasurementEqualsTheColumnsMeasuredOneByOne) {
       }
       ASSERT_EQ(thickness, plainThickness) << "row " << r << " columns " << c0 << ".." << c1;
       ASSERT_EQ(ink, plainInk) << "row " << r << " columns " << c0 << ".." << c1;
+      std::int64_t heights = 5;
+      ASSERT_TRUE(MeasureRowHeights(map, r, c0, c1, heights));
+      ASSERT_EQ(heights, plainThickness) << "row " << r << " columns " << c0 << ".." << c1;
     }
   }
 }

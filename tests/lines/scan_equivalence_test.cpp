@@ -116,11 +116,16 @@ TEST(ScanEquivalence, TracingGivesTheSameResultWithEitherScan) {
     params.touchLength = static_cast<std::int32_t>(random() % 4);
     params.minLineLength = static_cast<std::int32_t>(1 + random() % 4);
     params.recordShortPieces = static_cast<std::int32_t>(random() % 2);
+    params.densityThreshold = static_cast<std::int32_t>(7 + random() % 3);
     auto fast = TraceWith(image, params, ScanMode::kWordSkipping);
     auto plain = TraceWith(image, params, ScanMode::kBitByBit);
     const std::vector<LineInfo> lines = testing::Lines(fast->segmentList);
     ASSERT_EQ(lines, testing::Lines(plain->segmentList)) << "round " << round;
     ASSERT_EQ(fast->transitionMap.pixels, plain->transitionMap.pixels) << "round " << round;
+    // The whole stage, which takes the runs of a full-byte map as full.
+    const auto stage = testing::Detect(image, params);
+    ASSERT_EQ(testing::Lines(stage->segmentList), lines) << "round " << round;
+    ASSERT_EQ(stage->transitionMap.pixels, plain->transitionMap.pixels) << "round " << round;
     linesSeen += lines.size();
   }
   EXPECT_GT(linesSeen, 100u);  // the pages do hold lines

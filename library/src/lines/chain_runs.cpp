@@ -148,6 +148,28 @@ bool MeasureRow(const BitPlane& transitions, const BitPlane& workImage, std::int
   return true;
 }
 
+bool MeasureRowHeights(const BitPlane& transitions, std::int32_t r, std::int32_t c0,
+                       std::int32_t c1, std::int64_t& thicknessSum) {
+  if (r < 0 || r >= transitions.height || c0 < 0 || c0 > c1 || c1 >= 8 * transitions.stride) {
+    return false;
+  }
+  const std::ptrdiff_t stride = transitions.stride;
+  const std::int32_t rowsBelow = transitions.height - 1 - r;
+  std::int64_t thickness = 0;
+  for (std::int32_t b = c0 >> 3; b <= c1 >> 3; ++b) {
+    const std::int32_t from = std::max(c0, 8 * b), to = std::min(c1, 8 * b + 7);
+    auto active = static_cast<std::uint8_t>((0xFFu >> (from & 7)) & (0xFFu << (7 - (to & 7))));
+    const std::uint8_t* mapByte = transitions.pixels.data() + ByteIndex(transitions, r, b);
+    for (std::int32_t i = 1; active != 0 && i <= rowsBelow; ++i) {
+      mapByte += stride;
+      thickness += InkPixels(active);  // one row more for every column still walking
+      active = static_cast<std::uint8_t>(active & ~*mapByte);
+    }
+  }
+  thicknessSum += thickness;
+  return true;
+}
+
 void ClearRowStretch(BitPlane& plane, std::int32_t r, std::int32_t c0, std::int32_t c1) {
   if (r < 0 || r >= plane.height) return;
   const std::int32_t from = std::max(c0, 0), to = std::min(c1, 8 * plane.stride - 1);

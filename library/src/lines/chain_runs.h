@@ -35,6 +35,12 @@ void MeasurePosition(const BitPlane& transitions, const BitPlane& workImage, std
 bool MeasureRow(const BitPlane& transitions, const BitPlane& workImage, std::int32_t r,
                 std::int32_t c0, std::int32_t c1, std::int64_t& thicknessSum, std::int64_t& inkSum);
 
+// The thickness part of MeasureRow alone: the run heights of the columns
+// c0 .. c1 of row r, added to `thicknessSum`. False, with nothing added,
+// unless the row and the columns lie inside the TransitionMap.
+bool MeasureRowHeights(const BitPlane& transitions, std::int32_t r, std::int32_t c0,
+                       std::int32_t c1, std::int64_t& thicknessSum);
+
 // Clears the positions c0 .. c1 of row r that lie inside the plane.
 void ClearRowStretch(BitPlane& plane, std::int32_t r, std::int32_t c0, std::int32_t c1);
 

@@ -5,6 +5,7 @@
 #include "engine/pipeline.h"
 #include "lines/evidence_maps.h"
 #include "lines/lines.h"
+#include "lines/segment_tracing.h"
 
 namespace ostrel::engine {
 
@@ -42,7 +43,13 @@ int BuildLineEvidence(EngineState& state, const BitPlane& workImage) {
   }
   ReleasePlane(reducedMap);
 
-  TraceLineSegments(state, workImage);
+  // With a threshold of 8 or more the maps mark full bytes only, and every
+  // run that tracing measures covers full bytes.
+  constexpr std::int32_t kFullByteThreshold = 8;
+  TraceLineSegmentsUsing(state, workImage, ScanMode::kWordSkipping,
+                         state.params.densityThreshold >= kFullByteThreshold
+                             ? MapOrigin::kFullBytesOfImage
+                             : MapOrigin::kAny);
   return 0;
 }
 

@@ -22,6 +22,7 @@ namespace {
 constexpr std::int32_t kSolidDensity = 80;  // percent: SolidLine from here on
 constexpr std::int32_t kTouchRows = 4;      // rows rightY .. rightY + 3 of the touch test
 constexpr std::uint8_t kSolidByte = 0xFF;   // eight ink pixels
+constexpr std::int64_t kFullByteInk = 8;    // ink pixels of a full byte
 
 // A chain of map columns leftColumn .. rightColumn with its measurements.
 struct Chain {
@@ -34,7 +35,8 @@ struct Chain {
 
 class SegmentTracer {
  public:
-  SegmentTracer(EngineState& state, const BitPlane& workImage, BitPlane& workingCopy, ScanMode mode)
+  SegmentTracer(EngineState& state, const BitPlane& workImage, BitPlane& workingCopy, ScanMode mode,
+                MapOrigin origin)
       : state_(state),
         params_(state.params),
         work_(workImage),
@@ -42,6 +44,7 @@ class SegmentTracer {
         copy_(workingCopy),
         mode_(mode),
         fastAccess_(mode == ScanMode::kWordSkipping),
+        fullBytes_(fastAccess_ && origin == MapOrigin::kFullBytesOfImage),
         neighbours_(workingCopy) {}
 
   // Pass 1: pairs every top with its bottom, drops isolated and too tall runs.
@@ -152,6 +155,12 @@ class SegmentTracer {
   // their heights to the thickness sum and the ink of their WorkImage bytes
   // to the ink sum.
   void Measure(std::int32_t r, std::int32_t c0, std::int32_t c1, Chain& chain) const {
+    std::int64_t heights = 0;
+    if (fullBytes_ && MeasureRowHeights(transitions_, r, c0, c1, heights)) {
+      chain.thicknessSum += heights;
+      chain.inkSum += kFullByteInk * heights;  // eight ink pixels in every byte of a run
+      return;
+    }
     if (fastAccess_ &&
         MeasureRow(transitions_, work_, r, c0, c1, chain.thicknessSum, chain.inkSum)) {
       return;
@@ -307,6 +316,7 @@ class SegmentTracer {
   BitPlane& copy_;
   ScanMode mode_;
   bool fastAccess_;
+  bool fullBytes_;  // runs cover full WorkImage bytes only
   NeighbourReader neighbours_;
 };
 
@@ -317,7 +327,8 @@ void ClearNextBitBelow(BitPlane& plane, std::int32_t r, std::int32_t c) {
   if (run.found) ClearBit(plane, c, r + run.height);
 }
 
-int TraceLineSegmentsUsing(EngineState& state, const BitPlane& workImage, ScanMode mode) {
+int TraceLineSegmentsUsing(EngineState& state, const BitPlane& workImage, ScanMode mode,
+                           MapOrigin origin) {
   if (state.transitionMap.empty()) return 1;
   BitPlane workingCopy;
   if (!TryCopy(workingCopy.pixels, state.transitionMap.pixels, state.allocation)) return 1;
@@ -327,7 +338,7 @@ int TraceLineSegmentsUsing(EngineState& state, const BitPlane& workImage, ScanMo
   workingCopy.stride = state.transitionMap.stride;
   workingCopy.rowCount = state.transitionMap.rowCount;
 
-  SegmentTracer tracer(state, workImage, workingCopy, mode);
+  SegmentTracer tracer(state, workImage, workingCopy, mode, origin);
   tracer.PairAndClean();
   const bool complete = tracer.TraceChains();
 
