@@ -11,6 +11,8 @@
 //    TransitionMap shows the same run for a whole map byte, eight columns
 //    are decided from one map byte and cleared eight bytes to a word.
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "erase/line_rules.h"
@@ -150,16 +152,13 @@ inline std::int32_t FollowTopEdgeFast(const WalkPlanes& planes, std::int32_t row
 
 constexpr std::int32_t kWordBytes = 8;
 
-// What EraseColumnInside does from the first row to the columns among the
-// eight bytes from c whose byte above that row is clear: rows firstRow to
-// lastRow cleared, and rule B of the last row on the row below. `columns`
-// holds 0xFF for each such column, in memory order.
+// What the rules do from the first row on to those of the eight columns from
+// c whose byte above that row is clear (ClearColumnFrom for each): rows
+// firstRow to lastRow cleared, and rule B of the last row on the row below.
+// `columns` holds 0xFF in the bytes of those columns, in memory order.
 void ClearColumnsBelowClearBytes(const ByteView& bytes, const LineWalk& walk, std::int32_t firstRow,
-                                 std::int32_t lastRow, std::int32_t c,
-                                 const std::uint8_t (&columns)[kWordBytes]) {
-  std::uint64_t cleared;
-  std::memcpy(&cleared, columns, sizeof cleared);
-  const std::uint64_t keep = ~cleared;
+                                 std::int32_t lastRow, std::int32_t c, std::uint64_t columns) {
+  const std::uint64_t keep = ~columns;
   for (std::int32_t y = firstRow; y <= lastRow; ++y) {
     bytes.SetEightBytes(y, c, bytes.EightBytes(y, c) & keep);
   }
@@ -168,6 +167,21 @@ void ClearColumnsBelowClearBytes(const ByteView& bytes, const LineWalk& walk, st
         lastRow + 1, c,
         bytes.EightBytes(lastRow + 1, c) & (keep | bytes.EightBytes(lastRow + 2, c)));
   }
+}
+
+// Words whose bytes 0 to k - 1 in memory order are 0xFF and the others 0, for
+// k from 0 to 8: the columns c to c + k - 1 of an eight-byte word from c.
+const std::array<std::uint64_t, kWordBytes + 1>& LeadingColumns() {
+  static const std::array<std::uint64_t, kWordBytes + 1> masks = [] {
+    std::array<std::uint64_t, kWordBytes + 1> words{};
+    for (std::int32_t k = 0; k <= kWordBytes; ++k) {
+      std::uint8_t leading[kWordBytes] = {};
+      std::memset(leading, 0xFF, static_cast<std::size_t>(k));
+      std::memcpy(&words[static_cast<std::size_t>(k)], leading, sizeof leading);
+    }
+    return words;
+  }();
+  return masks;
 }
 
 // Columns c to c + 7 (one map byte, c a multiple of 8, none of them an end
@@ -212,33 +226,32 @@ bool EraseEightColumnsAtOnce(const WalkPlanes& planes, const LineWalk& walk, std
   const std::int32_t lastRow = row + runLength + 1;
   if (lastRow + 2 >= planes.height || c + 8 >= planes.stride) return false;
   const ByteView& bytes = planes.direct.image;
-  std::uint8_t above[kWordBytes];
   const std::uint64_t aboveWord = bytes.EightBytes(row, c);
+  const auto& leading = LeadingColumns();
   if (aboveWord == 0) {
-    const std::uint8_t allColumns[kWordBytes] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    ClearColumnsBelowClearBytes(bytes, walk, firstRow, lastRow, c, allColumns);
+    ClearColumnsBelowClearBytes(bytes, walk, firstRow, lastRow, c, leading[kWordBytes]);
     return true;
   }
   // Columns with ink above are erased one by one; the clear ones between
   // them go together, after the column to their left and before the one to
   // their right, as the walk would take them.
+  std::uint8_t above[kWordBytes];
   std::memcpy(above, &aboveWord, sizeof above);
-  std::uint8_t pending[kWordBytes] = {};
-  bool anyPending = false;
+  std::int32_t pendingFrom = 0;  // the first column not yet erased
   for (std::int32_t k = 0; k < kWordBytes; ++k) {
-    if (above[k] == 0) {
-      pending[k] = 0xFF;
-      anyPending = true;
-      continue;
-    }
-    if (anyPending) {
-      ClearColumnsBelowClearBytes(bytes, walk, firstRow, lastRow, c, pending);
-      std::memset(pending, 0, sizeof pending);
-      anyPending = false;
+    if (above[k] == 0) continue;
+    if (pendingFrom < k) {
+      ClearColumnsBelowClearBytes(
+          bytes, walk, firstRow, lastRow, c,
+          leading[static_cast<std::size_t>(k)] & ~leading[static_cast<std::size_t>(pendingFrom)]);
     }
     EraseInteriorColumn(planes.direct, walk, firstRow, lastRow, c + k);
+    pendingFrom = k + 1;
   }
-  if (anyPending) ClearColumnsBelowClearBytes(bytes, walk, firstRow, lastRow, c, pending);
+  if (pendingFrom < kWordBytes) {
+    ClearColumnsBelowClearBytes(bytes, walk, firstRow, lastRow, c,
+                                ~leading[static_cast<std::size_t>(pendingFrom)]);
+  }
   return true;
 }
 
