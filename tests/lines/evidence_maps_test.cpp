@@ -174,6 +174,11 @@ TEST(EvidenceMaps, FastBuildersMatchThePlainOnes) {
         const auto pick = random() % 10;
         byte = pick < 4 ? 0 : pick < 7 ? 0xFF : static_cast<std::uint8_t>(random());
       }
+      // Some rows with one full byte only, as most rows of a page hold none.
+      for (std::int32_t r = 0; r < height; r += 2) {
+        for (std::int32_t c = 0; c < stride; ++c) ByteAt(work, r, c) = 0;
+        ByteAt(work, r, static_cast<std::int32_t>(random() % stride)) = 0xFF;
+      }
       for (std::int32_t threshold = -1; threshold <= 9; ++threshold) {
         BitPlane fast, plain;
         ASSERT_TRUE(BuildReducedMap(work, threshold, fast, guard));
