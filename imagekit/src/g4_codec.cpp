@@ -308,14 +308,16 @@ bool DecodeRow(BitReader& reader, const std::int32_t* reference, std::int32_t* c
       a0 = a1;
       colour ^= 1;
     } else {
+      // Runs past the row end are refused before they are added up.
       const std::int32_t first = ReadRun(reader, colour ? tables.black : tables.white);
-      if (first < 0) return false;
+      if (first < 0 || first > width - start) return false;
+      const std::int32_t a1 = start + first;
       const std::int32_t second = ReadRun(reader, colour ? tables.white : tables.black);
-      if (second < 0) return false;
-      const std::int32_t a1 = start + first, a2 = a1 + second;
+      if (second < 0 || second > width - a1) return false;
+      const std::int32_t a2 = a1 + second;
       // A run of 0 only where the encoder writes one: first at the row start,
       // second at the row end.
-      if ((first == 0 && a0 >= 0) || (second == 0 && a2 != width) || a2 > width) return false;
+      if ((first == 0 && a0 >= 0) || (second == 0 && a2 != width)) return false;
       SetBlack(row, colour ? start : a1, colour ? a1 : a2);
       if (a1 < width) changes[count++] = a1;
       if (a2 < width) changes[count++] = a2;
