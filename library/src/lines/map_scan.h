@@ -10,8 +10,9 @@
 namespace ostrel::engine {
 
 enum class ScanMode {
-  kWordSkipping,  // skips empty 64-bit words of the map (and, in tracing,
-                  // reads neighbours without bounds checks where it may)
+  kWordSkipping,  // skips empty blocks of the map; tracing also works a map
+                  // byte or a stretch of a row at a time and reads
+                  // neighbours without bounds checks where it may
   kBitByBit,      // tests every position with checked reads: the reference
 };
 
