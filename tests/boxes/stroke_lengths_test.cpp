@@ -61,7 +61,7 @@ TEST(MeasureStrokes, ByteWiseGivesTheLengthsOfTheColumnWalk) {
       const double slope =
           SlopeOfAngle(LineAngle(line.rightY - line.leftY, line.rightX - line.leftX + 1));
       const auto size = static_cast<std::size_t>(window.columnCount);
-      std::vector<std::int32_t> up(size, -1), down(size, -1);
+      std::vector<std::int32_t> up(size, 0), down(size, 0);  // as the scan allocates them
       std::vector<std::int32_t> upPlain(size, -2), downPlain(size, -2);
       MeasureStrokes(plane, line, window, slope, up, down);
       MeasureStrokesByColumn(plane, line, window, slope, upPlain, downPlain);

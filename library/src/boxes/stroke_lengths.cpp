@@ -1,6 +1,5 @@
 #include "boxes/stroke_lengths.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -230,11 +229,7 @@ inline void MeasureByte(const BitPlane& workImage, std::int32_t byteColumn,
                         const ScanStartRows& start, const StrokeCandidates& candidates,
                         std::int32_t firstJ, std::vector<std::int32_t>& up,
                         std::vector<std::int32_t>& down) {
-  if ((candidates.up | candidates.down) == 0) {  // the common case: no stroke here
-    std::fill_n(up.begin() + firstJ, 8, 0);
-    std::fill_n(down.begin() + firstJ, 8, 0);
-    return;
-  }
+  if ((candidates.up | candidates.down) == 0) return;  // the common case: no stroke here
   const ByteLengths upLengths = WalkUpTogether(workImage, byteColumn, start.up, candidates.up);
   const ByteLengths downLengths =
       WalkDownTogether(workImage, byteColumn, start.down, candidates.down);
@@ -268,10 +263,7 @@ void MeasureStrokes(const BitPlane& workImage, const LineSegment& line, const Ti
                       {candidates.up[k], candidates.down[k]},
                       firstJ + 8 * static_cast<std::int32_t>(k), up, down);
         }
-      } else {  // the common case: no stroke in all 64 columns
-        std::fill_n(up.begin() + firstJ, 64, 0);
-        std::fill_n(down.begin() + firstJ, 64, 0);
-      }
+      }  // else the common case: no stroke in all 64 columns
       firstJ += 64;
       continue;
     }

@@ -11,9 +11,10 @@
 
 namespace ostrel::engine {
 
-// Fills up[j] and down[j] for every column j of `window` along `line`, whose
+// Stores up[j] and down[j] for every column j of `window` along `line`, whose
 // scan steps `slope` rows per column. Both vectors need window.columnCount
-// entries. Decides eight columns at once where a few whole-byte ANDs show
+// entries, all 0 on entry: columns found without a stroke may be left
+// unwritten. Decides eight columns at once where a few whole-byte ANDs show
 // that no column of the byte holds a stroke longer than 10 rows (sixty-four
 // at once, by whole words, where the start rows stay the same), walks the
 // candidate columns of a byte together, and the other columns with a moving

@@ -16,8 +16,9 @@ namespace ostrel::engine {
 namespace {
 
 // The four working arrays of one line's scan. The length arrays are zero-
-// filled; the run buffers only get room for their runs, since runs are
-// appended and nothing reads an entry that was not written.
+// filled, so MeasureStrokes need not store the zeros of stroke-free columns;
+// the run buffers only get room for their runs, since runs are appended and
+// nothing reads an entry that was not written.
 struct WorkingArrays {
   std::vector<std::int32_t> upLengths;
   std::vector<std::int32_t> downLengths;
