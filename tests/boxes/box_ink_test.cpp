@@ -50,6 +50,20 @@ TEST(BoxInk, ByteWiseCountEqualsThePixelCountOnRandomImages) {
   }
 }
 
+// All ink: every byte lane is full over 31 rows, the most the lane sums hold.
+TEST(BoxInk, ByteWiseCountOfAllInkFillsTheLanesWithoutOverflow) {
+  MonoImage image = testing::BlankImage(320, 70);
+  testing::FillRect(image, 0, 0, 319, 69);
+  const BitPlane plane = testing::ToPlane(image);
+  for (const std::int32_t width : {8, 64, 65, 200, 256, 257}) {
+    for (const std::int32_t rows : {1, 30, 31, 32, 62, 69}) {
+      const BoxInk fast = CountBoxInk(plane, 0, width, 69, rows);
+      EXPECT_EQ(fast.total, static_cast<std::int64_t>(width) * rows);
+      EXPECT_EQ(fast.ink, fast.total) << width << " x " << rows;
+    }
+  }
+}
+
 // Every counting method this processor can run.
 std::vector<InkCountMethod> SupportedMethods() {
   std::vector<InkCountMethod> methods;
