@@ -130,9 +130,11 @@ std::int32_t WalkDown(const BitPlane& workImage, std::int32_t x, std::int32_t st
   return length;
 }
 
-// Stroke lengths of several columns of one byte that share their start row,
-// walked together a row at a time: lengths[i] for the column of mask 0x80 >> i.
-using ByteLengths = std::array<std::int32_t, 8>;
+// Stores the length of window column j when it is kept; a dropped stroke
+// leaves the 0 the column holds.
+void StoreIfKept(std::vector<std::int32_t>& lengths, std::int32_t j, std::int32_t length) {
+  if (length > kMaxDroppedStrokeLength) lengths[static_cast<std::size_t>(j)] = length;
+}
 
 // Calls `visit(i)` for each set bit of `bits`, i = 0 for mask 0x80.
 template <typename Visit>
@@ -156,14 +158,15 @@ std::uint32_t BytesOfRowsAnded(const ConstByteView& bytes, std::int32_t r, std::
   return all;
 }
 
-// WalkUp for every column of `columns` at once. A column skips white rows
-// from `startRow` (at most five, row `startRow - 5` the last one tested),
-// counts from its first ink row, and stops at a white row or at row 0.
-ByteLengths WalkUpTogether(const BitPlane& workImage, std::int32_t byteColumn,
-                           std::int32_t startRow, std::uint8_t columns) {
+// WalkUp for every column of `columns` at once, the eight columns of byte
+// `byteColumn` being window columns firstJ to firstJ + 7: stores the kept
+// lengths. A column skips white rows from `startRow` (at most five, row
+// `startRow - 5` the last one tested), counts from its first ink row, and
+// stops at a white row or at row 0.
+void WalkUpTogether(const BitPlane& workImage, std::int32_t byteColumn, std::int32_t startRow,
+                    std::uint8_t columns, std::int32_t firstJ, std::vector<std::int32_t>& up) {
   const ConstByteView bytes(workImage);
-  ByteLengths lengths{};
-  ByteLengths countFrom{};
+  std::array<std::int32_t, 8> countFrom{};  // first counted row of column i (mask 0x80 >> i)
   std::uint32_t skipping = columns;
   std::uint32_t counting = 0;
   const std::int32_t lastSkipRow = startRow - kMaxSkippedWhiteRows;
@@ -180,24 +183,22 @@ ByteLengths WalkUpTogether(const BitPlane& workImage, std::int32_t byteColumn,
     }
     if (r == 0) break;
     const std::uint32_t ink = ByteAt(workImage, r, byteColumn);
-    ForEachColumn(counting & ~ink, [&](int i) { lengths[i] = countFrom[i] - r; });
+    ForEachColumn(counting & ~ink, [&](int i) { StoreIfKept(up, firstJ + i, countFrom[i] - r); });
     const std::uint32_t starting = skipping & ink;
     ForEachColumn(starting, [&](int i) { countFrom[i] = r; });
     counting = (counting & ink) | starting;
     skipping &= ~ink;
     if (r == lastSkipRow) skipping = 0;
   }
-  ForEachColumn(counting, [&](int i) { lengths[i] = countFrom[i] - r; });
-  return lengths;
+  ForEachColumn(counting, [&](int i) { StoreIfKept(up, firstJ + i, countFrom[i] - r); });
 }
 
 // WalkDown for every column of `columns` at once, likewise downward to the
 // image's last row.
-ByteLengths WalkDownTogether(const BitPlane& workImage, std::int32_t byteColumn,
-                             std::int32_t startRow, std::uint8_t columns) {
+void WalkDownTogether(const BitPlane& workImage, std::int32_t byteColumn, std::int32_t startRow,
+                      std::uint8_t columns, std::int32_t firstJ, std::vector<std::int32_t>& down) {
   const ConstByteView bytes(workImage);
-  ByteLengths lengths{};
-  ByteLengths countFrom{};
+  std::array<std::int32_t, 8> countFrom{};
   std::uint32_t skipping = columns;
   std::uint32_t counting = 0;
   const std::int32_t lastSkipRow = startRow + kMaxSkippedWhiteRows;
@@ -212,15 +213,14 @@ ByteLengths WalkDownTogether(const BitPlane& workImage, std::int32_t byteColumn,
     }
     if (r == workImage.height) break;
     const std::uint32_t ink = ByteAt(workImage, r, byteColumn);
-    ForEachColumn(counting & ~ink, [&](int i) { lengths[i] = r - countFrom[i]; });
+    ForEachColumn(counting & ~ink, [&](int i) { StoreIfKept(down, firstJ + i, r - countFrom[i]); });
     const std::uint32_t starting = skipping & ink;
     ForEachColumn(starting, [&](int i) { countFrom[i] = r; });
     counting = (counting & ink) | starting;
     skipping &= ~ink;
     if (r == lastSkipRow) skipping = 0;
   }
-  ForEachColumn(counting, [&](int i) { lengths[i] = r - countFrom[i]; });
-  return lengths;
+  ForEachColumn(counting, [&](int i) { StoreIfKept(down, firstJ + i, r - countFrom[i]); });
 }
 
 // Lengths of the eight columns of one byte from window column firstJ on,
@@ -229,14 +229,11 @@ inline void MeasureByte(const BitPlane& workImage, std::int32_t byteColumn,
                         const ScanStartRows& start, const StrokeCandidates& candidates,
                         std::int32_t firstJ, std::vector<std::int32_t>& up,
                         std::vector<std::int32_t>& down) {
-  if ((candidates.up | candidates.down) == 0) return;  // the common case: no stroke here
-  const ByteLengths upLengths = WalkUpTogether(workImage, byteColumn, start.up, candidates.up);
-  const ByteLengths downLengths =
-      WalkDownTogether(workImage, byteColumn, start.down, candidates.down);
-  for (std::int32_t bit = 0; bit < 8; ++bit) {
-    const auto at = static_cast<std::size_t>(firstJ + bit);
-    up[at] = KeptOrZero(upLengths[static_cast<std::size_t>(bit)]);
-    down[at] = KeptOrZero(downLengths[static_cast<std::size_t>(bit)]);
+  // The common case, no stroke here, leaves the zeros.
+  if (candidates.up != 0)
+    WalkUpTogether(workImage, byteColumn, start.up, candidates.up, firstJ, up);
+  if (candidates.down != 0) {
+    WalkDownTogether(workImage, byteColumn, start.down, candidates.down, firstJ, down);
   }
 }
 
