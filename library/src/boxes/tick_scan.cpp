@@ -126,21 +126,6 @@ TickWindow AnalysisWindow(const BitPlane& workImage, const LineSegment& line) {
   return window;
 }
 
-ScanStartRows StartRows(std::int32_t height, std::int32_t leftY, std::int32_t offset,
-                        std::int32_t thickness) {
-  ScanStartRows start;
-  start.up = leftY + offset + 2;
-  if (start.up >= height) {
-    start.up = height - 1;
-  } else if (start.up < 0) {
-    start.up = 1;  // row 1, not row 0: the upward count never reaches row 0
-  }
-  start.down = start.up + thickness - 4;
-  if (start.down >= height) start.down = height - 1;
-  if (start.down < 0) start.down = 0;
-  return start;
-}
-
 std::int32_t UpLength(const BitPlane& workImage, std::int32_t x, std::int32_t startRow) {
   std::int32_t r = startRow;
   for (std::int32_t skipped = 0;

@@ -44,8 +44,20 @@ struct ScanStartRows {
 // Start rows for a column `offset` rows below the line's left end, in an
 // image of `height` rows: up = leftY + offset + 2 (H - 1 at most, 1 when
 // negative), down = up + thickness - 4 (H - 1 at most, 0 when negative).
-ScanStartRows StartRows(std::int32_t height, std::int32_t leftY, std::int32_t offset,
-                        std::int32_t thickness);
+inline ScanStartRows StartRows(std::int32_t height, std::int32_t leftY, std::int32_t offset,
+                               std::int32_t thickness) {
+  ScanStartRows start;
+  start.up = leftY + offset + 2;
+  if (start.up >= height) {
+    start.up = height - 1;
+  } else if (start.up < 0) {
+    start.up = 1;  // row 1, not row 0: the upward count never reaches row 0
+  }
+  start.down = start.up + thickness - 4;
+  if (start.down >= height) start.down = height - 1;
+  if (start.down < 0) start.down = 0;
+  return start;
+}
 
 // Ink rows counted upward from `startRow` after up to 5 white rows; row 0 is
 // never counted.
