@@ -115,15 +115,14 @@ std::int64_t BandInk(const BitPlane& workImage, const InkArea& area, const SpanW
   return ink;
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define OSTREL_POPCOUNT_INSTRUCTION 1
+#ifdef OSTREL_POPCOUNT_INSTRUCTION
 // BandInk over the span's `Count` words with the processor's population
 // count, for any number of rows; only called where the processor has the
 // instruction.
 template <std::int32_t Count>
-__attribute__((target("popcnt"))) std::int64_t BandInkByPopCount(const BitPlane& workImage,
-                                                                 const SpanWords& words,
-                                                                 std::int32_t r0, std::int32_t r1) {
+OSTREL_POPCOUNT_TARGET std::int64_t BandInkByPopCount(const BitPlane& workImage,
+                                                      const SpanWords& words, std::int32_t r0,
+                                                      std::int32_t r1) {
   std::int64_t ink = 0;
   for (std::int32_t r = r0; r < r1; ++r) {
     for (std::int32_t w = 0; w < Count; ++w) {
@@ -134,9 +133,9 @@ __attribute__((target("popcnt"))) std::int64_t BandInkByPopCount(const BitPlane&
   return ink;
 }
 
-__attribute__((target("popcnt"))) std::int64_t BandInkByPopCount(const BitPlane& workImage,
-                                                                 const SpanWords& words,
-                                                                 std::int32_t r0, std::int32_t r1) {
+OSTREL_POPCOUNT_TARGET std::int64_t BandInkByPopCount(const BitPlane& workImage,
+                                                      const SpanWords& words, std::int32_t r0,
+                                                      std::int32_t r1) {
   static_assert(SpanWords::kMaxWords == 4, "one case per word count");
   switch (words.count) {
     case 1:
@@ -204,12 +203,7 @@ BoxInk CountBoxInk(const BitPlane& workImage, std::int32_t x0, std::int32_t x1, 
 
 bool IsInkCountMethodSupported(InkCountMethod method) {
   if (method == InkCountMethod::kByteLanes) return true;
-#ifdef OSTREL_POPCOUNT_INSTRUCTION
-  static const bool hasPopCount = __builtin_cpu_supports("popcnt");
-  return hasPopCount;
-#else
-  return false;
-#endif
+  return HasPopCountInstruction();
 }
 
 bool IsInkShareAbove(const BitPlane& workImage, std::int32_t x0, std::int32_t x1, std::int32_t y0,

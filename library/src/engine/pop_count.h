@@ -23,4 +23,21 @@ inline int InkPixels(std::uint8_t byte) {
   return kPopCountTable[byte];
 }
 
+// Code built for the processor's population-count instruction (marked
+// OSTREL_POPCOUNT_TARGET) exists on x86 with GCC or Clang, and may only run
+// where HasPopCountInstruction() says the processor has it.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define OSTREL_POPCOUNT_INSTRUCTION 1
+#define OSTREL_POPCOUNT_TARGET __attribute__((target("popcnt")))
+#endif
+
+inline bool HasPopCountInstruction() {
+#ifdef OSTREL_POPCOUNT_INSTRUCTION
+  static const bool has = __builtin_cpu_supports("popcnt");
+  return has;
+#else
+  return false;
+#endif
+}
+
 }  // namespace ostrel::engine

@@ -75,12 +75,11 @@ std::int64_t CountInkPortably(const std::vector<std::uint8_t>& bytes) {
   return ink;
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#ifdef OSTREL_POPCOUNT_INSTRUCTION
 // The same count with the processor's population-count instruction (without
 // it, std::popcount is a library call per word); only called where the
 // processor has the instruction.
-__attribute__((target("popcnt"))) std::int64_t CountInkByInstruction(
-    const std::vector<std::uint8_t>& bytes) {
+OSTREL_POPCOUNT_TARGET std::int64_t CountInkByInstruction(const std::vector<std::uint8_t>& bytes) {
   std::int64_t ink = 0;
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
@@ -92,15 +91,14 @@ __attribute__((target("popcnt"))) std::int64_t CountInkByInstruction(
   return ink;
 }
 
+#endif
+
 std::int64_t CountInk(const std::vector<std::uint8_t>& bytes) {
-  static const bool hasInstruction = __builtin_cpu_supports("popcnt");
-  return hasInstruction ? CountInkByInstruction(bytes) : CountInkPortably(bytes);
-}
-#else
-std::int64_t CountInk(const std::vector<std::uint8_t>& bytes) {
+#ifdef OSTREL_POPCOUNT_INSTRUCTION
+  if (engine::HasPopCountInstruction()) return CountInkByInstruction(bytes);
+#endif
   return CountInkPortably(bytes);
 }
-#endif
 
 RemovalOutcome Run(const MonoImage& image, const RemovalOptions& options) {
   RemovalOutcome outcome;
