@@ -100,7 +100,7 @@ PixPtr ReadTiffPage(const std::uint8_t* data, std::size_t size, int page, std::s
 }
 
 PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::size_t size,
-                                bool allPages) {
+                                bool allPages, std::int64_t pagesByteBudget) {
   MessageCapture capture;
   const std::string wrongFormat = std::string("not a ") + FormatName(format) + " file";
   // The format probe reads a fixed number of bytes: give it a padded copy.
@@ -127,12 +127,18 @@ PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::si
       return result;
     }
     std::size_t offset = 0;
+    std::int64_t pagesBytes = 0;
     for (int page = 0;; ++page) {
       std::string error;
       PixPtr pix = ReadTiffPage(data, size, page, offset, error);
       if (!pix) return Failed(WithDetails(error, capture));
       Image image = ImageFromPix(pix.get(), error);
       if (!image.valid()) return Failed(error);
+      pagesBytes += static_cast<std::int64_t>(image.pixels.size());
+      if (pagesBytes > pagesByteBudget) {
+        return Failed("the pages up to page " + std::to_string(page + 1) + " hold more than " +
+                      std::to_string(pagesByteBudget) + " bytes of pixels, the limit for one file");
+      }
       result.pages.push_back(std::move(image));
       if (!allPages || offset == 0) break;
     }
@@ -194,7 +200,8 @@ const char* FormatName(Format format) {
   return "unknown";
 }
 
-PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, bool allPages) {
+PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, bool allPages,
+                     std::int64_t pagesByteBudget) {
   if (!data || size == 0) return Failed("the file is empty");
   switch (format) {
     case Format::kPng:
@@ -210,14 +217,14 @@ PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, 
     case Format::kBmp: {
       std::string error;
       if (!BmpSizeAllowed(data, size, error)) return Failed(error);
-      return DecodeWithLeptonica(format, data, size, allPages);
+      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget);
     }
     case Format::kGif:
     case Format::kTiff:
     case Format::kPnm:
     case Format::kJp2:
     case Format::kJpc:
-      return DecodeWithLeptonica(format, data, size, allPages);
+      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget);
     case Format::kIco:
       return DecodeWithMagickAs(format, "ICO", data, size);
     case Format::kTga:

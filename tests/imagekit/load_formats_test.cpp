@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "decode.h"
 #include "fixtures.h"
 #include "gtest/gtest.h"
 
@@ -165,6 +166,24 @@ TEST(LoadPages, MultiPageTiffGivesEveryPage) {
   const LoadResult first = LoadFromMemory(encoded.bytes.data(), encoded.bytes.size());
   ASSERT_TRUE(first.ok());
   EXPECT_EQ(first.image, loaded.pages[0]);
+}
+
+// A small file can declare many large pages: their pixels together have a
+// limit, and the file is refused with a clear text once its pages pass it.
+TEST(LoadPages, PagesOfOneFileHaveAByteBudget) {
+  std::vector<Image> pages(3, testing::PatternImage(1, 64, 10));  // 8 x 10 bytes each
+  const EncodeResult encoded = Encode(pages, OutputFormat::kTiffG4);
+  ASSERT_TRUE(encoded.error.empty()) << encoded.error;
+  const auto decode = [&](bool allPages, std::int64_t budget) {
+    return detail::DecodeAs(Format::kTiff, encoded.bytes.data(), encoded.bytes.size(), allPages,
+                            budget);
+  };
+  EXPECT_EQ(decode(true, 240).pages.size(), 3u);
+  const PagesResult refused = decode(true, 239);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_NE(refused.error.find("page 3"), std::string::npos) << refused.error;
+  EXPECT_NE(refused.error.find("239 bytes"), std::string::npos) << refused.error;
+  EXPECT_TRUE(decode(false, 80).ok());  // the first page alone fits
 }
 
 }  // namespace

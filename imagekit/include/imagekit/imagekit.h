@@ -75,6 +75,10 @@ struct Image {
 // with an error text before their pixels are decoded.
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 
+// Largest amount of decoded pixel data that the pages of one file may hold
+// together, in bytes: a small multi-page file can declare many large pages.
+inline constexpr std::int64_t kMaxPagesBytes = std::int64_t{1} << 31;
+
 struct LoadResult {
   Image image;        // valid() when loading succeeded
   std::string error;  // why it failed; empty on success
