@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "imagekit/imagekit.h"
+
 namespace ostrel::cli {
 namespace {
 
@@ -33,6 +35,7 @@ std::string Progress::Line() const {
 void Progress::Draw() {
   if (!enabled_) return;
   std::lock_guard<std::mutex> lock(mutex_);
+  const auto streams = imagekit::LockStandardStreams();
   std::fprintf(stderr, "\r\033[K%s", Line().c_str());
   std::fflush(stderr);
   drawn_ = true;
@@ -40,6 +43,7 @@ void Progress::Draw() {
 
 void Progress::Message(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
+  const auto streams = imagekit::LockStandardStreams();
   if (drawn_) std::fputs("\r\033[K", stderr);
   std::fprintf(stderr, "%s\n", text.c_str());
   if (drawn_) std::fputs(Line().c_str(), stderr);
@@ -50,6 +54,7 @@ void Progress::Finish() {
   if (!enabled_) return;
   Draw();
   std::lock_guard<std::mutex> lock(mutex_);
+  const auto streams = imagekit::LockStandardStreams();
   std::fputs("\n", stderr);
   std::fflush(stderr);
 }

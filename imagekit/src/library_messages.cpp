@@ -119,3 +119,11 @@ std::string WithDetails(const std::string& reason, const MessageCapture& capture
 }
 
 }  // namespace imagekit::detail
+
+namespace imagekit {
+
+std::unique_lock<std::mutex> LockStandardStreams() {
+  return std::unique_lock<std::mutex>(detail::gConsoleMutex);
+}
+
+}  // namespace imagekit

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -154,5 +155,12 @@ enum class Binarization {
 // Reduces to 1 bit with the chosen method (index 0 black, index 1 white). A
 // 1-bit image is returned as it is.
 LoadResult Binarize(const Image& image, Binarization method);
+
+// While a WMF file decodes, its library prints straight to the process's
+// standard output and error, so the layer redirects both for that moment to
+// catch the text. A program that writes to those streams on other threads
+// holds this lock for each write; otherwise its text could be caught instead
+// of shown.
+std::unique_lock<std::mutex> LockStandardStreams();
 
 }  // namespace imagekit
