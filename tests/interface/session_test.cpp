@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -187,6 +188,38 @@ TEST_F(Exports, NullSessionIsHarmless) {
   EXPECT_EQ(OSR_GetRemoveBoxesImage(nullptr), nullptr);
   OSR_Done(nullptr);
   EXPECT_EQ(OSR_DestroyRemoveBoxesImage(nullptr), nullptr);
+  gmem_free(input);
+}
+
+// Sessions are validated handles: an ended session, or a value OSR_Init never
+// handed out, is refused like a null one and nothing is read or written.
+TEST_F(Exports, EndedAndForeignSessionsAreRefused) {
+  GMEM_HANDLE input = MakeDib(PlainPage());
+  OSR_Session* session = OSR_Init();
+  ASSERT_EQ(OSR_Run(session, input, nullptr), OSR_OK);
+  GMEM_HANDLE result = OSR_GetRemoveBoxesImage(session);
+  OSR_Done(session);
+  EXPECT_EQ(OSR_Run(session, input, nullptr), OSR_NO_SESSION);
+  EXPECT_EQ(OSR_GetRemoveBoxesImage(session), nullptr);
+  OSR_Done(session);  // a second end does nothing
+  EXPECT_NE(gmem_lock(result), nullptr) << "the result outlives its session";
+  gmem_unlock(result);
+
+  // Zero-filled memory posing as a session, and a session's neighbours.
+  alignas(16) unsigned char foreign[256] = {};
+  auto* fake = reinterpret_cast<OSR_Session*>(foreign);
+  EXPECT_EQ(OSR_Run(fake, input, nullptr), OSR_NO_SESSION);
+  EXPECT_EQ(OSR_GetRemoveBoxesImage(fake), nullptr);
+  OSR_Done(fake);
+  for (unsigned char byte : foreign) ASSERT_EQ(byte, 0) << "foreign memory was written";
+  OSR_Session* live = OSR_Init();
+  auto* next = reinterpret_cast<OSR_Session*>(reinterpret_cast<std::uintptr_t>(live) + 1);
+  EXPECT_EQ(OSR_Run(next, input, nullptr), OSR_NO_SESSION);
+  EXPECT_EQ(OSR_Run(live, input, nullptr), OSR_OK) << "a live session still runs";
+  OSR_DestroyRemoveBoxesImage(OSR_GetRemoveBoxesImage(live));
+  OSR_Done(live);
+  EXPECT_EQ(gmem_unlock(input), -1) << "the input is left unlocked";
+  OSR_DestroyRemoveBoxesImage(result);
   gmem_free(input);
 }
 

@@ -51,7 +51,9 @@
 extern "C" {
 #endif
 
-/* Opaque removal session. */
+/* Opaque removal session. Its handle is validated on every call: a null
+ * handle, one OSR_Init did not hand out, or one whose session has ended is
+ * refused (OSR_NO_SESSION, null, nothing done) and touches no memory. */
 typedef struct OSR_Session OSR_Session;
 
 /* Result codes of OSR_Run. */
@@ -60,13 +62,14 @@ enum {
   OSR_NO_MEMORY = 1,  /* no memory for the working copy or the result */
   OSR_BAD_INPUT = 2,  /* the block cannot be locked, is too short, or is
                          not an uncompressed 1-bit DIB with biClrUsed 2 */
-  OSR_NO_SESSION = -1 /* the session argument is null */
+  OSR_NO_SESSION = -1 /* the session argument is null, unknown or ended */
 };
 
 /* A new, empty session, or null when memory cannot be had. */
 OSR_EXPORT OSR_Session* OSR_API OSR_Init(void);
 
-/* Ends the session; null does nothing. Neither the result block of the last
+/* Ends the session; a null, unknown or already ended handle does nothing.
+ * Neither the result block of the last
  * run nor the caller's input block is touched. */
 OSR_EXPORT void OSR_API OSR_Done(OSR_Session* session);
 
@@ -76,8 +79,9 @@ OSR_EXPORT void OSR_API OSR_Done(OSR_Session* session);
  * a non-zero code the session is empty. */
 OSR_EXPORT int32_t OSR_API OSR_Run(OSR_Session* session, GMEM_HANDLE dib, void* reserved);
 
-/* The result block of the session's last successful run, or null. Nothing is
- * allocated or transferred: call it any number of times. */
+/* The result block of the session's last successful run, or null (also for
+ * a null, unknown or ended session). Nothing is allocated or transferred:
+ * call it any number of times. */
 OSR_EXPORT GMEM_HANDLE OSR_API OSR_GetRemoveBoxesImage(OSR_Session* session);
 
 /* Frees a result block. Returns null when it was freed, and the handle itself

@@ -1,24 +1,27 @@
 // The five exported functions: a thin C shell over the session and the
 // engine. No exception leaves this file.
 #include <memory>
-#include <new>
 
 #include "interface/session.h"
+#include "interface/session_table.h"
 #include "ostrel/ostrel.h"
 
 extern "C" {
 
+// Sessions cross the boundary as validated handles (session_table.h): a
+// null, unknown or ended handle is answered as a null one and touches nothing.
+
 OSR_EXPORT OSR_Session* OSR_API OSR_Init(void) {
-  // Ownership passes to the caller until OSR_Done takes it back.
-  return std::unique_ptr<OSR_Session>(new (std::nothrow) OSR_Session).release();
+  return ostrel::interface::OpenSession();
 }
 
-OSR_EXPORT void OSR_API OSR_Done(OSR_Session* session) {
+OSR_EXPORT void OSR_API OSR_Done(OSR_Session* handle) {
   // Releases the session and its bitmap; the result block stays the caller's.
-  std::unique_ptr<OSR_Session> owned(session);
+  ostrel::interface::CloseSession(handle);
 }
 
-OSR_EXPORT int32_t OSR_API OSR_Run(OSR_Session* session, GMEM_HANDLE dib, void* /*reserved*/) {
+OSR_EXPORT int32_t OSR_API OSR_Run(OSR_Session* handle, GMEM_HANDLE dib, void* /*reserved*/) {
+  const std::shared_ptr<OSR_Session> session = ostrel::interface::FindSession(handle);
   if (!session) return OSR_NO_SESSION;
   try {
     return ostrel::interface::RunSession(*session, dib);
@@ -29,7 +32,8 @@ OSR_EXPORT int32_t OSR_API OSR_Run(OSR_Session* session, GMEM_HANDLE dib, void* 
   }
 }
 
-OSR_EXPORT GMEM_HANDLE OSR_API OSR_GetRemoveBoxesImage(OSR_Session* session) {
+OSR_EXPORT GMEM_HANDLE OSR_API OSR_GetRemoveBoxesImage(OSR_Session* handle) {
+  const std::shared_ptr<OSR_Session> session = ostrel::interface::FindSession(handle);
   return session ? session->resultImage : nullptr;
 }
 
