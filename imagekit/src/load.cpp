@@ -1,8 +1,10 @@
 // Loading: the asked format first, then the format found from the content.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "decode.h"
 #include "detect.h"
@@ -14,35 +16,66 @@ namespace {
 // Files beyond this size are refused before they are read.
 constexpr long long kMaxFileBytes = 1LL << 30;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// Closes a file descriptor.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
 };
 
+// Why a file that is not a regular file cannot be loaded. Reading a FIFO or a
+// device could block for ever or never end.
+std::string NotARegularFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a directory, not an image file";
+  if (S_ISFIFO(mode)) return "it is a FIFO (named pipe), not a regular file";
+  if (S_ISCHR(mode)) return "it is a character device, not a regular file";
+  if (S_ISBLK(mode)) return "it is a block device, not a regular file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+  return "it is not a regular file";
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
+  // Non-blocking, so that opening a FIFO without a writer returns at once.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) {
     error = std::string("cannot open the file: ") + std::strerror(errno);
     return false;
   }
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) {
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) {
     error = std::string("cannot read the file: ") + std::strerror(errno);
     return false;
   }
-  const long long size = std::ftell(file.get());
-  if (size < 0) {
-    error = std::string("cannot read the file: ") + std::strerror(errno);
+  if (!S_ISREG(status.st_mode)) {
+    error = NotARegularFile(status.st_mode);
     return false;
   }
-  if (size > kMaxFileBytes) {
+  if (status.st_size > kMaxFileBytes) {
     error = "the file is larger than the limit of " + std::to_string(kMaxFileBytes) + " bytes";
     return false;
   }
-  std::rewind(file.get());
-  bytes.resize(static_cast<std::size_t>(size));
-  if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    error = "cannot read the file";
-    return false;
+  bytes.resize(static_cast<std::size_t>(status.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::string("cannot read the file: ") + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
   }
+  // A file that shrank while it was read is taken as it now is.
+  bytes.resize(done);
   return true;
 }
 
