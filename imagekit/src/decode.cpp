@@ -15,12 +15,13 @@
 #include "tiff_g4.h"
 
 namespace imagekit::detail {
-namespace {
 
 std::string TooLarge(std::int64_t width, std::int64_t height) {
   return "the image of " + std::to_string(width) + " x " + std::to_string(height) +
          " pixels is larger than the limit of " + std::to_string(kMaxPixels) + " pixels";
 }
+
+namespace {
 
 PagesResult Failed(std::string error) {
   PagesResult result;

@@ -9,6 +9,9 @@
 
 namespace imagekit::detail {
 
+// The text refusing an image of `width` x `height` pixels, over kMaxPixels.
+std::string TooLarge(std::int64_t width, std::int64_t height);
+
 // The name of a format in error texts ("PNG", "TIFF", ...).
 const char* FormatName(Format format);
 

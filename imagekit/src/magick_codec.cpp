@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "decode.h"
 #include "library_messages.h"
 
 namespace imagekit::detail {
@@ -54,19 +55,37 @@ class Exception {
   ExceptionInfo info_;
 };
 
-// An uncompressed WBMP stores one bit per pixel, so a file shorter than its
-// declared rows is truncated. The decoder would still allocate the whole
-// declared image first (a 128-byte file can ask for gigabytes), so the header
-// alone is read and checked against the file's length.
-bool HoldsEveryRow(const ImageInfo* info, const std::uint8_t* data, std::size_t size) {
+// The declared size of the first frame, read from the header alone, checked
+// before the coder decodes: the coders allocate the whole declared image
+// first, so a small file could ask for gigabytes. An uncompressed WBMP stores
+// one bit per pixel, so one shorter than its declared rows is truncated.
+bool DeclaredSizeAllowed(const ImageInfo* info, const char* coder, const std::uint8_t* data,
+                         std::size_t size, std::string& error) {
   std::unique_ptr<ImageInfo, ImageInfoDeleter> pingInfo(CloneImageInfo(info));
-  if (!pingInfo) return false;
+  if (!pingInfo) return true;
   Exception exception;
   std::unique_ptr<::Image, ImageListDeleter> header(
       PingBlob(pingInfo.get(), data, size, exception.get()));
   if (!header) return true;  // not even a header: the decoder reports it
-  const std::uint64_t rowBytes = (static_cast<std::uint64_t>(header->columns) + 7) / 8;
-  return rowBytes * header->rows <= size;
+  const std::uint64_t columns = header->columns, rows = header->rows;
+  if (columns * rows > static_cast<std::uint64_t>(kMaxPixels)) {
+    error = TooLarge(static_cast<std::int64_t>(columns), static_cast<std::int64_t>(rows));
+    return false;
+  }
+  if (std::strcmp(coder, "WBMP") == 0 && (columns + 7) / 8 * rows > size) {
+    error = "truncated WBMP file: shorter than the pixel rows its header declares";
+    return false;
+  }
+  return true;
+}
+
+// The coders' text for their pixel limit names a command-line option of
+// their own tools; ours names the limit.
+std::string PlainText(std::string text) {
+  if (text.find("-limit") != std::string::npos) {
+    return "the image is larger than the limit of " + std::to_string(kMaxPixels) + " pixels";
+  }
+  return text;
 }
 
 }  // namespace
@@ -83,8 +102,10 @@ Image DecodeWithMagick(const std::uint8_t* data, std::size_t size, const char* c
   std::snprintf(info->filename, sizeof info->filename, "%s:image", coder);
   std::snprintf(info->magick, sizeof info->magick, "%s", coder);
   Exception exception;
-  if (std::strcmp(coder, "WBMP") == 0 && !HoldsEveryRow(info.get(), data, size)) {
-    error = "truncated WBMP file: shorter than the pixel rows its header declares";
+  // libwmf prints while it reads a header too; a metafile is drawn at a
+  // size it declares, checked below.
+  if (std::strcmp(coder, "WMF") != 0 &&
+      !DeclaredSizeAllowed(info.get(), coder, data, size, error)) {
     return {};
   }
   std::unique_ptr<::Image, ImageListDeleter> frame;
@@ -98,7 +119,7 @@ Image DecodeWithMagick(const std::uint8_t* data, std::size_t size, const char* c
     frame.reset(BlobToImage(info.get(), data, size, exception.get()));
   }
   if (!frame || exception.Failed()) {
-    std::string text = exception.Text();
+    std::string text = PlainText(exception.Text());
     if (!printed.empty()) text += (text.empty() ? "" : " (") + printed + (text.empty() ? "" : ")");
     error = text.empty() ? std::string("not a readable ") + coder + " file" : text;
     return {};
@@ -115,7 +136,7 @@ Image DecodeWithMagick(const std::uint8_t* data, std::size_t size, const char* c
   std::vector<unsigned char> rgba(count * 4);
   if (!DispatchImage(frame.get(), 0, 0, frame->columns, frame->rows, "RGBA", CharPixel, rgba.data(),
                      exception.get())) {
-    error = exception.Text();
+    error = PlainText(exception.Text());
     if (error.empty()) error = "cannot read the decoded pixels";
     return {};
   }

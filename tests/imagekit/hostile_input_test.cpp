@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fixtures.h"
 #include "gtest/gtest.h"
@@ -50,6 +52,32 @@ TEST(NotARegularFile, RefusedWithWhatItIs) {
   fs::create_symlink(target, link);
   EXPECT_TRUE(Load(link).ok()) << Load(link).error;
   fs::remove(fifo);
+}
+
+// Headers that declare 60000 x 60000 pixels over a few bytes of data: refused
+// from the header, before anything is decoded, with a text that names the
+// limit (no option of another program).
+TEST(Bombs, DeclaredSizeOfOtherFormatsIsCheckedFromTheHeader) {
+  const Image small = testing::PatternImage(24, 8, 8);
+  struct Patch {
+    const char* coder;
+    std::vector<std::pair<std::size_t, std::uint8_t>> bytes;
+  };
+  const Patch patches[] = {
+      {"TGA", {{12, 0x60}, {13, 0xea}, {14, 0x60}, {15, 0xea}}},
+      {"SUN", {{4, 0}, {5, 0}, {6, 0xea}, {7, 0x60}, {8, 0}, {9, 0}, {10, 0xea}, {11, 0x60}}},
+      {"PCX", {{8, 0x60}, {9, 0xea}, {10, 0x60}, {11, 0xea}, {66, 0x62}, {67, 0xea}}},
+  };
+  for (const Patch& patch : patches) {
+    SCOPED_TRACE(patch.coder);
+    testing::Bytes file = testing::WithMagick(small, patch.coder);
+    for (const auto& [at, value] : patch.bytes) file[at] = value;
+    const LoadResult result = LoadFromMemory(file.data(), file.size());
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.error.find("larger than the limit of 268435456 pixels"), std::string::npos)
+        << result.error;
+    EXPECT_EQ(result.error.find("-limit"), std::string::npos) << result.error;
+  }
 }
 
 }  // namespace
