@@ -12,6 +12,8 @@ inline constexpr int kAboutDialogResource = 100;
 
 // Hint passed to the views when their document has just received a new image.
 inline constexpr int kHintNewImage = 1025;
+// Hint passed to the views when their document shows another of its pages.
+inline constexpr int kHintNewPage = 1026;
 
 enum CommandId : int {
   kFileNew = 57600,

@@ -13,7 +13,9 @@
 #include "command_ids.h"
 #include "ctarnel_doc.h"
 #include "ctarnel_view.h"
+#include "document_saving.h"
 #include "file_filters.h"
+#include "message_box.h"
 #include "remove_boxes.h"
 #include "strings.h"
 #include "user_prompts.h"
@@ -191,22 +193,19 @@ bool CTarnelApp::SaveDocument(CTarnelDoc& document, const QString& path) {
   }
   const auto format = SaveFormatFor(path, document.image());
   if (!format) {
-    prompts_->ShowMessage(
-        mainFrame_.get(),
-        QStringLiteral("Cannot save \"%1\": its extension names no format that can be written.")
-            .arg(QFileInfo(path).fileName()));
+    prompts_->ShowMessage(mainFrame_.get(), AboutFile(path, QString::fromUtf8(kNoWritableFormat)));
     return false;
   }
   std::string error;
   {
     const WaitCursor wait;
-    error = imagekit::Save(document.image(), QFile::encodeName(path).toStdString(), *format);
+    error = WriteDocument(document, QFile::encodeName(path).toStdString(), *format);
   }
   if (!error.empty()) {
-    prompts_->ShowMessage(mainFrame_.get(), QString::fromStdString(error));
+    prompts_->ShowMessage(mainFrame_.get(), AboutFile(path, QString::fromStdString(error)));
     return false;
   }
-  document.SetPathName(path);
+  document.SetSavedPathName(path);
   AddToRecentFiles(path);
   return true;
 }
@@ -214,22 +213,33 @@ bool CTarnelApp::SaveDocument(CTarnelDoc& document, const QString& path) {
 void CTarnelApp::OnFileSave() {
   CTarnelDoc* document = mainFrame_->activeDocument();
   if (document == nullptr) return;
-  // A document read from a format that cannot be written asks for a new name.
-  if (document->pathName().isEmpty() || !document->HasImage() ||
-      !SaveFormatFor(document->pathName(), document->image())) {
-    OnFileSaveAs();
+  // Only a file this program wrote is written again in place; any other
+  // document, including one just read from a file, asks for a name.
+  if (document->SavesInPlace() && document->HasImage() &&
+      SaveFormatFor(document->pathName(), document->image())) {
+    SaveDocument(*document, document->pathName());
     return;
   }
-  SaveDocument(*document, document->pathName());
+  OnFileSaveAs();
 }
 
 void CTarnelApp::OnFileSaveAs() {
   CTarnelDoc* document = mainFrame_->activeDocument();
   if (document == nullptr) return;
-  const QString suggestion =
-      document->pathName().isEmpty() ? document->title() : document->pathName();
-  const QString path = prompts_->ChooseFileToSave(mainFrame_.get(), suggestion);
-  if (!path.isEmpty()) SaveDocument(*document, path);
+  if (!document->HasImage()) {
+    prompts_->ShowMessage(mainFrame_.get(), QString::fromUtf8(kNothingToSave));
+    return;
+  }
+  const SaveTarget target =
+      prompts_->ChooseFileToSave(mainFrame_.get(), SuggestedSavePath(*document));
+  if (target.path.isEmpty()) return;
+  QString path = target.path;
+  const auto& filters = SaveFilters();
+  if (target.filterIndex >= 0 && static_cast<std::size_t>(target.filterIndex) < filters.size()) {
+    path = WithDefaultExtension(path, filters[static_cast<std::size_t>(target.filterIndex)]);
+  }
+  if (QFileInfo::exists(path) && !prompts_->ConfirmReplace(mainFrame_.get(), path)) return;
+  SaveDocument(*document, path);
 }
 
 void CTarnelApp::OnDecreaseColorDepth() {

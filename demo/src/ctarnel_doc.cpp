@@ -6,42 +6,66 @@
 
 #include "command_ids.h"
 #include "ctarnel_view.h"
-#include "image_conversion.h"
+#include "jpeg_completeness.h"
+#include "message_box.h"
 #include "strings.h"
 #include "user_prompts.h"
 #include "wait_cursor.h"
 
 bool CTarnelDoc::OnOpenDocument(const QString& path, demo::UserPrompts& prompts,
                                 QWidget* messageParent) {
-  image_.reset();
-  displayImage_ = QImage();
+  pages_.clear();
+  currentPage_ = 0;
   if (QFile file(path); !file.open(QIODevice::ReadOnly)) {
-    prompts.ShowMessage(messageParent, QString::fromUtf8(demo::kFailedToOpen));
+    prompts.ShowMessage(messageParent,
+                        demo::AboutFile(path, QString::fromUtf8(demo::kFailedToOpen)));
     return false;
   }
 
-  imagekit::LoadResult loaded;
+  imagekit::PagesResult loaded;
   {
     const demo::WaitCursor wait;
     const std::string localPath = QFile::encodeName(path).toStdString();
     const std::string extension = imagekit::ExtensionOf(localPath);
     if (extension.empty()) return false;
-    loaded = imagekit::Load(localPath, imagekit::FormatFromExtension(extension));
+    loaded = imagekit::LoadPages(localPath, imagekit::FormatFromExtension(extension));
   }
   if (!loaded.ok()) {
-    prompts.ShowMessage(messageParent, QString::fromStdString(loaded.error));
+    prompts.ShowMessage(messageParent, demo::AboutFile(path, QString::fromStdString(loaded.error)));
     return false;
   }
-  SetImage(std::move(loaded.image));
+  if (loaded.format == imagekit::Format::kJpeg && demo::JpegFileEndsEarly(path)) {
+    prompts.ShowMessage(messageParent,
+                        demo::AboutFile(path, QString::fromUtf8(demo::kJpegEndsEarly)));
+  }
+  SetPages(std::move(loaded.pages));
   UpdateAllViews(demo::kHintNewImage);
   UpdateAllViews(0);
   return true;
 }
 
 void CTarnelDoc::SetImage(imagekit::Image image) {
-  displayImage_ = demo::ToQImage(image);
-  image_ = std::move(image);
+  std::vector<imagekit::Image> pages;
+  pages.push_back(std::move(image));
+  SetPages(std::move(pages));
+}
+
+void CTarnelDoc::SetPages(std::vector<imagekit::Image> pages) {
+  pages_ = std::move(pages);
+  currentPage_ = 0;
+  ++imageSerial_;
   emit imageChanged();
+  emit pageChanged();
+}
+
+bool CTarnelDoc::SetCurrentPage(int page) {
+  if (page < 0 || page >= pageCount()) return false;
+  if (page == currentPage_) return true;
+  currentPage_ = page;
+  ++imageSerial_;
+  emit pageChanged();
+  UpdateAllViews(demo::kHintNewPage);
+  return true;
 }
 
 void CTarnelDoc::SetTitle(const QString& title) {
@@ -51,7 +75,13 @@ void CTarnelDoc::SetTitle(const QString& title) {
 
 void CTarnelDoc::SetPathName(const QString& path) {
   pathName_ = QFileInfo(path).absoluteFilePath();
+  savedByProgram_ = false;
   SetTitle(QFileInfo(path).fileName());
+}
+
+void CTarnelDoc::SetSavedPathName(const QString& path) {
+  SetPathName(path);
+  savedByProgram_ = true;
 }
 
 void CTarnelDoc::AddView(CTarnelView* view) {

@@ -1,11 +1,11 @@
 // CTarnelDoc: a document that holds one image, read from a file or made by a
-// command. Its views are told about every new image through UpdateAllViews.
+// command; a multi-page file gives it one image per page, of which one, the
+// current page, is shown and used by the commands. Its views are told about
+// every new image through UpdateAllViews.
 #pragma once
 
-#include <QImage>
 #include <QObject>
 #include <QString>
-#include <optional>
 #include <vector>
 
 #include "imagekit/imagekit.h"
@@ -22,28 +22,48 @@ class CTarnelDoc : public QObject {
  public:
   CTarnelDoc() = default;
 
-  // Reads the image of `path`. The format is looked up from the lower-cased
-  // extension and the image layer falls back to detection from the content.
-  // A path without an extension fails without a message; a file that cannot
-  // be read or decoded fails with a message box giving the reason. The views
-  // get hint 1025 and then hint 0 on success.
+  // Reads the image of `path`, every page of it. The format is looked up
+  // from the lower-cased extension and the image layer falls back to
+  // detection from the content. A path without an extension fails without a
+  // message; a file that cannot be read or decoded fails with a message box
+  // that names the file and gives the reason. A JPEG file that ends early
+  // opens with a warning. The views get hint 1025 and then hint 0 on success.
   bool OnOpenDocument(const QString& path, demo::UserPrompts& prompts, QWidget* messageParent);
 
-  bool HasImage() const { return image_.has_value(); }
-  // The image; only while HasImage().
-  const imagekit::Image& image() const { return *image_; }
-  // The image as a QImage for drawing and printing; null while there is none.
-  const QImage& displayImage() const { return displayImage_; }
-  // Takes `image` as the document's image. The views are not told: the
+  bool HasImage() const { return !pages_.empty(); }
+  // The image of the current page; only while HasImage().
+  const imagekit::Image& image() const { return pages_[static_cast<std::size_t>(currentPage_)]; }
+  // Takes `image` as the document's only page. The views are not told: the
   // caller sends the hint that fits.
   void SetImage(imagekit::Image image);
+  // Takes `pages` (at least one) with the first as the current page; the
+  // views are not told.
+  void SetPages(std::vector<imagekit::Image> pages);
+  const std::vector<imagekit::Image>& pages() const { return pages_; }
+
+  // Changes whenever the image shown changes (a new image or another page).
+  quint64 imageSerial() const { return imageSerial_; }
+
+  int pageCount() const { return static_cast<int>(pages_.size()); }
+  int currentPage() const { return currentPage_; }  // 0-based
+  // Shows page `page` (0-based) in every view, scrolled to its top; false
+  // when there is no such page.
+  bool SetCurrentPage(int page);
 
   const QString& title() const { return title_; }
   void SetTitle(const QString& title);
   // The file the document was read from or last saved to; empty when none.
   const QString& pathName() const { return pathName_; }
-  // Sets the path and takes its file name as the title.
+  // Sets the path of the file the document was read from and takes its
+  // file name as the title.
   void SetPathName(const QString& path);
+  // Sets the path of the file the document's image was just written to.
+  void SetSavedPathName(const QString& path);
+  // True when Save may write to pathName(): only a file that this program
+  // wrote from the document. A file the document was read from is never
+  // written over by Save, since writing it anew could lose pages or
+  // quality that the document does not hold.
+  bool SavesInPlace() const { return savedByProgram_ && !pathName_.isEmpty(); }
 
   const std::vector<CTarnelView*>& views() const { return views_; }
   void AddView(CTarnelView* view);
@@ -55,13 +75,16 @@ class CTarnelDoc : public QObject {
  signals:
   void titleChanged();
   void imageChanged();
+  void pageChanged();
   void viewsChanged();
   void lastViewRemoved(CTarnelDoc* document);
 
  private:
-  std::optional<imagekit::Image> image_;
-  QImage displayImage_;
+  std::vector<imagekit::Image> pages_;
+  int currentPage_ = 0;
+  quint64 imageSerial_ = 0;
   QString title_;
   QString pathName_;
+  bool savedByProgram_ = false;
   std::vector<CTarnelView*> views_;
 };

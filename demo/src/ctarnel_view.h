@@ -1,13 +1,16 @@
-// CTarnelView: shows its document's image at natural size at the top left of
-// a scrolling area over a grey diagonal-cross hatch that moves with the
-// image, fits its child frame to a newly arrived image, and prints the image
-// scaled from its resolution to the printer's.
+// CTarnelView: shows its document's image at the top left of a scrolling
+// area over a grey diagonal-cross hatch that moves with the image, at a
+// zoom that is a setting of the view (100 % at first, natural size), fits
+// its child frame to a newly arrived image, and prints the image scaled
+// from its resolution to the printer's. It draws only the part of the image
+// in sight, straight from the document's pixels.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QBrush>
-#include <QPixmap>
-#include <QPointer>
+#include <QImage>
+
+#include "zoom.h"
 
 class CTarnelDoc;
 class CChildFrame;
@@ -28,16 +31,32 @@ class CTarnelView : public QAbstractScrollArea {
 
   // Reacts to a change of the document. Hint 1025 (a new image) sets the
   // scroll sizes to the image, keeps the relative scroll position and fits
-  // the child frame; any other hint only sets the scroll sizes. Without an
-  // image nothing changes but the repaint.
+  // the child frame; hint 1026 (another page) sets the scroll sizes and
+  // goes to the page's top; any other hint only sets the scroll sizes.
+  // Without an image nothing changes but the repaint.
   void OnUpdate(int hint);
   void OnInitialUpdate() { OnUpdate(0); }
 
-  // The scrollable size (the image's size once one has arrived) and the
-  // current scroll position.
+  // The scrollable size (the image's size at the current zoom once one has
+  // arrived) and the current scroll position, in view pixels.
   QSize totalSize() const { return totalSize_; }
   QPoint scrollPosition() const;
   void SetScrollPosition(QPoint position);
+
+  // Zoom. The fit modes follow the view's size; zooming in or out, or to
+  // 100 %, sets a fixed ratio and keeps the image point under `anchor` (a
+  // viewport point; the viewport's centre by default) in place.
+  demo::ZoomRatio zoom() const { return zoom_; }
+  demo::ZoomMode zoomMode() const { return zoomMode_; }
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomToActualSize();
+  void ZoomToFitPage();
+  void ZoomToFitWidth();
+  void SetFixedZoom(demo::ZoomRatio zoom, QPoint anchor);
+  // The viewport point at which image pixel `imagePoint`'s top-left corner
+  // is drawn.
+  QPoint ViewPointOf(QPoint imagePoint) const;
 
   // Draws the image on a printer-like device with `dpiX` x `dpiY` pixels per
   // inch, into the print rectangle. A 1-bit image that is scaled down is
@@ -52,22 +71,39 @@ class CTarnelView : public QAbstractScrollArea {
   void OnFilePrintDirect();
   void OnFilePrintPreview();
 
+ signals:
+  void zoomChanged();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
-  void SetScrollSizes(QSize total);
-  void UpdateScrollBars();
+  QSize ImageSize() const;
+  QSize BarExtent() const;
+  // Recomputes a fitting zoom, the total size and the scroll bars.
+  void UpdateLayout();
+  void SetZoom(demo::ZoomMode mode, demo::ZoomRatio zoom, QPoint anchor);
   void FitChildFrame();
   void PaintScene(QPainter& painter, const QRect& area) const;
-  const QPixmap& ScreenImage() const;
+  // The part of the image in sight, drawn at the current zoom; kept until
+  // the image, the zoom or the part in sight changes.
+  const QImage& VisibleImage(const QRect& visible) const;
 
   CTarnelDoc* document_;
   demo::UserPrompts& prompts_;
   QBrush hatch_;
   QSize totalSize_{0, 0};
-  mutable QPixmap screenImage_;  // the document's image prepared for the screen
-  mutable qint64 screenImageKey_ = 0;
+  demo::ZoomMode zoomMode_ = demo::ZoomMode::kFixed;
+  demo::ZoomRatio zoom_;
+  bool layingOut_ = false;
+  struct RenderedPart {
+    QImage pixels;
+    QRect area;
+    demo::ZoomRatio zoom;
+    quint64 imageSerial = 0;
+  };
+  mutable RenderedPart rendered_;
 };

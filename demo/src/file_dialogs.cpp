@@ -19,7 +19,13 @@ std::unique_ptr<QFileDialog> MakeSaveImageDialog(QWidget* parent, const QString&
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setOption(QFileDialog::HideNameFilterDetails);
-  dialog->setNameFilters(DialogNameFilters(SaveFilters()));
+  // The program asks before it replaces a file, once the extension of the
+  // selected filter has been added to the name.
+  dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  const QStringList names = DialogNameFilters(SaveFilters());
+  dialog->setNameFilters(names);
+  const int suggested = FilterIndexForPath(suggestion, SaveFilters());
+  if (suggested >= 0) dialog->selectNameFilter(names[suggested]);
   if (!suggestion.isEmpty()) dialog->selectFile(suggestion);
   return dialog;
 }

@@ -66,4 +66,27 @@ QString WithDefaultExtension(const QString& path, const FileFilter& filter) {
   return path + first.mid(1);
 }
 
+int SelectedFilterIndex(const QString& selected, const std::vector<FileFilter>& filters) {
+  const QStringList names = DialogNameFilters(filters);
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    if (selected == names[static_cast<qsizetype>(i)] || selected == filters[i].label) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+int FilterIndexForPath(const QString& path, const std::vector<FileFilter>& filters) {
+  const QString extension = QFileInfo(path).suffix().toLower();
+  if (extension.isEmpty()) return -1;
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    if (filters[i].patterns.split(';').contains("*." + extension)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+QString LosslessExtensionFor(const imagekit::Image& image) {
+  return image.bitsPerPixel == 1 ? QStringLiteral("tif") : QStringLiteral("png");
+}
+
 }  // namespace demo

@@ -40,4 +40,18 @@ std::optional<imagekit::OutputFormat> SaveFormatFor(const QString& path,
 // `path` with the first extension of `filter` appended when it has none.
 QString WithDefaultExtension(const QString& path, const FileFilter& filter);
 
+// The index in `filters` of the filter a dialog reports as selected: either
+// its full name-filter string or, as some dialogs report it when the
+// details are hidden, its label alone. -1 when none matches.
+int SelectedFilterIndex(const QString& selected, const std::vector<FileFilter>& filters);
+
+// The index in `filters` of the first filter whose patterns hold the
+// extension of `path`; -1 when none does.
+int FilterIndexForPath(const QString& path, const std::vector<FileFilter>& filters);
+
+// The extension (without the dot) an image is saved with unless the user
+// picks another format: lossless in either case, "tif" (Group 4) for a
+// 1-bit image and "png" for any other.
+QString LosslessExtensionFor(const imagekit::Image& image);
+
 }  // namespace demo

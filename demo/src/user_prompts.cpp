@@ -8,6 +8,7 @@
 #include "about_dialog.h"
 #include "file_dialogs.h"
 #include "file_filters.h"
+#include "message_box.h"
 #include "strings.h"
 
 namespace demo {
@@ -18,20 +19,22 @@ QString DialogPrompts::ChooseFileToOpen(QWidget* parent) {
   return dialog->selectedFiles().constFirst();
 }
 
-QString DialogPrompts::ChooseFileToSave(QWidget* parent, const QString& suggestion) {
+SaveTarget DialogPrompts::ChooseFileToSave(QWidget* parent, const QString& suggestion) {
   const auto dialog = MakeSaveImageDialog(parent, suggestion);
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
-  const qsizetype filterIndex = dialog->nameFilters().indexOf(dialog->selectedNameFilter());
-  const auto& filters = SaveFilters();
-  const QString chosen = dialog->selectedFiles().constFirst();
-  if (filterIndex < 0 || static_cast<std::size_t>(filterIndex) >= filters.size()) return chosen;
-  return WithDefaultExtension(chosen, filters[static_cast<std::size_t>(filterIndex)]);
+  return {dialog->selectedFiles().constFirst(),
+          SelectedFilterIndex(dialog->selectedNameFilter(), SaveFilters())};
+}
+
+bool DialogPrompts::ConfirmReplace(QWidget* parent, const QString& path) {
+  const auto box = MakeMessageBox(QMessageBox::Question, ReplaceQuestion(path),
+                                  QMessageBox::Yes | QMessageBox::No, parent);
+  box->setDefaultButton(QMessageBox::No);
+  return box->exec() == QMessageBox::Yes;
 }
 
 void DialogPrompts::ShowMessage(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok,
-                  parent);
-  box.exec();
+  MakeMessageBox(QMessageBox::Warning, text, QMessageBox::Ok, parent)->exec();
 }
 
 bool DialogPrompts::SetUpPrinter(QWidget* parent, QPrinter& printer) {

@@ -44,6 +44,24 @@ QSize FittedChildFrameSize(const FrameFitInput& input) {
           clientHeight + nonClientHeight + kClientEdgeAllowance};
 }
 
+ScrollBarLayout LayOutScrollBars(QSize total, QSize content, QSize barExtent) {
+  ScrollBarLayout layout;
+  layout.horizontal = total.width() > content.width();
+  layout.vertical = total.height() > content.height();
+  // One bar takes room from the other direction, which may then need its
+  // bar as well.
+  if (layout.horizontal && !layout.vertical) {
+    layout.vertical = total.height() > content.height() - barExtent.height();
+  }
+  if (layout.vertical && !layout.horizontal) {
+    layout.horizontal = total.width() > content.width() - barExtent.width();
+  }
+  layout.viewport = QSize(content.width() - (layout.vertical ? barExtent.width() : 0),
+                          content.height() - (layout.horizontal ? barExtent.height() : 0))
+                        .expandedTo(QSize(0, 0));
+  return layout;
+}
+
 QRect PrintRectangle(QSize imageSize, int imageDpiX, int imageDpiY, int printerDpiX,
                      int printerDpiY) {
   const int right = ScaledToPrinter(imageSize.width(), imageDpiX, printerDpiX);

@@ -37,6 +37,17 @@ inline constexpr int kClientEdgeAllowance = 4;
 // part never goes below 0.
 QSize FittedChildFrameSize(const FrameFitInput& input);
 
+// Which scroll bars a view needs and the viewport that is left. `content`
+// is the area inside the view's edge with no scroll bar shown; `barExtent`
+// is the width of a vertical and the height of a horizontal bar. A bar is
+// shown only when the total does not fit beside the other bar (if shown).
+struct ScrollBarLayout {
+  bool horizontal = false;
+  bool vertical = false;
+  QSize viewport;
+};
+ScrollBarLayout LayOutScrollBars(QSize total, QSize content, QSize barExtent);
+
 // The resolution assumed for an image that does not carry one.
 inline constexpr int kDefaultImageDpi = 96;
 

@@ -111,6 +111,16 @@ imagekit::Image GreyImage(int width, int height) {
   return image;
 }
 
+std::vector<imagekit::Image> ThreePages() {
+  std::vector<imagekit::Image> pages;
+  for (int page = 0; page < 3; ++page) {
+    imagekit::Image image = WhiteMonoImage(200 + 40 * page, 150 + 30 * page);
+    FillInk(image, 10 + 20 * page, 10, 12, 12);
+    pages.push_back(std::move(image));
+  }
+  return pages;
+}
+
 AppUnderTest::AppUnderTest() = default;
 
 AppUnderTest::~AppUnderTest() {
@@ -152,6 +162,25 @@ QString TestFiles::WriteBytes(const QString& name, const QByteArray& bytes) cons
   QFile file(path);
   if (file.open(QIODevice::WriteOnly)) file.write(bytes);
   return path;
+}
+
+QString TestFiles::WritePages(const QString& name, const std::vector<imagekit::Image>& pages,
+                              imagekit::OutputFormat format) const {
+  const QString path = Path(name);
+  const std::string error =
+      imagekit::SavePages(pages, QFile::encodeName(path).toStdString(), format);
+  if (!error.empty()) qWarning("cannot write %s: %s", qPrintable(path), error.c_str());
+  return path;
+}
+
+QByteArray TestFiles::Read(const QString& name) const {
+  QFile file(Path(name));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+QStringList TestFiles::Names() const {
+  return QDir(dir_.path()).entryList(QDir::Files, QDir::Name);
 }
 
 }  // namespace demo_test

@@ -18,6 +18,10 @@ namespace demo_test {
 struct PromptScript {
   QString fileToOpen;
   QString fileToSave;
+  int saveFilter = -1;          // the filter the save dialog reports as selected
+  QStringList saveSuggestions;  // what the save dialog was asked to propose
+  bool replaceAnswer = false;
+  QStringList replaceQuestions;  // the files the user was asked to replace
   bool acceptPrinter = false;
   QStringList messages;
   int aboutShown = 0;
@@ -29,7 +33,14 @@ class ScriptedPrompts final : public demo::UserPrompts {
  public:
   explicit ScriptedPrompts(PromptScript& script) : script_(script) {}
   QString ChooseFileToOpen(QWidget*) override { return script_.fileToOpen; }
-  QString ChooseFileToSave(QWidget*, const QString&) override { return script_.fileToSave; }
+  demo::SaveTarget ChooseFileToSave(QWidget*, const QString& suggestion) override {
+    script_.saveSuggestions << suggestion;
+    return {script_.fileToSave, script_.saveFilter};
+  }
+  bool ConfirmReplace(QWidget*, const QString& path) override {
+    script_.replaceQuestions << path;
+    return script_.replaceAnswer;
+  }
   void ShowMessage(QWidget*, const QString& text) override { script_.messages << text; }
   bool SetUpPrinter(QWidget*, QPrinter&) override {
     ++script_.printerSetUps;
@@ -57,6 +68,10 @@ imagekit::Image FormImage();
 imagekit::Image ColourImage(int width, int height);
 // An 8-bit grey image.
 imagekit::Image GreyImage(int width, int height);
+
+// Three 1-bit pages of different sizes, each with ink in its own place:
+// page n has a block of ink at (10 + 20n, 10).
+std::vector<imagekit::Image> ThreePages();
 
 bool IsInk(const imagekit::Image& image, int x, int y);
 
@@ -89,6 +104,12 @@ class TestFiles {
   QString Write(const QString& name, const imagekit::Image& image,
                 imagekit::OutputFormat format) const;
   QString WriteBytes(const QString& name, const QByteArray& bytes) const;
+  // Writes `pages` as one multi-page file; the path.
+  QString WritePages(const QString& name, const std::vector<imagekit::Image>& pages,
+                     imagekit::OutputFormat format) const;
+  QByteArray Read(const QString& name) const;
+  // The names of the files in the folder.
+  QStringList Names() const;
 
  private:
   QTemporaryDir dir_;

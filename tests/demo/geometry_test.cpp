@@ -1,14 +1,27 @@
 // The view's arithmetic, the dialogs' filter lists, the choice of an output
 // format and the conversion to QImage, on plain numbers.
 #include <QTest>
+#include <random>
 
 #include "file_dialogs.h"
 #include "file_filters.h"
 #include "image_conversion.h"
+#include "image_renderer.h"
+#include "jpeg_completeness.h"
 #include "suites.h"
 #include "view_geometry.h"
+#include "zoom.h"
 
 using namespace demo;
+
+Q_DECLARE_METATYPE(demo::ZoomRatio)
+
+namespace QTest {
+template <>
+char* toString(const demo::ZoomRatio& zoom) {
+  return qstrdup(QByteArray::number(zoom.viewPixels) + "/" + QByteArray::number(zoom.imagePixels));
+}
+}  // namespace QTest
 
 namespace demo_test {
 namespace {
@@ -66,6 +79,178 @@ class GeometrySuite : public QObject {
     input.childWindowSize = QSize(300, 200);
     input.childClientSize = QSize(290, 170);
     QCOMPARE(demo::FittedChildFrameSize(input), expected);
+  }
+
+  void ScrollBarsOnlyWhenTheImageDoesNotFit_data() {
+    QTest::addColumn<QSize>("total");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QSize>("viewport");
+    // Content 400 x 300, bars 14 pixels.
+    QTest::newRow("fits exactly") << QSize(400, 300) << false << false << QSize(400, 300);
+    QTest::newRow("too wide") << QSize(401, 200) << true << false << QSize(400, 286);
+    QTest::newRow("too wide, then too tall") << QSize(401, 290) << true << true << QSize(386, 286);
+    QTest::newRow("too tall") << QSize(300, 301) << false << true << QSize(386, 300);
+    QTest::newRow("too tall, then too wide") << QSize(390, 301) << true << true << QSize(386, 286);
+    QTest::newRow("both") << QSize(3000, 3000) << true << true << QSize(386, 286);
+  }
+  void ScrollBarsOnlyWhenTheImageDoesNotFit() {
+    QFETCH(QSize, total);
+    QFETCH(bool, horizontal);
+    QFETCH(bool, vertical);
+    QFETCH(QSize, viewport);
+    const ScrollBarLayout layout = LayOutScrollBars(total, QSize(400, 300), QSize(14, 14));
+    QCOMPARE(layout.horizontal, horizontal);
+    QCOMPARE(layout.vertical, vertical);
+    QCOMPARE(layout.viewport, viewport);
+  }
+
+  void ZoomSteps() {
+    QCOMPARE(ZoomedIn(ZoomRatio{1, 1}), (ZoomRatio{3, 2}));
+    QCOMPARE(ZoomedOut(ZoomRatio{1, 1}), (ZoomRatio{2, 3}));
+    QCOMPARE(ZoomedIn(ZoomRatio{7, 10}), (ZoomRatio{1, 1}));  // from a fitted zoom
+    QCOMPARE(ZoomedOut(ZoomRatio{7, 10}), (ZoomRatio{2, 3}));
+    QCOMPARE(ZoomedOut(ZoomRatio{1, 16}), (ZoomRatio{1, 16}));  // the smallest stays
+    QCOMPARE(ZoomedIn(ZoomRatio{8, 1}), (ZoomRatio{8, 1}));
+    QCOMPARE((ZoomRatio{2, 3}).Percent(), 67);
+  }
+
+  void ZoomMapsImageAndViewPixels_data() {
+    QTest::addColumn<ZoomRatio>("zoom");
+    QTest::addColumn<int>("imagePixel");
+    QTest::addColumn<int>("viewPixel");
+    QTest::addColumn<int>("imageLength");
+    QTest::addColumn<int>("viewLength");
+    QTest::newRow("100 %") << ZoomRatio{1, 1} << 37 << 37 << 2480 << 2480;
+    QTest::newRow("200 %") << ZoomRatio{2, 1} << 37 << 74 << 2480 << 4960;
+    QTest::newRow("50 %") << ZoomRatio{1, 2} << 37 << 18 << 2481 << 1241;
+    QTest::newRow("one third") << ZoomRatio{1, 3} << 3000 << 1000 << 3001 << 1001;
+    QTest::newRow("fitted 700/2480") << ZoomRatio{700, 2480} << 2479 << 699 << 2480 << 700;
+  }
+  void ZoomMapsImageAndViewPixels() {
+    QFETCH(ZoomRatio, zoom);
+    QFETCH(int, imagePixel);
+    QFETCH(int, viewPixel);
+    QFETCH(int, imageLength);
+    QFETCH(int, viewLength);
+    QCOMPARE(ViewOffset(imagePixel, zoom), viewPixel);
+    QCOMPARE(ScaledSize(QSize(imageLength, 1), zoom).width(), viewLength);
+    // The view pixel shows the image pixel it came from.
+    QVERIFY(ImageOffset(viewPixel, zoom) <= imagePixel);
+    QVERIFY(ImageOffset(viewPixel + 1, zoom) > imagePixel ||
+            ImageOffset(viewPixel + 1, zoom) == ImageOffset(viewPixel, zoom));
+  }
+
+  void FitZoom_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<ZoomRatio>("expected");
+    const int page = int(ZoomMode::kFitPage);
+    const int width = int(ZoomMode::kFitWidth);
+    // An A4 page at 300 dpi.
+    QTest::newRow("page, tall client")
+        << page << QSize(2480, 3508) << QSize(800, 2000) << ZoomRatio{800, 2480};
+    QTest::newRow("page, wide client")
+        << page << QSize(2480, 3508) << QSize(2000, 700) << ZoomRatio{700, 3508};
+    QTest::newRow("width, page taller: room for the bar")
+        << width << QSize(2480, 3508) << QSize(800, 700) << ZoomRatio{786, 2480};
+    QTest::newRow("width, page fits down")
+        << width << QSize(2480, 1000) << QSize(800, 700) << ZoomRatio{800, 2480};
+    QTest::newRow("page, small image is enlarged")
+        << page << QSize(100, 50) << QSize(800, 700) << ZoomRatio{8, 1};
+    QTest::newRow("fixed") << int(ZoomMode::kFixed) << QSize(100, 50) << QSize(800, 700)
+                           << ZoomRatio{1, 1};
+  }
+  void FitZoom() {
+    QFETCH(int, mode);
+    QFETCH(QSize, image);
+    QFETCH(QSize, client);
+    QFETCH(ZoomRatio, expected);
+    const ZoomRatio zoom = demo::FitZoom(static_cast<ZoomMode>(mode), image, client, QSize(14, 14));
+    QCOMPARE(zoom, expected);
+    if (mode == int(ZoomMode::kFitPage)) {
+      const QSize scaled = ScaledSize(image, zoom);
+      QVERIFY(scaled.width() <= client.width() && scaled.height() <= client.height());
+    }
+  }
+
+  // The renderer gives the same pixels as the plain pixel-by-pixel version
+  // for every pixel format, at zooms down, at 100 % and up, on any area.
+  void RendererMatchesThePlainVersion_data() {
+    QTest::addColumn<int>("bits");
+    QTest::newRow("1 bit") << 1;
+    QTest::newRow("8 bits") << 8;
+    QTest::newRow("24 bits") << 24;
+  }
+  void RendererMatchesThePlainVersion() {
+    QFETCH(int, bits);
+    std::mt19937 random(bits);
+    imagekit::Image image;
+    image.width = 157;
+    image.height = 101;
+    image.bitsPerPixel = bits;
+    image.stride = imagekit::Image::StrideFor(image.width, bits);
+    image.pixels.resize(static_cast<std::size_t>(image.stride * image.height));
+    for (auto& byte : image.pixels) byte = static_cast<std::uint8_t>(random());
+    if (bits == 1) image.palette = {{0, 0, 0}, {255, 250, 245}};
+    if (bits == 8) {
+      for (int i = 0; i < 256; ++i) {
+        image.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                 static_cast<std::uint8_t>(i / 2)});
+      }
+    }
+    const QList<ZoomRatio> zooms = {{1, 1}, {1, 2}, {1, 3}, {2, 7}, {3, 2}, {5, 1}, {100, 157}};
+    for (const ZoomRatio& zoom : zooms) {
+      const QSize scaled = ScaledSize(QSize(image.width, image.height), zoom);
+      for (int trial = 0; trial < 4; ++trial) {
+        const int left = static_cast<int>(random() % static_cast<unsigned>(scaled.width()));
+        const int top = static_cast<int>(random() % static_cast<unsigned>(scaled.height()));
+        const QRect area(
+            left, top,
+            1 + static_cast<int>(random() % static_cast<unsigned>(scaled.width() - left)),
+            1 + static_cast<int>(random() % static_cast<unsigned>(scaled.height() - top)));
+        const QImage fast = RenderImageArea(image, zoom, zoom, area);
+        const QImage plain = RenderImageAreaPlain(image, zoom, zoom, area);
+        QVERIFY(!fast.isNull());
+        QVERIFY2(fast == plain,
+                 qPrintable(QStringLiteral("%1/%2").arg(zoom.viewPixels).arg(zoom.imagePixels)));
+      }
+    }
+  }
+
+  // Shrinking a 1-bit page averages: a one-pixel line becomes grey instead
+  // of vanishing or staying black.
+  void ShrunkOneBitLinesTurnGrey() {
+    imagekit::Image image;
+    image.width = 8;
+    image.height = 4;
+    image.bitsPerPixel = 1;
+    image.stride = 4;
+    image.palette = {{0, 0, 0}, {255, 255, 255}};
+    image.pixels.assign(16, 0xFF);
+    image.pixels[4] = 0x00;  // row 1 all black
+    const QImage half = RenderImageArea(image, {1, 2}, {1, 2}, QRect(0, 0, 4, 2));
+    QCOMPARE(half.pixelColor(0, 0), QColor(128, 128, 128));  // (0 + 0 + 255 + 255) / 4
+    QCOMPARE(half.pixelColor(3, 1), QColor(255, 255, 255));
+  }
+
+  void JpegThatEndsEarlyIsRecognised() {
+    imagekit::Image colour;
+    colour.width = 64;
+    colour.height = 64;
+    colour.bitsPerPixel = 24;
+    colour.stride = imagekit::Image::StrideFor(64, 24);
+    colour.pixels.assign(static_cast<std::size_t>(colour.stride * 64), 90);
+    const imagekit::EncodeResult encoded =
+        imagekit::Encode({colour}, imagekit::OutputFormat::kJpeg);
+    QVERIFY(encoded.error.empty());
+    const QByteArray whole(reinterpret_cast<const char*>(encoded.bytes.data()),
+                           static_cast<qsizetype>(encoded.bytes.size()));
+    QVERIFY(!JpegEndsEarly(whole));
+    QVERIFY(!JpegEndsEarly(whole + QByteArray(16, '\0')));  // padding after the end is fine
+    QVERIFY(JpegEndsEarly(whole.left(whole.size() - 2)));
+    QVERIFY(JpegEndsEarly(whole.left(whole.size() / 2)));
   }
 
   void PrintRectangle_data() {
@@ -163,6 +348,26 @@ class GeometrySuite : public QObject {
     QCOMPARE(WithDefaultExtension("/tmp/page", tiff), QString("/tmp/page.tif"));
     QCOMPARE(WithDefaultExtension("/tmp/page.png", tiff), QString("/tmp/page.png"));
     QCOMPARE(WithDefaultExtension("/tmp/page", FileFilter{"All", "*.*"}), QString("/tmp/page"));
+  }
+
+  void SelectedFilterIsFoundByNameOrLabel() {
+    const QStringList names = DialogNameFilters(SaveFilters());
+    for (std::size_t i = 0; i < SaveFilters().size(); ++i) {
+      QCOMPARE(SelectedFilterIndex(names[static_cast<qsizetype>(i)], SaveFilters()), int(i));
+      QCOMPARE(SelectedFilterIndex(SaveFilters()[i].label, SaveFilters()), int(i));
+    }
+    QCOMPARE(SelectedFilterIndex("Something else (*.xyz)", SaveFilters()), -1);
+  }
+
+  void FilterOfAPath() {
+    QCOMPARE(FilterIndexForPath("/a/b.tiff", SaveFilters()), 0);
+    QCOMPARE(FilterIndexForPath("/a/Remove boxes image.PNG", SaveFilters()), 1);
+    QCOMPARE(FilterIndexForPath("/a/b.jpeg", SaveFilters()), 4);
+    QCOMPARE(FilterIndexForPath("/a.v2/b", SaveFilters()), -1);
+    // The save dialog starts on the filter of the proposed name.
+    const auto dialog = MakeSaveImageDialog(nullptr, "/tmp/scan.png");
+    QCOMPARE(SelectedFilterIndex(dialog->selectedNameFilter(), SaveFilters()), 1);
+    QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
   }
 
   void ConversionToQImage() {

@@ -59,8 +59,7 @@ class OpenSuite : public QObject {
 
   void ACorruptFileShowsTheLayersErrorText() {
     TestFiles files;
-    const QString path =
-        files.WriteBytes("broken.png", QByteArray("\x89PNG\r\n\x1a\n garbage"));
+    const QString path = files.WriteBytes("broken.png", QByteArray("\x89PNG\r\n\x1a\n garbage"));
     const std::string expected =
         imagekit::Load(QFile::encodeName(path).toStdString(), imagekit::Format::kPng).error;
     QVERIFY(!expected.empty());
@@ -68,11 +67,30 @@ class OpenSuite : public QObject {
     QVERIFY(test.Start());
     QVERIFY(test.app().OpenDocumentFile(path) == nullptr);
     Settle();
-    QCOMPARE(test.script().messages, QStringList({QString::fromStdString(expected)}));
+    // The message names the file and gives the layer's reason.
+    QCOMPARE(test.script().messages,
+             QStringList({path + "\n\n" + QString::fromStdString(expected)}));
     QVERIFY(test.app().documents().empty());
     QVERIFY(test.frame().mdiArea()->subWindowList().isEmpty());
     QCOMPARE(test.frame().shownMenu(), 128);
     QVERIFY(test.app().recentFiles().entries().isEmpty());
+  }
+
+  // A JPEG file cut short still opens, with a warning that names it.
+  void ATruncatedJpegOpensWithAWarning() {
+    TestFiles files;
+    const QString whole = files.Write("whole.jpg", ColourImage(120, 90), OutputFormat::kJpeg);
+    QFile source(whole);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QString cut = files.WriteBytes("cut.jpg", source.readAll().chopped(400));
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(test.app().OpenDocumentFile(whole));
+    QVERIFY(test.script().messages.isEmpty());
+    QVERIFY(test.app().OpenDocumentFile(cut));
+    QCOMPARE(test.script().messages.size(), 1);
+    QVERIFY(test.script().messages.front().startsWith(cut + "\n\n"));
+    QCOMPARE(test.frame().activeDocument()->image().width, 120);
   }
 
   void AMissingFileShowsAMessage() {
@@ -81,7 +99,8 @@ class OpenSuite : public QObject {
     QVERIFY(test.Start());
     QVERIFY(test.app().OpenDocumentFile(files.Path("missing.png")) == nullptr);
     Settle();
-    QCOMPARE(test.script().messages, QStringList({"Failed to open document."}));
+    QCOMPARE(test.script().messages,
+             QStringList({files.Path("missing.png") + "\n\nFailed to open document."}));
     QVERIFY(test.app().documents().empty());
   }
 

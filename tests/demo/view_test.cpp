@@ -1,9 +1,12 @@
 // The image view: natural size at the top left, the anchored hatch, the
 // fitting of the child frame and the kept scroll position.
+#include <malloc.h>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "cchild_frame.h"
 #include "cmain_frame.h"
@@ -20,6 +23,12 @@ using imagekit::OutputFormat;
 
 const QColor kWhite(255, 255, 255);
 const QColor kHatch(191, 191, 191);
+
+// Bytes of heap memory in use: allocated from the arena or mapped.
+std::int64_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+}
 
 QImage Screen(CTarnelView& view) {
   return view.viewport()->grab().toImage();
@@ -142,6 +151,179 @@ class ViewSuite : public QObject {
       }
     }
     QVERIFY(sawWhite && sawGrey);
+  }
+
+  // A frame that grows to fit its image shows it whole: no scroll bar and
+  // not a pixel hidden under one.
+  void AFittedFrameThatHoldsTheImageHasNoScrollBars() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    CTarnelDoc* document = test.app().OpenDocumentFile(
+        files.Write("page.png", GreyImage(500, 300), OutputFormat::kPng));
+    CChildFrame* child = test.frame().activeChildFrame();
+    child->resize(200, 150);  // the first frame is smaller than the image
+    Settle();
+    CTarnelView* view = child->view();
+    QVERIFY(view->horizontalScrollBar()->isVisible());
+    QVERIFY(view->verticalScrollBar()->isVisible());
+    document->UpdateAllViews(demo::kHintNewImage);  // fits the frame again
+    Settle();
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    QVERIFY(!view->verticalScrollBar()->isVisible());
+    QCOMPARE(view->viewport()->size(), QSize(500, 300));
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+  }
+
+  // At each zoom, the image pixel (x, y) is drawn at the view point the
+  // zoom maps it to, black for ink, and 1-bit pages shrink to grey.
+  void ZoomLevelsMapImageToViewPixels_data() {
+    QTest::addColumn<int>("viewPixels");
+    QTest::addColumn<int>("imagePixels");
+    QTest::newRow("100 %") << 1 << 1;
+    QTest::newRow("200 %") << 2 << 1;
+    QTest::newRow("300 %") << 3 << 1;
+  }
+  void ZoomLevelsMapImageToViewPixels() {
+    QFETCH(int, viewPixels);
+    QFETCH(int, imagePixels);
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    const imagekit::Image form = FormImage();
+    QVERIFY(test.app().OpenDocumentFile(files.Write("form.png", form, OutputFormat::kPng)));
+    CTarnelView* view = test.frame().activeView();
+    view->SetFixedZoom(demo::ZoomRatio{viewPixels, imagePixels}, QPoint(0, 0));
+    view->SetScrollPosition(QPoint(0, 0));
+    Settle();
+    QCOMPARE(view->totalSize(), QSize(640 * viewPixels, 360 * viewPixels));
+    const QImage shown = Screen(*view);
+    int checked = 0;
+    int mismatches = 0;
+    for (int y = 50; y < 120; ++y) {
+      for (int x = 30; x < 200; ++x) {
+        const QPoint at = view->ViewPointOf(QPoint(x, y));
+        for (int dy = 0; dy < viewPixels; ++dy) {
+          for (int dx = 0; dx < viewPixels; ++dx) {
+            const QPoint pixel = at + QPoint(dx, dy);
+            if (!shown.rect().contains(pixel)) continue;
+            ++checked;
+            if ((shown.pixelColor(pixel) == QColor(0, 0, 0)) != IsInk(form, x, y)) ++mismatches;
+          }
+        }
+      }
+    }
+    QVERIFY(checked > 1000);
+    QCOMPARE(mismatches, 0);
+  }
+
+  void ShrunkPagesShowThinLinesAsGrey() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    imagekit::Image page = WhiteMonoImage(400, 400);
+    FillInk(page, 0, 101, 400, 1);  // a one-pixel line on an odd row
+    QVERIFY(test.app().OpenDocumentFile(files.Write("line.png", page, OutputFormat::kPng)));
+    CTarnelView* view = test.frame().activeView();
+    view->SetFixedZoom(demo::ZoomRatio{1, 2}, QPoint(0, 0));
+    Settle();
+    QCOMPARE(view->totalSize(), QSize(200, 200));
+    const QImage shown = Screen(*view);
+    QCOMPARE(shown.pixelColor(20, 50), QColor(128, 128, 128));  // rows 100 and 101 averaged
+    QCOMPARE(shown.pixelColor(20, 49), QColor(255, 255, 255));
+  }
+
+  void FitPageAndFitWidthFollowTheView() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(test.app().OpenDocumentFile(
+        files.Write("a4.png", WhiteMonoImage(2480, 3508), OutputFormat::kPng)));
+    CChildFrame* child = test.frame().activeChildFrame();
+    CTarnelView* view = child->view();
+    view->ZoomToFitPage();
+    Settle();
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    QVERIFY(!view->verticalScrollBar()->isVisible());
+    QCOMPARE(view->totalSize().height(), view->viewport()->height());
+    QVERIFY(view->totalSize().width() <= view->viewport()->width());
+    child->resize(child->size() - QSize(0, 100));  // the page follows the frame
+    Settle();
+    QCOMPARE(view->totalSize().height(), view->viewport()->height());
+
+    view->ZoomToFitWidth();
+    Settle();
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    QVERIFY(view->verticalScrollBar()->isVisible());
+    QCOMPARE(view->totalSize().width(), view->viewport()->width());
+
+    view->ZoomToActualSize();
+    Settle();
+    QCOMPARE(view->totalSize(), QSize(2480, 3508));
+    QCOMPARE(view->zoomMode(), demo::ZoomMode::kFixed);
+  }
+
+  // Ctrl+wheel zooms in and out around the pointer; the wheel alone scrolls.
+  void CtrlWheelZoomsAroundThePointer() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(test.app().OpenDocumentFile(
+        files.Write("big.png", GreyImage(3000, 2400), OutputFormat::kPng)));
+    CTarnelView* view = test.frame().activeView();
+    view->SetScrollPosition(QPoint(600, 500));
+    Settle();
+    const QPoint pointer(100, 80);
+    const QPoint imagePoint = view->scrollPosition() + pointer;  // at 100 %
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+      QWheelEvent event(QPointF(pointer), view->viewport()->mapToGlobal(QPointF(pointer)), QPoint(),
+                        QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(view->viewport(), &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), (demo::ZoomRatio{3, 2}));
+    QCOMPARE(view->ViewPointOf(imagePoint), pointer);
+    wheel(-120, Qt::ControlModifier);
+    wheel(-120, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), (demo::ZoomRatio{2, 3}));
+    QVERIFY((view->ViewPointOf(imagePoint) - pointer).manhattanLength() <= 2);
+    const QPoint before = view->scrollPosition();
+    wheel(-120, Qt::NoModifier);
+    QCOMPARE(view->zoom(), (demo::ZoomRatio{2, 3}));
+    QVERIFY(view->scrollPosition().y() > before.y());
+  }
+
+  // A large 1-bit page costs about its own size in memory, shown at any
+  // zoom and after Remove Boxes: nothing keeps a full-colour copy of it.
+  void MemoryOfALargeOneBitPageStaysBounded() {
+    TestFiles files;
+    imagekit::Image page = WhiteMonoImage(8000, 12000);
+    for (int row = 0; row < 6; ++row) FillInk(page, 500, 1000 + 1800 * row, 7000, 3);
+    const auto pageBytes = static_cast<std::int64_t>(page.pixels.size());
+    const QString path = files.Write("large.tif", page, OutputFormat::kTiffG4);
+    page = imagekit::Image{};
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    const std::int64_t before = HeapInUse();
+    QVERIFY(test.app().OpenDocumentFile(path));
+    Settle();
+    CTarnelView* view = test.frame().activeView();
+    Screen(*view);
+    view->ZoomToFitPage();
+    Screen(*view);
+    const std::int64_t shown = HeapInUse() - before;
+    test.frame().action(demo::kRemoveBoxes)->trigger();
+    Settle();
+    QCOMPARE(test.app().documents().size(), std::size_t{2});
+    Screen(*test.frame().activeView());
+    const std::int64_t withResult = HeapInUse() - before;
+    qInfo("page %lld bytes; in use once shown %lld, with the result %lld",
+          static_cast<long long>(pageBytes), static_cast<long long>(shown),
+          static_cast<long long>(withResult));
+    // One page and the screen's share; two pages and the screen's share.
+    QVERIFY(shown < pageBytes + 24 * 1024 * 1024);
+    QVERIFY(withResult < 2 * pageBytes + 32 * 1024 * 1024);
   }
 
   void TheHatchMovesWithTheImage() {
