@@ -10,6 +10,7 @@
 #include "engine/engine_state.h"
 #include "form_page.h"
 #include "lines/lines.h"
+#include "stage_runs.h"
 #include "support/drawing.h"
 
 namespace {
@@ -22,11 +23,7 @@ const BitPlane& FormPagePlane() {
 }
 
 // The engine state after line detection on the form page.
-void DetectLines(EngineState& engine) {
-  engine.params.maxRunHeight = kTracingMaxRunHeight;
-  engine.params.minLineLength = kTracingMinLineLength;
-  BuildLineEvidence(engine, FormPagePlane());
-}
+void DetectLines(EngineState& engine) { ostrel::bench::DetectLines(engine, FormPagePlane()); }
 
 std::int64_t CountRows(const EngineState& engine) {
   std::int64_t rows = 0;
@@ -38,8 +35,8 @@ void BM_TickScanFormA4(benchmark::State& state) {
   EngineState engine;
   DetectLines(engine);
   for (auto _ : state) {
-    ClearBoxRows(engine);
-    ScanTicks(engine, FormPagePlane(), engine.segmentList);
+    engine.records.FreeBoxRowList(engine.boxRowList);
+    ScanTicks(FormPagePlane(), engine.segmentList, engine.records, engine.boxRowList);
     benchmark::DoNotOptimize(engine.boxRowList);
   }
   state.counters["candidates"] = static_cast<double>(CountRows(engine));
@@ -51,11 +48,11 @@ BENCHMARK(BM_TickScanFormA4)->Unit(benchmark::kMillisecond);
 void BM_FillTestFormA4(benchmark::State& state) {
   EngineState engine;
   DetectLines(engine);
-  ScanTicks(engine, FormPagePlane(), engine.segmentList);
-  PairBoxRows(engine, engine.segmentList);
+  ScanTicks(FormPagePlane(), engine.segmentList, engine.records, engine.boxRowList);
+  PairBoxRows(engine.boxRowList, engine.segmentList, engine.records);
   const std::int64_t paired = CountRows(engine);
   for (auto _ : state) {
-    DropFilledRows(engine, FormPagePlane());
+    DropFilledRows(FormPagePlane(), engine.boxRowList, engine.records);
     benchmark::DoNotOptimize(engine.boxRowList);
   }
   state.counters["rows"] = static_cast<double>(CountRows(engine));
@@ -71,7 +68,7 @@ void BM_DetectBoxRowsFormA4(benchmark::State& state) {
     EngineState engine;
     DetectLines(engine);
     state.ResumeTiming();
-    DetectBoxRows(engine, &FormPagePlane(), engine.segmentList);
+    DetectBoxRows(&FormPagePlane(), engine.segmentList, engine.records, engine.boxRowList);
     state.PauseTiming();
     rows = CountRows(engine);
     state.ResumeTiming();

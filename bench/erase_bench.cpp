@@ -16,6 +16,7 @@
 #include "erase/erase.h"
 #include "form_page.h"
 #include "lines/lines.h"
+#include "stage_runs.h"
 #include "support/drawing.h"
 
 namespace {
@@ -27,17 +28,12 @@ const BitPlane& FormPagePlane() {
   return plane;
 }
 
-// The engine state after line and box detection on the form page, with the
-// parameters restored as the pipeline leaves them for erasure.
+// The engine state after line and box detection on the form page.
 struct DetectedPage {
   EngineState engine;
   BitPlane work;
   DetectedPage() {
-    engine.params.maxRunHeight = kTracingMaxRunHeight;
-    engine.params.minLineLength = kTracingMinLineLength;
-    BuildLineEvidence(engine, FormPagePlane());
-    DetectBoxRows(engine, &FormPagePlane(), engine.segmentList);
-    engine.params = kDefaultEngineParams;
+    ostrel::bench::DetectRows(engine, FormPagePlane());
     work = FormPagePlane();
   }
   void Restore() {
@@ -77,8 +73,8 @@ void BM_EraseLinesFormA4(benchmark::State& state) {
   for (auto _ : state) {
     page.Restore();
     for (const BoxRow* row = page.engine.boxRowList; row != nullptr; row = row->next) {
-      EraseLine(page.engine, page.work, row->topLine);
-      EraseLine(page.engine, page.work, row->bottomLine);
+      EraseLine(ostrel::bench::ErasureOf(page.engine), page.work, row->topLine);
+      EraseLine(ostrel::bench::ErasureOf(page.engine), page.work, row->bottomLine);
     }
     benchmark::DoNotOptimize(page.work.pixels.data());
   }
@@ -100,7 +96,7 @@ void BM_EraseBoxRowsFormA4(benchmark::State& state) {
   DetectedPage page;
   for (auto _ : state) {
     page.Restore();
-    EraseBoxRows(page.engine, page.work);
+    EraseBoxRows(ostrel::bench::ErasureOf(page.engine), page.work, page.engine.boxRowList);
     benchmark::DoNotOptimize(page.work.pixels.data());
   }
 }

@@ -10,6 +10,7 @@
 #include "lines/evidence_maps.h"
 #include "lines/lines.h"
 #include "lines/segment_tracing.h"
+#include "stage_runs.h"
 #include "support/drawing.h"
 
 namespace {
@@ -53,13 +54,6 @@ const BitPlane& PagePlane() {
   return plane;
 }
 
-EngineParams DetectionParams() {
-  EngineParams params;
-  params.minLineLength = kTracingMinLineLength;
-  params.maxRunHeight = kTracingMaxRunHeight;
-  return params;
-}
-
 void BM_ReducedMap(benchmark::State& s) {
   AllocationGuard guard;
   for (auto _ : s) {
@@ -96,10 +90,10 @@ BENCHMARK(BM_EdgeMaps)->Unit(benchmark::kMicrosecond);
 
 // Maps, tracing and grouping together: the whole of line detection.
 void BM_BuildLineEvidence(benchmark::State& s) {
-  EngineState state(DetectionParams());
+  EngineState state;
   std::size_t lines = 0;
   for (auto _ : s) {
-    BuildLineEvidence(state, PagePlane());
+    ostrel::bench::DetectLines(state, PagePlane());
     lines = 0;
     for (const LineSegment* line = state.segmentList; line; line = line->next) ++lines;
   }
@@ -110,10 +104,10 @@ BENCHMARK(BM_BuildLineEvidence)->Unit(benchmark::kMicrosecond);
 // The same on the A4 form page of the removal benchmark.
 void BM_BuildLineEvidenceFormA4(benchmark::State& s) {
   static const BitPlane plane = testing::ToPlane(ostrel::bench::MakeFormPage());
-  EngineState state(DetectionParams());
+  EngineState state;
   std::size_t lines = 0;
   for (auto _ : s) {
-    BuildLineEvidence(state, plane);
+    ostrel::bench::DetectLines(state, plane);
     lines = 0;
     for (const LineSegment* line = state.segmentList; line; line = line->next) ++lines;
   }
@@ -124,8 +118,8 @@ BENCHMARK(BM_BuildLineEvidenceFormA4)->Unit(benchmark::kMicrosecond);
 // Tracing alone, with either scan of the working copy (the TransitionMap is
 // restored outside the timing for each round).
 void TraceOnly(benchmark::State& s, ScanMode mode) {
-  EngineState state(DetectionParams());
-  BuildLineEvidence(state, PagePlane());
+  EngineState state;
+  ostrel::bench::DetectLines(state, PagePlane());
   const std::vector<std::uint8_t> untraced = [&] {
     AllocationGuard guard;
     BitPlane reduced, transitions;
@@ -136,10 +130,11 @@ void TraceOnly(benchmark::State& s, ScanMode mode) {
   }();
   for (auto _ : s) {
     s.PauseTiming();
-    state.ClearSegmentList();
+    state.records.FreeSegmentList(state.segmentList);
     state.transitionMap.pixels = untraced;
     s.ResumeTiming();
-    TraceLineSegmentsUsing(state, PagePlane(), mode);
+    TraceLineSegments(PagePlane(), state.transitionMap, DetectionParams(), state.records,
+                      state.segmentList, MapOrigin::kAny, mode);
   }
   std::size_t transitions = 0;
   for (const std::uint8_t byte : untraced)

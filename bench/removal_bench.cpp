@@ -26,6 +26,7 @@
 #include "lines/lines.h"
 #include "ostrel/gmem.h"
 #include "ostrel/ostrel.h"
+#include "stage_runs.h"
 #include "support/drawing.h"
 
 namespace {
@@ -132,16 +133,12 @@ BENCHMARK(BM_RemoveBoxesFormA4)->Unit(benchmark::kMillisecond);
 void BM_EraseStageFormA4(benchmark::State& state) {
   using namespace ostrel::engine;
   EngineState engine;
-  engine.params.maxRunHeight = kTracingMaxRunHeight;
-  engine.params.minLineLength = kTracingMinLineLength;
   const BitPlane page = ostrel::testing::ToPlane(FormPage());
-  BuildLineEvidence(engine, page);
-  DetectBoxRows(engine, &page, engine.segmentList);
-  engine.params = kDefaultEngineParams;
+  ostrel::bench::DetectRows(engine, page);
   BitPlane work = page;
   for (auto _ : state) {
     std::memcpy(work.pixels.data(), page.pixels.data(), page.pixels.size());
-    EraseBoxRows(engine, work);
+    EraseBoxRows(ostrel::bench::ErasureOf(engine), work, engine.boxRowList);
     benchmark::DoNotOptimize(work.pixels.data());
   }
   std::int64_t rows = 0;

@@ -30,7 +30,7 @@ TEST(DetectBoxRows, FindsADrawnRowOfBoxes) {
   LineSegment* top = AddFrameLine(state, 40);
   LineSegment* bottom = AddFrameLine(state, 90);
   BitPlane plane = testing::ToPlane(image);
-  EXPECT_EQ(DetectBoxRows(state, &plane, state.segmentList), 0);
+  EXPECT_EQ(DetectBoxRows(&plane, state.segmentList, state.records, state.boxRowList), 0);
 
   ASSERT_EQ(Rows(state).size(), 1u);
   const BoxRow& row = *state.boxRowList;
@@ -57,7 +57,7 @@ TEST(DetectBoxRows, ThreeEquallySpacedLinesPairOnlyTheFirstTwo) {
   LineSegment* middle = AddFrameLine(state, 90);
   AddFrameLine(state, 140);
   BitPlane plane = testing::ToPlane(image);
-  DetectBoxRows(state, &plane, state.segmentList);
+  DetectBoxRows(&plane, state.segmentList, state.records, state.boxRowList);
   ASSERT_EQ(Rows(state).size(), 1u);
   EXPECT_EQ(state.boxRowList->topLine, first);
   EXPECT_EQ(state.boxRowList->bottomLine, middle);
@@ -71,14 +71,14 @@ TEST(DetectBoxRows, DropsARowOfFilledBoxes) {
   AddFrameLine(state, 40);
   AddFrameLine(state, 90);
   BitPlane plane = testing::ToPlane(image);
-  DetectBoxRows(state, &plane, state.segmentList);
+  DetectBoxRows(&plane, state.segmentList, state.records, state.boxRowList);
   EXPECT_EQ(state.boxRowList, nullptr);
 }
 
 TEST(DetectBoxRows, MissingImageLeavesThePreviousRows) {
   EngineState state;
   BoxRow* previous = AddRow(state, {10, 0.0, Walls({5}, 20), {}, AddLine(state, {0, 10, 64, 10})});
-  EXPECT_EQ(DetectBoxRows(state, nullptr, state.segmentList), 100);
+  EXPECT_EQ(DetectBoxRows(nullptr, state.segmentList, state.records, state.boxRowList), 100);
   EXPECT_EQ(Rows(state), std::vector<BoxRow*>{previous});
   EXPECT_EQ(previous->upCount, 1);
 }
@@ -91,9 +91,10 @@ TEST(DetectBoxRows, ClearsThePreviousRowsFirst) {
   AddRow(state,
          {100, 0.0, {}, Walls({100, 140, 180, 220}, 90), AddLine(state, {0, 100, 300, 100})});
   BitPlane plane = testing::ToPlane(testing::BlankImage(320, 240));
-  EXPECT_EQ(DetectBoxRows(state, &plane, nullptr), 0);
+  LineSegment* noLines = nullptr;
+  EXPECT_EQ(DetectBoxRows(&plane, noLines, state.records, state.boxRowList), 0);
   EXPECT_EQ(state.boxRowList, nullptr);
-  ClearBoxRows(state);  // on an empty list
+  state.records.FreeBoxRowList(state.boxRowList);  // on an empty list
   EXPECT_EQ(state.boxRowList, nullptr);
 }
 
@@ -115,7 +116,7 @@ TEST(DetectBoxRows, RefusedAllocationsKeepOnlyWholePairedRows) {
   EngineState reference;
   build(reference);
   const std::int64_t before = reference.allocation.requests();
-  DetectBoxRows(reference, &plane, reference.segmentList);
+  DetectBoxRows(&plane, reference.segmentList, reference.records, reference.boxRowList);
   const std::int64_t requests = reference.allocation.requests() - before;
   ASSERT_EQ(Rows(reference).size(), 2u);
   ASSERT_EQ(box_testing::Segments(reference).size(), 5u);  // the split added a line
@@ -128,7 +129,7 @@ TEST(DetectBoxRows, RefusedAllocationsKeepOnlyWholePairedRows) {
     EngineState state;
     build(state);
     state.allocation = AllocationGuard(refuse);
-    EXPECT_EQ(DetectBoxRows(state, &plane, state.segmentList), 0);
+    EXPECT_EQ(DetectBoxRows(&plane, state.segmentList, state.records, state.boxRowList), 0);
     EXPECT_TRUE(box_testing::TablesMatchCounts(state)) << "refuse " << refuse;
     for (const BoxRow* row : Rows(state)) {
       ASSERT_NE(row->bottomLine, nullptr) << "refuse " << refuse;
@@ -192,7 +193,7 @@ TEST(DetectBoxRows, RandomPagesLeaveOnlyWholeRowsInsideTheImage) {
         AddLine(state, {leftX, leftY, leftX + dx, rightY, uniform(0, 20)});
       }
     }
-    DetectBoxRows(state, &plane, state.segmentList);
+    DetectBoxRows(&plane, state.segmentList, state.records, state.boxRowList);
     EXPECT_TRUE(box_testing::TablesMatchCounts(state)) << "trial " << trial;
     for (const BoxRow* row : Rows(state)) {
       ASSERT_NE(row->topLine, nullptr) << "trial " << trial;

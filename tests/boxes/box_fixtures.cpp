@@ -40,7 +40,7 @@ std::int32_t IndexOf(const EngineState& state, const LineSegment* line) {
 }  // namespace
 
 LineSegment* AddLine(EngineState& state, const LineSpec& spec) {
-  LineSegment* line = state.NewSegment();
+  LineSegment* line = state.records.NewSegment();
   line->leftX = spec.leftX;
   line->leftY = spec.leftY;
   line->rightX = spec.rightX;
@@ -56,12 +56,12 @@ LineSegment* AddLine(EngineState& state, const LineSpec& spec) {
 
 LineSegment* AddGroup(EngineState& state, std::int32_t y,
                       std::initializer_list<MemberRange> members) {
-  LineSegment* group = state.NewSegment();
+  LineSegment* group = state.records.NewSegment();
   LineSegment** link = &group->members;
   group->leftX = members.begin()->leftX;
   group->rightX = members.begin()->rightX;
   for (const MemberRange& range : members) {
-    LineSegment* member = state.NewSegment();
+    LineSegment* member = state.records.NewSegment();
     member->leftX = range.leftX;
     member->rightX = range.rightX;
     member->leftY = member->rightY = y;
@@ -92,7 +92,7 @@ std::vector<TickRun> Walls(std::initializer_list<std::int32_t> firstXs, std::int
 }
 
 BoxRow* AddRow(EngineState& state, const RowSpec& spec) {
-  BoxRow* row = state.NewBoxRow();
+  BoxRow* row = state.records.NewBoxRow();
   row->topY = spec.topY;
   row->angle = spec.angle;
   row->upTicks = spec.up;

@@ -93,7 +93,7 @@ TEST(Pairing, PartnerDistanceRunsFromTwentyToTwoHundredRows) {
     EngineState state;
     BoxRow* a = AddCandidate(state, 100, {}, FourWalls());
     AddCandidate(state, 100 + c.distance, FourWalls(), {});
-    PairBoxRows(state, state.segmentList);
+    PairBoxRows(state.boxRowList, state.segmentList, state.records);
     if (c.paired) {
       ASSERT_EQ(Rows(state), std::vector<BoxRow*>{a}) << c.distance;
       EXPECT_EQ(a->bottomLine, state.segmentList->next) << c.distance;
@@ -110,7 +110,7 @@ TEST(Pairing, FirstRowTooFarBelowEndsTheSearch) {
     if (farRowFirst) AddCandidate(state, 301, FourWalls(), {});
     AddCandidate(state, 150, FourWalls(), {});
     if (!farRowFirst) AddCandidate(state, 301, FourWalls(), {});
-    PairBoxRows(state, state.segmentList);
+    PairBoxRows(state.boxRowList, state.segmentList, state.records);
     if (farRowFirst) {
       EXPECT_TRUE(Rows(state).empty());
     } else {
@@ -133,7 +133,7 @@ TEST(Pairing, AnglesMayDifferByThreeDegrees) {
     EngineState state;
     AddCandidate(state, 100, {}, FourWalls(), c.angleA);
     AddCandidate(state, 150, FourWalls(), {}, c.angleB);
-    PairBoxRows(state, state.segmentList);
+    PairBoxRows(state.boxRowList, state.segmentList, state.records);
     EXPECT_EQ(Rows(state).size(), c.paired ? 1u : 0u) << c.angleA << " " << c.angleB;
   }
 }
@@ -143,7 +143,7 @@ TEST(Pairing, FourMatchedWallsAcceptAPartnerAndThreeDoNot) {
     EngineState state;
     AddCandidate(state, 100, {}, FourWalls());
     AddCandidate(state, 150, Walls({100, 140, 180, fourth ? 220 : 240}, 250), {});
-    PairBoxRows(state, state.segmentList);
+    PairBoxRows(state.boxRowList, state.segmentList, state.records);
     EXPECT_EQ(Rows(state).size(), fourth ? 1u : 0u) << fourth;
   }
 }
@@ -154,7 +154,7 @@ TEST(Pairing, MergedRowTakesTheMatchedWallsTheBottomLineAndItsHeight) {
   BoxRow* a = AddCandidate(state, 100, Walls({60}, 30), Walls({100, 140, 180, 220, 260}, 70));
   LineSegment* bottom = AddLine(state, {90, 160, 240, 162, 3});
   AddRow(state, {160, 0.0, Walls({20, 99, 139, 179, 219, 259}, 70), Walls({120}, 40), bottom});
-  PairBoxRows(state, state.segmentList);
+  PairBoxRows(state.boxRowList, state.segmentList, state.records);
 
   ASSERT_EQ(Rows(state), std::vector<BoxRow*>{a});
   // Equal lengths: the partner's runs are the ones copied.
@@ -177,7 +177,7 @@ TEST(Pairing, ThreeEquallySpacedLinesMakeOneRow) {
   BoxRow* first = AddCandidate(state, 100, {}, FourWalls(48));
   AddCandidate(state, 150, FourWalls(48), FourWalls(48));
   AddCandidate(state, 200, FourWalls(48), {});
-  PairBoxRows(state, state.segmentList);
+  PairBoxRows(state.boxRowList, state.segmentList, state.records);
   ASSERT_EQ(Rows(state), std::vector<BoxRow*>{first});
   EXPECT_EQ(first->bottomLine, state.segmentList->next);
 }
@@ -191,7 +191,7 @@ TEST(Pairing, RowsWithoutPartnerLeaveAndTheOthersKeepTheirOrder) {
   BoxRow* second = AddCandidate(state, 400, {}, FourWalls());
   AddCandidate(state, 380, FourWalls(), {});  // above: skipped
   AddCandidate(state, 450, FourWalls(), {});
-  PairBoxRows(state, state.segmentList);
+  PairBoxRows(state.boxRowList, state.segmentList, state.records);
   EXPECT_EQ(Rows(state), (std::vector<BoxRow*>{first, second}));
   EXPECT_EQ(second->bottomLine->leftY, 450);
 }
@@ -205,7 +205,7 @@ TEST(Pairing, RowsSplitOffBehindTheSearchingRowSearchInTheirTurn) {
   AddRow(state, {80, 0.0, Walls({400, 440, 480, 520}, 150), {}, partner});
   LineSegment* third = AddLine(state, {8, 90, 896, 90, 3});
   AddRow(state, {90, 0.0, Walls({400, 440, 480, 520}, 150), {}, third});
-  PairBoxRows(state, state.segmentList);
+  PairBoxRows(state.boxRowList, state.segmentList, state.records);
 
   // The row for the split-off piece stood between A and its partner; it
   // searches next, with A's former ticks, and pairs with the third line.
@@ -233,7 +233,7 @@ TEST(Pairing, AllocationFailureKeepsTheRowsPairedSoFar) {
     BoxRow* second = AddCandidate(state, 300, {}, FourWalls());
     AddCandidate(state, 350, FourWalls(), {});
     state.allocation = AllocationGuard(c.refuse);
-    PairBoxRows(state, state.segmentList);
+    PairBoxRows(state.boxRowList, state.segmentList, state.records);
     std::vector<BoxRow*> expected{first, second};
     expected.resize(c.rows);
     ASSERT_EQ(Rows(state), expected) << "refuse " << c.refuse;

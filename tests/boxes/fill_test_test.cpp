@@ -47,7 +47,7 @@ TEST(FillTest, DropsRowsWithMoreThanFortyPercentFilledBoxes) {
     }
     EngineState state;
     AddPairedRow(state, c.boxes, 80, 40);
-    EXPECT_EQ(DropFilledRows(state, testing::ToPlane(image)), 0);
+    DropFilledRows(testing::ToPlane(image), state.boxRowList, state.records);
     EXPECT_EQ(Rows(state).size(), c.dropped ? 0u : 1u) << c.filled << " of " << c.boxes;
   }
 }
@@ -65,7 +65,7 @@ TEST(FillTest, BoxIsFilledAboveFortyPercentInkOfItsRegionOnly) {
     for (std::int32_t p = 0; p < ink; ++p) image.SetInk(22 + p % 12, 80 - p / 12, true);
     EngineState state;
     AddPairedRow(state, 1, 80, 40);
-    DropFilledRows(state, testing::ToPlane(image));
+    DropFilledRows(testing::ToPlane(image), state.boxRowList, state.records);
     EXPECT_EQ(Rows(state).size(), ink == 193 ? 0u : 1u) << ink;
   }
 }
@@ -88,7 +88,7 @@ TEST(FillTest, RowsAboveTheImageTopAreCutAndRowZeroIsNeverExamined) {
     for (std::int32_t p = 0; p < c.ink; ++p) image.SetInk(22 + p % 12, 1 + p / 12, true);
     EngineState state;
     AddPairedRow(state, 1, 5, 40);
-    DropFilledRows(state, testing::ToPlane(image));
+    DropFilledRows(testing::ToPlane(image), state.boxRowList, state.records);
     EXPECT_EQ(Rows(state).size(), c.dropped ? 0u : 1u) << c.name;
   }
 }
@@ -112,7 +112,7 @@ TEST(FillTest, RowsWithoutBoxesOrWithoutColumnsStay) {
   BoxRow* last = AddRow(state, {40, 0.0, {}, {}, AddLine(state, {16, 40, 400, 40})});
   last->bottomLine = oneWall->bottomLine;
   last->height = 40;
-  DropFilledRows(state, testing::ToPlane(image));
+  DropFilledRows(testing::ToPlane(image), state.boxRowList, state.records);
   EXPECT_EQ(Rows(state), (std::vector<BoxRow*>{oneWall, noColumns, last}));
 }
 

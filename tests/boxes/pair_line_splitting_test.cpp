@@ -41,7 +41,7 @@ TEST(SplitPairLines, SplitsOffTheGroupPiecesFarLeftOfThePartner) {
   ExamplePair pair(352);
   std::vector<LineSegment*> members = Members(*pair.group);
   const LineSegment groupBefore = *pair.group;
-  SplitPairLines(pair.state, pair.a, pair.b, pair.state.segmentList);
+  SplitPairLines(pair.a, pair.b, pair.state.segmentList, pair.state.records);
 
   // The group keeps the second and third pieces and its own ends.
   EXPECT_EQ(Members(*pair.group), (std::vector<LineSegment*>{members[1], members[2]}));
@@ -103,7 +103,7 @@ TEST(SplitPairLines, EndsWithinLimitsChangeNothing) {
   for (const Case& c : cases) {
     ExamplePair pair(c.partnerLeftX);
     const std::string before = DescribeLists(pair.state);
-    SplitPairLines(pair.state, pair.a, pair.b, pair.state.segmentList);
+    SplitPairLines(pair.a, pair.b, pair.state.segmentList, pair.state.records);
     EXPECT_EQ(DescribeLists(pair.state), before) << c.name;
   }
 }
@@ -114,7 +114,7 @@ TEST(SplitPairLines, SplitsOnlyWhenTheEndsLieMoreThanTwoHundredPixelsApart) {
     LineSegment* group = AddGroup(state, 30, {{8, 100}, {150, 896}});
     BoxRow* a = AddRow(state, {30, 0.0, {}, Walls({400}, 60), group});
     BoxRow* b = AddRow(state, {80, 0.0, {}, {}, AddLine(state, {partnerLeftX, 80, 896, 80})});
-    SplitPairLines(state, a, b, state.segmentList);
+    SplitPairLines(a, b, state.segmentList, state.records);
     EXPECT_EQ(Rows(state).size(), partnerLeftX == 209 ? 3u : 2u) << partnerLeftX;
     EXPECT_EQ(a->leftX, partnerLeftX == 209 ? 150 : 8) << partnerLeftX;
   }
@@ -126,7 +126,7 @@ TEST(SplitPairLines, SplitsOffThePartnerGroupPiecesFarRightOfTheSearchingRow) {
   LineSegment* group = AddGroup(state, 80, {{8, 248}, {320, 600}, {624, 896}});
   BoxRow* b = AddRow(state, {80, 1.0, Walls({400, 500}, 60), Walls({700}, 20), group});
   std::vector<LineSegment*> members = Members(*group);
-  SplitPairLines(state, a, b, state.segmentList);
+  SplitPairLines(a, b, state.segmentList, state.records);
 
   EXPECT_EQ(Members(*group), (std::vector<LineSegment*>{members[0], members[1]}));
   const std::vector<LineSegment*> segments = Segments(state);
@@ -162,7 +162,7 @@ TEST(SplitPairLines, RightSplitNeedsAPieceOnEitherSideOfTheCut) {
                                       : AddGroup(state, 80, {{8, 248}, {320, 896}});
     BoxRow* b = AddRow(state, {80, 0.0, Walls({400}, 60), {}, group});
     const std::string before = DescribeLists(state);
-    SplitPairLines(state, a, b, state.segmentList);
+    SplitPairLines(a, b, state.segmentList, state.records);
     EXPECT_EQ(DescribeLists(state), before) << stopsAtFirst;
   }
 }
@@ -190,7 +190,7 @@ TEST(SplitPairLines, LaterStepsSeeTheEndsThatEarlierStepsSet) {
   ThreeSplits f;
   const std::vector<LineSegment*> piecesA = Members(*f.groupA);
   const std::vector<LineSegment*> piecesB = Members(*f.groupB);
-  SplitPairLines(f.state, f.a, f.b, f.state.segmentList);
+  SplitPairLines(f.a, f.b, f.state.segmentList, f.state.records);
 
   EXPECT_EQ(f.a->leftX, 700);    // step 1
   EXPECT_EQ(f.b->leftX, 560);    // step 3, against A's new left end
@@ -227,12 +227,12 @@ TEST(SplitPairLines, NoChainIsCutUnlessEveryPartOfTheSplitExists) {
   // Each split asks for the line, the row and the row's two tables.
   ExamplePair reference(352);
   const std::string untouched = DescribeLists(reference.state);
-  SplitPairLines(reference.state, reference.a, reference.b, reference.state.segmentList);
+  SplitPairLines(reference.a, reference.b, reference.state.segmentList, reference.state.records);
   const std::string split = DescribeLists(reference.state);
   for (std::int64_t refuse = 1; refuse <= 5; ++refuse) {
     ExamplePair pair(352);
     pair.state.allocation = AllocationGuard(refuse);
-    SplitPairLines(pair.state, pair.a, pair.b, pair.state.segmentList);
+    SplitPairLines(pair.a, pair.b, pair.state.segmentList, pair.state.records);
     EXPECT_EQ(DescribeLists(pair.state), refuse <= 4 ? untouched : split) << "refuse " << refuse;
   }
 }
@@ -242,12 +242,12 @@ TEST(SplitPairLines, RefusedSplitEndsTheSplittingAndKeepsEarlierSplits) {
   // step 4 takes 8-10. A refusal keeps the splits before it and makes none after.
   ThreeSplits reference;
   const std::int64_t fixtureRequests = reference.state.allocation.requests();
-  SplitPairLines(reference.state, reference.a, reference.b, reference.state.segmentList);
+  SplitPairLines(reference.a, reference.b, reference.state.segmentList, reference.state.records);
   ASSERT_EQ(reference.state.allocation.requests() - fixtureRequests, 10);
   for (std::int64_t refuse = 1; refuse <= 11; ++refuse) {
     ThreeSplits f;
     f.state.allocation = AllocationGuard(refuse);
-    SplitPairLines(f.state, f.a, f.b, f.state.segmentList);
+    SplitPairLines(f.a, f.b, f.state.segmentList, f.state.records);
     const std::size_t splits = refuse <= 3 ? 0 : refuse <= 7 ? 1 : refuse <= 10 ? 2 : 3;
     EXPECT_EQ(Segments(f.state).size(), 3 + splits) << "refuse " << refuse;
     EXPECT_EQ(Rows(f.state).size(), 3 + splits) << "refuse " << refuse;

@@ -147,7 +147,7 @@ TEST(TickScan, KeepsStrokesLongerThanTenRowsAfterAtMostFiveWhiteRows) {
   testing::FillRect(image, 94, 20, 94, 32);  // one free column: a run of its own
   EngineState state;
   AddLine(state, {40, 30, 120, 30, 3});
-  ASSERT_TRUE(ScanTicks(state, testing::ToPlane(image), state.segmentList));
+  ASSERT_TRUE(ScanTicks(testing::ToPlane(image), state.segmentList, state.records, state.boxRowList));
 
   ASSERT_EQ(Rows(state).size(), 1u);
   const BoxRow& row = *state.boxRowList;
@@ -178,7 +178,7 @@ TEST(TickScan, SlopedLineOffsetsCountFromTheWindowStart) {
   testing::FillRect(image, 190, 43, 190, 53);
   EngineState state;
   AddLine(state, {100, 50, 299, 52, 3});
-  ScanTicks(state, testing::ToPlane(image), state.segmentList);
+  ScanTicks(testing::ToPlane(image), state.segmentList, state.records, state.boxRowList);
 
   ASSERT_EQ(Rows(state).size(), 1u);
   const std::vector<TickRun> up{{190, 190, 11, 1}, {238, 238, 11, 1}};
@@ -197,7 +197,7 @@ TEST(TickScan, ScanOffsetsFlipExactlyWhereTheWrittenSlopeSaysSo) {
   testing::FillRect(image, 47, 28, 47, 38);  // 11 rows from row 38
   EngineState state;
   AddLine(state, {0, 30, 46, 36, 3});
-  ScanTicks(state, testing::ToPlane(image), state.segmentList);
+  ScanTicks(testing::ToPlane(image), state.segmentList, state.records, state.boxRowList);
   ASSERT_EQ(Rows(state).size(), 1u);
   EXPECT_EQ(state.boxRowList->upTicks, (std::vector<TickRun>{{47, 47, 11, 1}}));
 }
@@ -213,7 +213,7 @@ TEST(TickScan, WindowReachesTheImageEdgesAndThePaddingOfTheLastByte) {
   }
   EngineState state;
   AddLine(state, {8, 19, 992, 19, 3});
-  ScanTicks(state, plane, state.segmentList);
+  ScanTicks(plane, state.segmentList, state.records, state.boxRowList);
 
   ASSERT_EQ(Rows(state).size(), 1u);
   const std::vector<TickRun> down{{0, 0, 21, 1}, {1003, 1003, 21, 1}};  // rows 20..40
@@ -263,7 +263,7 @@ TEST(TickScan, RowsStandInLineOrderAndLinesWithoutTicksGetNone) {
   AddLine(state, {40, 80, 120, 80, 3});  // no stroke near it
   LineSegment* line2 = AddLine(state, {40, 39, 120, 39, 3});
   LineSegment* line3 = AddLine(state, {40, 110, 120, 110, 3});
-  ScanTicks(state, testing::ToPlane(image), state.segmentList);
+  ScanTicks(testing::ToPlane(image), state.segmentList, state.records, state.boxRowList);
 
   const std::vector<BoxRow*> rows = Rows(state);
   ASSERT_EQ(rows.size(), 3u);
@@ -277,7 +277,7 @@ TEST(TickScan, RowsStandInLineOrderAndLinesWithoutTicksGetNone) {
 TEST(TickScan, EmptySegmentListGivesNoRows) {
   EngineState state;
   MonoImage image = testing::BlankImage(64, 64);
-  EXPECT_TRUE(ScanTicks(state, testing::ToPlane(image), nullptr));
+  EXPECT_TRUE(ScanTicks(testing::ToPlane(image), nullptr, state.records, state.boxRowList));
   EXPECT_EQ(state.boxRowList, nullptr);
 }
 
@@ -304,7 +304,7 @@ TEST(TickScan, AllocationFailuresStopTheScanOrDropOneTable) {
     AddLine(state, {40, 29, 120, 29, 3});
     AddLine(state, {40, 109, 120, 109, 3});
     state.allocation = AllocationGuard(c.refuse);
-    EXPECT_EQ(ScanTicks(state, testing::ToPlane(image), state.segmentList), c.complete)
+    EXPECT_EQ(ScanTicks(testing::ToPlane(image), state.segmentList, state.records, state.boxRowList), c.complete)
         << "refuse " << c.refuse;
     const std::vector<BoxRow*> rows = Rows(state);
     ASSERT_EQ(rows.size(), c.rows) << "refuse " << c.refuse;

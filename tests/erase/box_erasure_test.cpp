@@ -34,7 +34,7 @@ MonoImage RunErasure(const MonoImage& image, BoxRow* rows, std::uint8_t selectio
   state.boxRowList = rows;
   BitPlane work = testing::ToPlane(image);
   testing::DeriveEvidenceMaps(state, work);
-  EXPECT_EQ(EraseBoxRows(state, work), 0);
+  EraseBoxRows(testing::ErasureOf(state), work, state.boxRowList);
   state.boxRowList = nullptr;  // the rows belong to the test
   return testing::FromPlane(work);
 }

@@ -11,6 +11,7 @@
 
 #include "engine/bit_plane.h"
 #include "engine/engine_state.h"
+#include "erase/erase.h"
 #include "ostrel/ostrel.hpp"
 
 namespace ostrel::testing {
@@ -44,6 +45,14 @@ inline void DeriveEvidenceMaps(engine::EngineState& state, const engine::BitPlan
       engine::ByteAt(state.topEdgeMap, r, b) = static_cast<std::uint8_t>(~a & below);
     }
   }
+}
+
+// What erasure reads of the state: its maps and its erase selection.
+inline engine::LineEvidenceMaps MapsOf(const engine::EngineState& state) {
+  return {state.transitionMap, state.topEdgeMap};
+}
+inline engine::LineErasure ErasureOf(const engine::EngineState& state) {
+  return {MapsOf(state), state.params.eraseSelection};
 }
 
 // A traced line over the map columns firstColumn .. lastColumn whose top

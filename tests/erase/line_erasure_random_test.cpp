@@ -127,8 +127,8 @@ TEST_P(FastEraseOnRandomPages, GivesTheBitsOfThePlainReference) {
           column, column + Below(random, page.stride - column + 1), row, 1 + Below(random, 6));
       BitPlane fast = original;
       BitPlane plain = original;
-      EraseLineKeepingStrokes(state, fast, &line);
-      EraseLineKeepingStrokesPlain(state, plain, &line);
+      EraseLineKeepingStrokes(testing::MapsOf(state), fast, &line);
+      EraseLineKeepingStrokesPlain(testing::MapsOf(state), plain, &line);
       ASSERT_EQ(fast.pixels, plain.pixels)
           << "round " << round << ", line from column " << column << " row " << row << " to x "
           << line.rightX << ", thickness " << line.thickness;

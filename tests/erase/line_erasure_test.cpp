@@ -22,7 +22,7 @@ MonoImage EraseOne(const MonoImage& image, const LineSegment& line,
   state.params.eraseSelection = selection;
   BitPlane work = testing::ToPlane(image);
   DeriveEvidenceMaps(state, work);
-  EraseLine(state, work, &line);
+  EraseLine(testing::ErasureOf(state), work, &line);
   return testing::FromPlane(work);
 }
 
@@ -216,8 +216,8 @@ TEST(EraseLineKeepingStrokes, NothingChangesWithoutAStartTransitionOrColumns) {
 TEST(EraseLineKeepingStrokes, MissingLineGivesTwo) {
   EngineState state;
   BitPlane work = testing::ToPlane(testing::BlankImage(kWidth, kHeight));
-  EXPECT_EQ(EraseLineKeepingStrokes(state, work, nullptr), 2);
-  EXPECT_EQ(EraseLine(state, work, nullptr), kEraseNoLine);
+  EXPECT_EQ(EraseLineKeepingStrokes(testing::MapsOf(state), work, nullptr), kWalkWithoutLine);
+  EXPECT_EQ(EraseLine(testing::ErasureOf(state), work, nullptr), kEraseNoLine);
 }
 
 // Selection: the line's own kind against the flags; a group member by member.
@@ -260,7 +260,7 @@ TEST_P(EraseSelection, ErasesOnlySelectedKinds) {
   state.params.eraseSelection = param.selection;
   BitPlane work = testing::ToPlane(image);
   DeriveEvidenceMaps(state, work);
-  EXPECT_EQ(EraseLine(state, work, line), param.result);
+  EXPECT_EQ(EraseLine(testing::ErasureOf(state), work, line), param.result);
   EXPECT_TRUE(SameImage(testing::FromPlane(work), param.result == 0 ? erased : image));
 }
 

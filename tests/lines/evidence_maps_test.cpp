@@ -120,7 +120,7 @@ TEST(EvidenceMaps, BuildLineEvidenceLeavesALinesMapsInTheState) {
 
   // A second run on the same state replaces the maps and the list.
   const BitPlane blank = ostrel::testing::ToPlane(ostrel::testing::BlankImage(kWidth, 20));
-  EXPECT_EQ(BuildLineEvidence(*state, blank), 0);
+  EXPECT_TRUE(testing::BuildLineEvidence(*state, blank));
   EXPECT_EQ(state->transitionMap.height, 20);
   EXPECT_TRUE(SetPositions(state->transitionMap).empty());
   EXPECT_EQ(state->segmentList, nullptr);
@@ -150,8 +150,8 @@ TEST(EvidenceMaps, AMapThatCannotBeMadeStopsTheStage) {
   const BitPlane work = ostrel::testing::ToPlane(image);
   for (std::int64_t refused = 1; refused <= 4; ++refused) {
     SCOPED_TRACE(refused);
-    EngineState state(testing::DetectionParams(), AllocationGuard(refused));
-    EXPECT_EQ(BuildLineEvidence(state, work), refused <= 3 ? 1 : 0);
+    EngineState state(DetectionParams(), AllocationGuard(refused));
+    EXPECT_EQ(testing::BuildLineEvidence(state, work), refused > 3);
     EXPECT_EQ(state.transitionMap.empty(), refused <= 2);
     EXPECT_EQ(state.topEdgeMap.empty(), refused <= 3);
     EXPECT_EQ(state.segmentList, nullptr);

@@ -18,11 +18,14 @@ void PrintTo(const LineInfo& line, std::ostream* os) {
 
 namespace ostrel::engine::testing {
 
-EngineParams DetectionParams() {
-  EngineParams params;
-  params.minLineLength = kTracingMinLineLength;
-  params.maxRunHeight = kTracingMaxRunHeight;
-  return params;
+bool BuildLineEvidence(EngineState& state, const BitPlane& work) {
+  return engine::BuildLineEvidence(work, state.params, state.records, state.transitionMap,
+                                   state.topEdgeMap, state.segmentList);
+}
+
+bool TraceLineSegments(EngineState& state, const BitPlane& work, ScanMode scan) {
+  return engine::TraceLineSegments(work, state.transitionMap, state.params, state.records,
+                                   state.segmentList, MapOrigin::kAny, scan);
 }
 
 std::unique_ptr<EngineState> Detect(const MonoImage& image, const EngineParams& params,

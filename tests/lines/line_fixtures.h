@@ -21,8 +21,13 @@ namespace ostrel::engine::testing {
 // A map position as (row, column).
 using Position = std::pair<std::int32_t, std::int32_t>;
 
-// Parameters in force during line detection of a removal run.
-EngineParams DetectionParams();
+// Line detection of a removal run on `work` with the state's parameters,
+// into the state's maps and SegmentList.
+bool BuildLineEvidence(EngineState& state, const BitPlane& work);
+
+// Tracing of the state's TransitionMap into its SegmentList.
+bool TraceLineSegments(EngineState& state, const BitPlane& work,
+                       ScanMode scan = ScanMode::kWordSkipping);
 
 // Runs BuildLineEvidence on `image` with `params`; the state holds the maps
 // and the SegmentList afterwards.

@@ -101,7 +101,7 @@ std::unique_ptr<EngineState> TraceWith(const MonoImage& image, const EngineParam
   ClearReducedMapBorder(reduced);
   EXPECT_TRUE(
       BuildEdgeMap(reduced, EdgeMapKind::kTransition, state->transitionMap, state->allocation));
-  TraceLineSegmentsUsing(*state, work, mode);
+  testing::TraceLineSegments(*state, work, mode);
   return state;
 }
 
@@ -112,7 +112,7 @@ TEST(ScanEquivalence, TracingGivesTheSameResultWithEitherScan) {
     const auto width = static_cast<std::int32_t>(32 + random() % 400);
     const auto height = static_cast<std::int32_t>(7 + random() % 120);
     const MonoImage image = RandomPage(random, width, height);
-    EngineParams params = testing::DetectionParams();
+    EngineParams params = DetectionParams();
     params.touchLength = static_cast<std::int32_t>(random() % 4);
     params.minLineLength = static_cast<std::int32_t>(1 + random() % 4);
     params.recordShortPieces = static_cast<std::int32_t>(random() % 2);
@@ -139,7 +139,7 @@ TEST(ScanEquivalence, HandMadeMapsAreTracedInsideThePlanes) {
   for (int round = 0; round < 200; ++round) {
     const auto width = static_cast<std::int32_t>(random() % 100);
     const auto height = static_cast<std::int32_t>(1 + random() % 25);
-    EngineParams params = testing::DetectionParams();
+    EngineParams params = DetectionParams();
     params.touchLength = static_cast<std::int32_t>(random() % 4);
     params.minLineLength = static_cast<std::int32_t>(1 + random() % 3);
     params.maxRunHeight = static_cast<std::int32_t>(random() % 7);  // tall runs dropped too
@@ -158,8 +158,8 @@ TEST(ScanEquivalence, HandMadeMapsAreTracedInsideThePlanes) {
     EngineState fast(params), plain(params);
     fast.transitionMap = map;
     plain.transitionMap = map;
-    TraceLineSegmentsUsing(fast, work, ScanMode::kWordSkipping);
-    TraceLineSegmentsUsing(plain, work, ScanMode::kBitByBit);
+    testing::TraceLineSegments(fast, work, ScanMode::kWordSkipping);
+    testing::TraceLineSegments(plain, work, ScanMode::kBitByBit);
     ASSERT_EQ(testing::Lines(fast.segmentList), testing::Lines(plain.segmentList)) << round;
     ASSERT_EQ(fast.transitionMap.pixels, plain.transitionMap.pixels) << round;
   }

@@ -26,19 +26,19 @@ LineInfo Group(LineInfo fields, std::vector<LineInfo> members) {
 // Runs the ordering and grouping on a list made of `pieces`, in that order.
 std::vector<LineInfo> Grouped(const std::vector<LineInfo>& pieces, std::int32_t groupingGap = 20,
                               std::int64_t refuseAllocation = 0) {
-  EngineParams params = testing::DetectionParams();
+  EngineParams params = DetectionParams();
   params.groupingGap = groupingGap;
   EngineState state(params, AllocationGuard(refuseAllocation));
   LineSegment** link = &state.segmentList;
   for (const LineInfo& p : pieces) {
-    LineSegment* line = state.NewSegment();
+    LineSegment* line = state.records.NewSegment();
     EXPECT_NE(line, nullptr);
     *line = LineSegment{p.leftX,     p.leftY,   p.rightX, p.rightY, p.span, p.coveredLength,
                         p.thickness, p.density, p.kind,   nullptr,  nullptr};
     *link = line;
     link = &line->next;
   }
-  EXPECT_EQ(OrderAndGroupSegments(state), 0);
+  OrderAndGroupSegments(state.segmentList, state.params.groupingGap, state.records);
   return Lines(state.segmentList);
 }
 

@@ -73,7 +73,7 @@ TEST_P(Chains, FollowTheChainRule) {
   for (const Fill& f : chain.fills) {
     ostrel::testing::FillBytes(image, f.c0, f.r0, f.c1, f.r1, f.value);
   }
-  EngineParams params = testing::DetectionParams();
+  EngineParams params = DetectionParams();
   params.groupingGap = chain.groupingGap;
   auto state = testing::Detect(image, params);
   EXPECT_EQ(Lines(state->segmentList), chain.lines);
@@ -125,7 +125,7 @@ TEST(SegmentTracing, TheClearingWalkLeavesABranchToStartItsOwnChain) {
                                         {10, 7}, {12, 5}, {12, 6}, {12, 8}};
     EXPECT_EQ(SetPositions(state->transitionMap), kept);
   }
-  EngineParams params = testing::DetectionParams();
+  EngineParams params = DetectionParams();
   params.minLineLength = 1;
   params.groupingGap = 0;
   auto state = testing::Detect(image, params);
@@ -148,7 +148,7 @@ TEST(SegmentTracing, TheClearingWalkKeepsItsRowWhereTheChainRuleFindsNothing) {
                                 {8, 13, 8, 14},
                                 {9, 12, 9, 13},
                                 {10, 11, 10, 12}});
-  EngineParams params = testing::DetectionParams();
+  EngineParams params = DetectionParams();
   params.groupingGap = 0;
   auto state = testing::Detect(image, params);
   EXPECT_EQ(Lines(state->segmentList),
@@ -160,7 +160,7 @@ TEST(SegmentTracing, TheStartColumnIsMeasuredTwice) {
   // Runs of 4 and 1 rows, both topped at row 19; the start is column 5:
   // t = 4 + 1 + 4 over 3 measurements gives 3 (measured once, 5 / 3 gives 2;
   // started from column 6, 6 / 3 gives 2).
-  EngineParams params = testing::DetectionParams();
+  EngineParams params = DetectionParams();
   params.minLineLength = 2;
   auto state = testing::Detect(Draw({{5, 20, 5, 23}, {6, 20, 6, 20}}), params);
   EXPECT_EQ(Lines(state->segmentList),
@@ -194,7 +194,7 @@ TEST(SegmentTracing, IsolationIsJudgedOnTheWorkingCopyAsItStands) {
       {15, {{10, 5}, {11, 6}, {14, 6}, {25, 5}}},
       {16, {}},
   };
-  EngineParams params = testing::DetectionParams();
+  EngineParams params = DetectionParams();
   params.touchLength = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.neighbourHeight);
@@ -217,7 +217,7 @@ TEST(SegmentTracing, DensityDecidesTheKindAtEightyPercent) {
     ostrel::testing::FillBytes(image, 2, 20, 2, 20, 0xFF);
     ostrel::testing::FillBytes(image, 3, 20, 21 - fives, 20, 0xFC);   // six ink pixels
     ostrel::testing::FillBytes(image, 22 - fives, 20, 21, 20, 0xF8);  // five
-    EngineParams params = testing::DetectionParams();
+    EngineParams params = DetectionParams();
     params.densityThreshold = 1;
     auto state = testing::Detect(image, params);
     EXPECT_EQ(Lines(state->segmentList),
@@ -252,7 +252,7 @@ TEST_P(Touch, KeepsShortChainsBesideSolidInk) {
   const TouchCase& t = GetParam();
   MonoImage image = ostrel::testing::BlankImage(t.width, 60);
   for (const Fill& f : t.fills) ostrel::testing::FillBytes(image, f.c0, f.r0, f.c1, f.r1, f.value);
-  EngineParams params = testing::DetectionParams();
+  EngineParams params = DetectionParams();
   params.touchLength = t.touchLength;
   auto state = testing::Detect(image, params);
   EXPECT_EQ(SetPositions(state->transitionMap), t.touches ? t.chain : std::vector<Position>{});
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
 // of 1, truncated, not rounded.
 TEST(SegmentTracing, ShortPiecesAreRecordedOnlyWhileSwitchedOn) {
   const MonoImage image = Draw({{5, 20, 5, 21}, {6, 20, 6, 20}, {7, 19, 9, 40}, {10, 20, 20, 21}});
-  EngineParams params = testing::DetectionParams();
+  EngineParams params = DetectionParams();
   auto state = testing::Detect(image, params);
   LineInfo group = Line(32, 19, 168, 19, 128, 104, 1, 100, kLineGroup);
   group.members = {Line(32, 19, 56, 19, 16, 16, 1, 100, kShortPiece),
@@ -334,7 +334,7 @@ TEST(SegmentTracing, RecordsStandInTheOrderOfTheirStarts) {
 TEST(SegmentTracing, ARecordThatCannotBeMadeStopsTheScan) {
   for (std::int64_t refused = 4; refused <= 8; ++refused) {
     SCOPED_TRACE(refused);
-    auto state = testing::Detect(kThreeLines, testing::DetectionParams(), refused);
+    auto state = testing::Detect(kThreeLines, DetectionParams(), refused);
     const auto made = static_cast<std::size_t>(std::clamp<std::int64_t>(refused - 5, 0, 3));
     EXPECT_EQ(Lines(state->segmentList),
               std::vector<LineInfo>(kThreeLinesFound.begin(), kThreeLinesFound.begin() + made));
@@ -344,11 +344,11 @@ TEST(SegmentTracing, ARecordThatCannotBeMadeStopsTheScan) {
 TEST(SegmentTracing, WithoutATransitionMapNothingIsTraced) {
   EngineState state;
   const BitPlane work = ostrel::testing::ToPlane(ostrel::testing::BlankImage(64, 20));
-  EXPECT_EQ(TraceLineSegments(state, work), 1);
+  EXPECT_FALSE(testing::TraceLineSegments(state, work));
   EXPECT_EQ(state.segmentList, nullptr);
   AllocationGuard guard;
   ASSERT_TRUE(AllocatePlane(state.transitionMap, 8, 20, 2, guard));
-  EXPECT_EQ(TraceLineSegments(state, work), 0);
+  EXPECT_TRUE(testing::TraceLineSegments(state, work));
   EXPECT_EQ(state.segmentList, nullptr);
 }
 

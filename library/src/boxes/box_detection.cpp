@@ -5,24 +5,15 @@
 
 namespace ostrel::engine {
 
-int DetectBoxRows(EngineState& state, const BitPlane* workImage, LineSegment* firstSegment) {
-  if (!workImage) return 100;
-  ClearBoxRows(state);
+int DetectBoxRows(const BitPlane* workImage, LineSegment*& segmentList, RecordStore& records,
+                  BoxRow*& boxRowList) {
+  if (!workImage) return kBoxDetectionWithoutImage;
+  records.FreeBoxRowList(boxRowList);
   // A scan that runs out of memory keeps the rows it made; they go on as usual.
-  ScanTicks(state, *workImage, firstSegment);
-  PairBoxRows(state, firstSegment);
-  DropFilledRows(state, *workImage);
-  return 0;
-}
-
-void ClearBoxRows(EngineState& state) {
-  BoxRow* row = state.boxRowList;
-  while (row) {
-    BoxRow* next = row->next;
-    state.FreeBoxRow(row);  // releases both tick tables with the record
-    row = next;
-  }
-  state.boxRowList = nullptr;
+  ScanTicks(*workImage, segmentList, records, boxRowList);
+  PairBoxRows(boxRowList, segmentList, records);
+  DropFilledRows(*workImage, boxRowList, records);
+  return kBoxDetectionDone;
 }
 
 }  // namespace ostrel::engine

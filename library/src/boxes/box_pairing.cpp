@@ -26,18 +26,17 @@ std::int32_t Centre(const TickRun& run) {
 // Makes B part of A: A takes B's top line as its bottom line and the matched
 // walls as both tick tables; B leaves the list. `beforeB` is a row in front of
 // B. False, with nothing changed, when the new tables cannot be had.
-bool MergePair(EngineState& state, BoxRow& a, BoxRow& b, BoxRow* beforeB,
-               const std::vector<TickRun>& merged, std::int32_t matched,
-               LineSegment* firstSegment) {
+bool MergePair(BoxRow& a, BoxRow& b, BoxRow* beforeB, const std::vector<TickRun>& merged,
+               std::int32_t matched, LineSegment*& segmentList, RecordStore& records) {
   // Both tables first, so that a refusal leaves the pair untouched.
   std::vector<TickRun> upTicks;
   std::vector<TickRun> downTicks;
-  if (!CopyTickRuns(merged.data(), matched, upTicks, state.allocation) ||
-      !CopyTickRuns(merged.data(), matched, downTicks, state.allocation)) {
+  if (!CopyTickRuns(merged.data(), matched, upTicks, records.allocation) ||
+      !CopyTickRuns(merged.data(), matched, downTicks, records.allocation)) {
     return false;
   }
 
-  SplitPairLines(state, &a, &b, firstSegment);
+  SplitPairLines(&a, &b, segmentList, records);
   a.bottomLine = b.topLine;
   a.upTicks.swap(upTicks);
   a.downTicks.swap(downTicks);
@@ -53,14 +52,14 @@ bool MergePair(EngineState& state, BoxRow& a, BoxRow& b, BoxRow* beforeB,
   BoxRow* previous = beforeB;
   while (previous->next != &b) previous = previous->next;
   previous->next = b.next;
-  state.FreeBoxRow(&b);
+  records.FreeBoxRow(&b);
   return true;
 }
 
 // A's search through the rows after it (A has down ticks).
-Search SearchPartner(EngineState& state, BoxRow& a, LineSegment* firstSegment) {
+Search SearchPartner(BoxRow& a, LineSegment*& segmentList, RecordStore& records) {
   std::vector<TickRun> merged;
-  if (!TryAllocateZeroed(merged, static_cast<std::size_t>(a.downCount), state.allocation)) {
+  if (!TryAllocateZeroed(merged, static_cast<std::size_t>(a.downCount), records.allocation)) {
     return Search::kOutOfMemory;
   }
   BoxRow* previous = &a;
@@ -73,7 +72,7 @@ Search SearchPartner(EngineState& state, BoxRow& a, LineSegment* firstSegment) {
     }
     const std::int32_t matched = MatchTicks(a, *b, merged.data());
     if (matched >= kMinMatchedWalls) {
-      return MergePair(state, a, *b, previous, merged, matched, firstSegment)
+      return MergePair(a, *b, previous, merged, matched, segmentList, records)
                  ? Search::kPaired
                  : Search::kOutOfMemory;
     }
@@ -83,11 +82,11 @@ Search SearchPartner(EngineState& state, BoxRow& a, LineSegment* firstSegment) {
 
 // Unlinks `row` (which follows `kept`, or is the head when `kept` is null)
 // and every row after it, and frees them.
-void FreeRowsFrom(EngineState& state, BoxRow* kept, BoxRow* row) {
-  (kept ? kept->next : state.boxRowList) = nullptr;
+void FreeRowsFrom(BoxRow*& boxRowList, BoxRow* kept, BoxRow* row, RecordStore& records) {
+  (kept ? kept->next : boxRowList) = nullptr;
   while (row) {
     BoxRow* next = row->next;
-    state.FreeBoxRow(row);
+    records.FreeBoxRow(row);
     row = next;
   }
 }
@@ -123,15 +122,15 @@ std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, TickRun* mergeBuffer) 
   return matched;
 }
 
-void PairBoxRows(EngineState& state, LineSegment* firstSegment) {
+void PairBoxRows(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& records) {
   BoxRow* kept = nullptr;  // the last row kept so far
-  BoxRow* a = state.boxRowList;
+  BoxRow* a = boxRowList;
   while (a) {
     const Search search =
-        a->downCount > 0 ? SearchPartner(state, *a, firstSegment) : Search::kNoPartner;
+        a->downCount > 0 ? SearchPartner(*a, segmentList, records) : Search::kNoPartner;
     if (search == Search::kOutOfMemory) {
       // Pairing stops: the rows paired so far stay, the candidates go.
-      FreeRowsFrom(state, kept, a);
+      FreeRowsFrom(boxRowList, kept, a, records);
       return;
     }
     if (search == Search::kPaired) {
@@ -140,8 +139,8 @@ void PairBoxRows(EngineState& state, LineSegment* firstSegment) {
       continue;
     }
     BoxRow* next = a->next;
-    (kept ? kept->next : state.boxRowList) = next;
-    state.FreeBoxRow(a);
+    (kept ? kept->next : boxRowList) = next;
+    records.FreeBoxRow(a);
     a = next;
   }
 }

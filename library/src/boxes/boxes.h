@@ -3,49 +3,54 @@
 //
 // Rows are in memory order; "up" means toward row 0. The BoxRowList owns its
 // rows and their tick tables; rows only refer to the LineSegments of the
-// SegmentList. Every record and table is asked of the state's AllocationGuard;
+// SegmentList. Every record and table is asked of the run's AllocationGuard;
 // a refusal stops the step that made it and keeps what was complete so far.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/bit_plane.h"
-#include "engine/engine_state.h"
+#include "engine/engine_params.h"
+#include "engine/record_store.h"
 
 namespace ostrel::engine {
 
-// Builds the BoxRowList from the lines starting at `firstSegment`: clears the
-// previous rows, scans the ticks of every line (tick_scan.h), pairs the rows
-// and drops the filled ones. Only reads the image. Returns 100 when
-// `workImage` is null (nothing changes, the previous rows stay), otherwise 0.
-int DetectBoxRows(EngineState& state, const BitPlane* workImage, LineSegment* firstSegment);
+// Result codes of DetectBoxRows.
+inline constexpr int kBoxDetectionDone = 0;
+inline constexpr int kBoxDetectionWithoutImage = 100;
 
-// Frees every BoxRow of the list with its tick tables; LineSegments stay.
-void ClearBoxRows(EngineState& state);
+// Builds `boxRowList` from the lines of `segmentList`: frees the rows it
+// held, scans the ticks of every line (tick_scan.h), pairs the rows and drops
+// the filled ones. Pairing appends the group lines it splits off to
+// `segmentList`. Only reads the image. Without an image (null) nothing
+// changes, the previous rows stay, and the result is kBoxDetectionWithoutImage.
+int DetectBoxRows(const BitPlane* workImage, LineSegment*& segmentList, RecordStore& records,
+                  BoxRow*& boxRowList);
 
-// Pairs the candidate rows of the BoxRowList: each row takes the first row
+// Pairs the candidate rows of `boxRowList`: each row takes the first row
 // after it, in list order, that lies 20 to 200 rows lower, within 3 degrees,
-// with at least 4 matching walls, and absorbs it (SplitPairLines runs first).
-// Rows without a partner are freed. When a merge buffer or a merged table
-// cannot be had, pairing stops: the rows paired so far stay and the rows not
-// yet paired are freed, so the list holds only whole pairs.
-void PairBoxRows(EngineState& state, LineSegment* firstSegment);
+// with at least 4 matching walls, and absorbs it (SplitPairLines runs first,
+// adding to `segmentList`). Rows without a partner are freed. When a merge
+// buffer or a merged table cannot be had, pairing stops: the rows paired so
+// far stay and the rows not yet paired are freed, so the list holds only
+// whole pairs.
+void PairBoxRows(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& records);
 
 // Matches A's down ticks against B's up ticks, left to right; writes a copy of
-// the longer run of each matched pair to `mergeBuffer` (room for A.downCount
-// runs) and returns their number.
+// the longer run of each matched pair to `mergeBuffer` (room for A's down
+// ticks) and returns their number.
 std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, TickRun* mergeBuffer);
 
 // For an accepted pair (A before B): when one line reaches more than 200
 // pixels beyond the other's end on a side and is a group, splits its pieces
-// beyond that end off into a new group line appended to the SegmentList, and
+// beyond that end off into a new group line appended to `segmentList`, and
 // inserts a candidate row for it directly after the row it came from. A split
 // happens only when its line, its row and the row's tables all exist; a
 // refusal ends the splitting with the earlier splits kept.
-void SplitPairLines(EngineState& state, BoxRow* a, BoxRow* b, LineSegment* firstSegment);
+void SplitPairLines(BoxRow* a, BoxRow* b, LineSegment*& segmentList, RecordStore& records);
 
 // Removes the paired rows in which more than 40 percent of the boxes are more
-// than 40 percent ink. Only reads the image. Always 0.
-int DropFilledRows(EngineState& state, const BitPlane& workImage);
+// than 40 percent ink. Only reads the image.
+void DropFilledRows(const BitPlane& workImage, BoxRow*& boxRowList, RecordStore& records);
 
 }  // namespace ostrel::engine

@@ -65,20 +65,19 @@ bool IsRowFilledByCounting(const BitPlane& workImage, const BoxRow& row) {
   return ShareAboveFilled(filled, boxes);
 }
 
-int DropFilledRows(EngineState& state, const BitPlane& workImage) {
+void DropFilledRows(const BitPlane& workImage, BoxRow*& boxRowList, RecordStore& records) {
   BoxRow* kept = nullptr;
-  BoxRow* row = state.boxRowList;
+  BoxRow* row = boxRowList;
   while (row) {
     BoxRow* next = row->next;
     if (IsRowFilled(workImage, *row)) {
-      (kept ? kept->next : state.boxRowList) = next;
-      state.FreeBoxRow(row);
+      (kept ? kept->next : boxRowList) = next;
+      records.FreeBoxRow(row);
     } else {
       kept = row;
     }
     row = next;
   }
-  return 0;
 }
 
 }  // namespace ostrel::engine

@@ -22,25 +22,23 @@ enum class Split { kUnchanged, kDone, kOutOfMemory };
 // Where new LineSegments go: the tail of the SegmentList, found when needed.
 class SegmentTail {
  public:
-  SegmentTail(EngineState& state, LineSegment* firstSegment)
-      : state_(state), first_(firstSegment ? firstSegment : state.segmentList) {}
+  explicit SegmentTail(LineSegment*& segmentList) : segmentList_(segmentList) {}
 
   void Append(LineSegment* segment) {
     if (!tail_) {
-      tail_ = first_;
+      tail_ = segmentList_;
       while (tail_ && tail_->next) tail_ = tail_->next;
     }
     if (tail_) {
       tail_->next = segment;
     } else {
-      state_.segmentList = segment;
+      segmentList_ = segment;
     }
     tail_ = segment;
   }
 
  private:
-  EngineState& state_;
-  LineSegment* first_;
+  LineSegment*& segmentList_;
   LineSegment* tail_ = nullptr;
 };
 
@@ -52,15 +50,15 @@ struct SplitParts {
   std::vector<TickRun> upTicks;
   std::vector<TickRun> downTicks;
 
-  bool Make(EngineState& state, const BoxRow& source) {
-    line = state.NewSegment();
-    if (line) row = state.NewBoxRow();
-    if (row && CopyTickRuns(source.upTicks.data(), source.upCount, upTicks, state.allocation) &&
-        CopyTickRuns(source.downTicks.data(), source.downCount, downTicks, state.allocation)) {
+  bool Make(RecordStore& records, const BoxRow& source) {
+    line = records.NewSegment();
+    if (line) row = records.NewBoxRow();
+    if (row && CopyTickRuns(source.upTicks.data(), source.upCount, upTicks, records.allocation) &&
+        CopyTickRuns(source.downTicks.data(), source.downCount, downTicks, records.allocation)) {
       return true;
     }
-    state.FreeBoxRow(row);
-    state.FreeSegment(line);
+    records.FreeBoxRow(row);
+    records.FreeSegment(line);
     return false;
   }
 };
@@ -93,14 +91,14 @@ LineSegment* FirstMemberReaching(const LineSegment& group, std::int32_t limit, L
 }
 
 // Splits off the members of R's top line that end well before `limit`.
-Split LeftSplit(EngineState& state, BoxRow& r, std::int32_t limit, SegmentTail& tail) {
+Split LeftSplit(RecordStore& records, BoxRow& r, std::int32_t limit, SegmentTail& tail) {
   LineSegment& group = *r.topLine;
   LineSegment* last = nullptr;
   LineSegment* kept = FirstMemberReaching(group, limit, last);
   if (!kept || !last) return Split::kUnchanged;
 
   SplitParts parts;
-  if (!parts.Make(state, r)) return Split::kOutOfMemory;
+  if (!parts.Make(records, r)) return Split::kOutOfMemory;
   r.leftX = kept->leftX;
   LineSegment& split = *parts.line;
   split = group;
@@ -116,14 +114,14 @@ Split LeftSplit(EngineState& state, BoxRow& r, std::int32_t limit, SegmentTail& 
 }
 
 // Splits off the members of R's top line after the one that reaches `limit`.
-Split RightSplit(EngineState& state, BoxRow& r, std::int32_t limit, SegmentTail& tail) {
+Split RightSplit(RecordStore& records, BoxRow& r, std::int32_t limit, SegmentTail& tail) {
   LineSegment& group = *r.topLine;
   LineSegment* last = nullptr;
   LineSegment* kept = FirstMemberReaching(group, limit, last);
   if (!kept || !last || !kept->next) return Split::kUnchanged;
 
   SplitParts parts;
-  if (!parts.Make(state, r)) return Split::kOutOfMemory;
+  if (!parts.Make(records, r)) return Split::kOutOfMemory;
   LineSegment* firstSplit = kept->next;
   r.rightX = kept->rightX;
   LineSegment& split = *parts.line;
@@ -150,21 +148,21 @@ bool FarRightOf(std::int32_t larger, std::int32_t smaller) {
 
 }  // namespace
 
-void SplitPairLines(EngineState& state, BoxRow* a, BoxRow* b, LineSegment* firstSegment) {
-  SegmentTail tail(state, firstSegment);
+void SplitPairLines(BoxRow* a, BoxRow* b, LineSegment*& segmentList, RecordStore& records) {
+  SegmentTail tail(segmentList);
   // Each step reads the ends as the steps before it left them; a split whose
   // parts cannot all be had changes nothing and ends the splitting.
   if (FarRightOf(b->leftX, a->leftX) && HasMembers(*a)) {
-    if (LeftSplit(state, *a, b->leftX, tail) == Split::kOutOfMemory) return;
+    if (LeftSplit(records, *a, b->leftX, tail) == Split::kOutOfMemory) return;
   }
   if (FarRightOf(b->rightX, a->rightX) && HasMembers(*b)) {
-    if (RightSplit(state, *b, a->rightX, tail) == Split::kOutOfMemory) return;
+    if (RightSplit(records, *b, a->rightX, tail) == Split::kOutOfMemory) return;
   }
   if (FarRightOf(a->leftX, b->leftX) && HasMembers(*b)) {
-    if (LeftSplit(state, *b, a->leftX, tail) == Split::kOutOfMemory) return;
+    if (LeftSplit(records, *b, a->leftX, tail) == Split::kOutOfMemory) return;
   }
   if (FarRightOf(a->rightX, b->rightX) && HasMembers(*a)) {
-    RightSplit(state, *a, b->rightX, tail);
+    RightSplit(records, *a, b->rightX, tail);
   }
 }
 

@@ -36,10 +36,11 @@ struct WorkingArrays {
 enum class LineScan { kDone, kStop };
 
 // Scans one line; puts a row at the front of the BoxRowList when it has ticks.
-LineScan ScanLine(EngineState& state, const BitPlane& workImage, LineSegment& line) {
+LineScan ScanLine(const BitPlane& workImage, LineSegment& line, RecordStore& records,
+                  BoxRow*& boxRowList) {
   const TickWindow window = AnalysisWindow(workImage, line);
   WorkingArrays arrays;
-  if (!arrays.Allocate(window.columnCount, state.allocation)) return LineScan::kStop;
+  if (!arrays.Allocate(window.columnCount, records.allocation)) return LineScan::kStop;
 
   const double angle = LineAngle(line.rightY - line.leftY, line.rightX - line.leftX + 1);
   const double slope = SlopeOfAngle(angle);
@@ -53,7 +54,7 @@ LineScan ScanLine(EngineState& state, const BitPlane& workImage, LineSegment& li
       CollectTickRuns(arrays.downLengths, window.columnCount, window.FirstX(), arrays.downRuns);
   if (upCount == 0 && downCount == 0) return LineScan::kDone;
 
-  BoxRow* row = state.NewBoxRow();
+  BoxRow* row = records.NewBoxRow();
   if (!row) return LineScan::kStop;
   row->leftX = line.leftX;
   row->topY = line.leftY;
@@ -61,15 +62,15 @@ LineScan ScanLine(EngineState& state, const BitPlane& workImage, LineSegment& li
   row->rightY = line.rightY;
   row->angle = angle;
   // A table that cannot be had stays absent with a count of 0.
-  if (CopyTickRuns(arrays.upRuns.data(), upCount, row->upTicks, state.allocation)) {
+  if (CopyTickRuns(arrays.upRuns.data(), upCount, row->upTicks, records.allocation)) {
     row->upCount = upCount;
   }
-  if (CopyTickRuns(arrays.downRuns.data(), downCount, row->downTicks, state.allocation)) {
+  if (CopyTickRuns(arrays.downRuns.data(), downCount, row->downTicks, records.allocation)) {
     row->downCount = downCount;
   }
   row->topLine = &line;
-  row->next = state.boxRowList;
-  state.boxRowList = row;
+  row->next = boxRowList;
+  boxRowList = row;
   return LineScan::kDone;
 }
 
@@ -186,16 +187,17 @@ std::int32_t CollectTickRunsByColumn(const std::vector<std::int32_t>& lengths,
   return static_cast<std::int32_t>(runs.size());
 }
 
-bool ScanTicks(EngineState& state, const BitPlane& workImage, LineSegment* firstSegment) {
+bool ScanTicks(const BitPlane& workImage, LineSegment* firstSegment, RecordStore& records,
+               BoxRow*& boxRowList) {
   bool complete = true;
   for (LineSegment* line = firstSegment; line; line = line->next) {
-    if (ScanLine(state, workImage, *line) == LineScan::kStop) {
+    if (ScanLine(workImage, *line, records, boxRowList) == LineScan::kStop) {
       complete = false;
       break;
     }
   }
   // Rows were put at the front: reverse them into line order.
-  state.boxRowList = ReverseList(state.boxRowList);
+  boxRowList = ReverseList(boxRowList);
   return complete;
 }
 

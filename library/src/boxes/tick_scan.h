@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/bit_plane.h"
-#include "engine/engine_state.h"
+#include "engine/record_store.h"
 
 namespace ostrel::engine {
 
@@ -79,10 +79,11 @@ std::int32_t CollectTickRunsByColumn(const std::vector<std::int32_t>& lengths,
                                      std::int32_t columnCount, std::int32_t firstX,
                                      std::vector<TickRun>& runs);
 
-// Scans every line from `firstSegment` on and puts a BoxRow for each line with
-// ticks into the BoxRowList (empty on entry), in line order. Stops early, keeping the rows made
-// so far, when a working array or a row record cannot be allocated; returns
-// false then.
-bool ScanTicks(EngineState& state, const BitPlane& workImage, LineSegment* firstSegment);
+// Scans every line from `firstSegment` on and puts a BoxRow for each line
+// with ticks into `boxRowList` (empty on entry), in line order. Stops early,
+// keeping the rows made so far, when a working array or a row record cannot
+// be allocated; returns false then.
+bool ScanTicks(const BitPlane& workImage, LineSegment* firstSegment, RecordStore& records,
+               BoxRow*& boxRowList);
 
 }  // namespace ostrel::engine

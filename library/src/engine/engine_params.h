@@ -1,8 +1,8 @@
 // EngineParams: the engine's tuning values, addressed by ParamCode.
 //
-// The defaults below are constant. Every removal run works on its own copy
-// (held by its EngineState), which the pipeline adjusts for line and box
-// detection and restores afterwards.
+// The defaults below are constant. Every removal run keeps its own copy (held
+// by its EngineState); line and box detection run on DetectionParams() of it,
+// erasure on the stored values.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,15 @@ inline constexpr std::int32_t kTracingMinLineLength = 3;  // map columns, during
 inline constexpr std::int32_t kTracingMaxRunHeight = 15;  // rows, during detection
 inline constexpr std::int32_t kMinPairDistance = 20;      // rows between paired lines, least
 inline constexpr std::int32_t kMaxPairDistance = 200;     // rows between paired lines, most
+
+// The values in force during line and box detection: `stored` with tracing's
+// shorter minimum line length and taller maximum run height.
+constexpr EngineParams DetectionParams(const EngineParams& stored = kDefaultEngineParams) {
+  EngineParams detection = stored;
+  detection.minLineLength = kTracingMinLineLength;
+  detection.maxRunHeight = kTracingMaxRunHeight;
+  return detection;
+}
 
 // Result codes of the two operations.
 inline constexpr int kParamOk = 0;

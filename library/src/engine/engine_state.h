@@ -1,15 +1,14 @@
 // EngineState: everything one removal run works on besides the WorkImage:
-// its working copy of the EngineParams, the evidence maps, the SegmentList,
-// the BoxRowList and the memory of their records. The run owns it and
-// releases it at its end, so runs on different threads never share state.
+// its stored EngineParams, the evidence maps, the SegmentList, the BoxRowList
+// and the store of their records. The run owns it and releases it at its end,
+// so runs on different threads never share state. The pipeline hands each
+// stage the parts it reads and writes (pipeline.h).
 #pragma once
-
-#include <memory>
-#include <vector>
 
 #include "engine/allocation_guard.h"
 #include "engine/bit_plane.h"
 #include "engine/engine_params.h"
+#include "engine/record_store.h"
 #include "engine/records.h"
 
 namespace ostrel::engine {
@@ -17,10 +16,10 @@ namespace ostrel::engine {
 class EngineState {
  public:
   explicit EngineState(const EngineParams& startParams = kDefaultEngineParams,
-                       AllocationGuard guard = AllocationGuard());
+                       AllocationGuard guard = AllocationGuard())
+      : params(startParams), allocation(guard) {}
   EngineState(const EngineState&) = delete;
   EngineState& operator=(const EngineState&) = delete;
-  ~EngineState();
 
   EngineParams params;
   AllocationGuard allocation;
@@ -32,22 +31,7 @@ class EngineState {
   LineSegment* segmentList = nullptr;  // head
   BoxRow* boxRowList = nullptr;        // head
 
-  // A new zero-filled record, or null when memory cannot be had.
-  LineSegment* NewSegment();
-  BoxRow* NewBoxRow();
-  // Returns a record that has been unlinked from every list. Its memory is
-  // reused by the state; tick tables are released at once.
-  void FreeSegment(LineSegment* segment);
-  void FreeBoxRow(BoxRow* row);
-
-  // Frees every top-level segment of the SegmentList with its members.
-  void ClearSegmentList();
-
- private:
-  std::vector<std::unique_ptr<LineSegment>> segmentStore_;
-  std::vector<std::unique_ptr<BoxRow>> boxRowStore_;
-  std::vector<LineSegment*> freeSegments_;
-  std::vector<BoxRow*> freeBoxRows_;
+  RecordStore records{allocation};  // after `allocation`, which it refers to
 };
 
 }  // namespace ostrel::engine

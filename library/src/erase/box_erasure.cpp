@@ -3,19 +3,17 @@
 
 namespace ostrel::engine {
 
-int EraseBoxRows(const EngineState& state, BitPlane& workImage) {
-  for (const BoxRow* row = state.boxRowList; row != nullptr; row = row->next) {
-    EraseBoxRow(state, workImage, *row);
+void EraseBoxRows(const LineErasure& erasure, BitPlane& workImage, const BoxRow* boxRowList) {
+  for (const BoxRow* row = boxRowList; row != nullptr; row = row->next) {
+    EraseBoxRow(erasure, workImage, *row);
   }
-  return 0;
 }
 
-int EraseBoxRow(const EngineState& state, BitPlane& workImage, const BoxRow& row) {
+void EraseBoxRow(const LineErasure& erasure, BitPlane& workImage, const BoxRow& row) {
   // A line whose kind is not selected stays; its row's walls go all the same.
-  EraseLine(state, workImage, row.topLine);
-  EraseLine(state, workImage, row.bottomLine);
+  EraseLine(erasure, workImage, row.topLine);
+  EraseLine(erasure, workImage, row.bottomLine);
   EraseWalls(workImage, row);
-  return 0;
 }
 
 }  // namespace ostrel::engine

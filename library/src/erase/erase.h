@@ -4,32 +4,53 @@
 #include <cstdint>
 
 #include "engine/bit_plane.h"
-#include "engine/engine_state.h"
+#include "engine/records.h"
 
 namespace ostrel::engine {
 
+// The maps line detection left, which the erase walks along a line: the
+// TransitionMap finds the line's rows in each column, the TopEdgeMap its
+// top edge from column to column.
+struct LineEvidenceMaps {
+  const BitPlane& transitionMap;
+  const BitPlane& topEdgeMap;
+};
+
+// What line erasure reads besides the image and the line: the maps, and the
+// kinds of line to erase (SegmentKind bits of the stored EngineParams).
+struct LineErasure {
+  LineEvidenceMaps maps;
+  std::uint8_t eraseSelection = 0;
+};
+
 // Result codes of EraseLine.
+inline constexpr int kEraseDone = 0;
 inline constexpr int kEraseNoLine = 5001;
 inline constexpr int kEraseNotSelected = -1;
 
-// Erases every row of the BoxRowList in list order. Always 0.
-int EraseBoxRows(const EngineState& state, BitPlane& workImage);
+// Result codes of the walk along a line's top edge (EraseLineKeepingStrokes).
+inline constexpr int kWalkDone = 0;
+inline constexpr int kWalkWithoutLine = 2;
 
-// Erases the row's top line, its bottom line, then its wall strips. Always 0.
-int EraseBoxRow(const EngineState& state, BitPlane& workImage, const BoxRow& row);
+// Erases every row of `boxRowList` in list order.
+void EraseBoxRows(const LineErasure& erasure, BitPlane& workImage, const BoxRow* boxRowList);
 
-// Erases a line (a group member by member) when its kind is selected.
-// 5001 without a line, -1 when not selected, 0 when erased.
-int EraseLine(const EngineState& state, BitPlane& workImage, const LineSegment* line);
+// Erases the row's top line, its bottom line, then its wall strips.
+void EraseBoxRow(const LineErasure& erasure, BitPlane& workImage, const BoxRow& row);
 
-// The byte-wise erase along the line's top edge that keeps crossing strokes.
-// 0, or 2 without a line.
-int EraseLineKeepingStrokes(const EngineState& state, BitPlane& workImage, const LineSegment* line);
+// Erases a line (a group member by member) when its kind is selected:
+// kEraseDone, kEraseNoLine without a line, kEraseNotSelected.
+int EraseLine(const LineErasure& erasure, BitPlane& workImage, const LineSegment* line);
+
+// The byte-wise erase along the line's top edge that keeps crossing strokes:
+// kWalkDone, or kWalkWithoutLine.
+int EraseLineKeepingStrokes(const LineEvidenceMaps& maps, BitPlane& workImage,
+                            const LineSegment* line);
 
 // The same erase column by column, with every byte access checked against
 // the image and the row above thinned pixel by pixel; the reference against
 // which EraseLineKeepingStrokes is tested.
-int EraseLineKeepingStrokesPlain(const EngineState& state, BitPlane& workImage,
+int EraseLineKeepingStrokesPlain(const LineEvidenceMaps& maps, BitPlane& workImage,
                                  const LineSegment* line);
 
 // Clears one vertical strip per wall of the row's downTicks.

@@ -20,12 +20,13 @@ using namespace line_rules;
 
 // The walk over every column with every access checked, and rule A pixel by
 // pixel: the reference of the fast walk below.
-int EraseAlongTopEdgePlain(const EngineState& state, BitPlane& workImage, const LineSegment* line) {
-  if (line == nullptr) return 2;
-  const BitPlane& transitions = state.transitionMap;
+int EraseAlongTopEdgePlain(const LineEvidenceMaps& maps, BitPlane& workImage,
+                           const LineSegment* line) {
+  if (line == nullptr) return kWalkWithoutLine;
+  const BitPlane& transitions = maps.transitionMap;
   const LineWalk walk = StartWalk(workImage, *line);
   if (walk.firstColumn >= walk.endColumn || !MapBit(transitions, walk.firstColumn, walk.leftRow)) {
-    return 0;
+    return kWalkDone;
   }
   const std::int32_t crossingLength = line->thickness + kCrossingExtraRows;
   const CheckedBytes checked{workImage};
@@ -38,35 +39,35 @@ int EraseAlongTopEdgePlain(const EngineState& state, BitPlane& workImage, const 
         ApplyRowRules<false>(checked, walk, y, c);
       }
     }
-    row = FollowTopEdge(state.topEdgeMap, row, c + 1);
+    row = FollowTopEdge(maps.topEdgeMap, row, c + 1);
   }
-  return 0;
+  return kWalkDone;
 }
 
 }  // namespace
 
-int EraseLine(const EngineState& state, BitPlane& workImage, const LineSegment* line) {
+int EraseLine(const LineErasure& erasure, BitPlane& workImage, const LineSegment* line) {
   if (line == nullptr) return kEraseNoLine;
   // A group is selected by its own kind only, whatever its members are.
-  if ((line->kind & state.params.eraseSelection) == 0) return kEraseNotSelected;
+  if ((line->kind & erasure.eraseSelection) == 0) return kEraseNotSelected;
   if (line->members != nullptr) {
     for (const LineSegment* member = line->members; member != nullptr; member = member->next) {
-      EraseLineKeepingStrokes(state, workImage, member);
+      EraseLineKeepingStrokes(erasure.maps, workImage, member);
     }
-    return 0;
+    return kEraseDone;
   }
-  EraseLineKeepingStrokes(state, workImage, line);
-  return 0;
+  EraseLineKeepingStrokes(erasure.maps, workImage, line);
+  return kEraseDone;
 }
 
-int EraseLineKeepingStrokes(const EngineState& state, BitPlane& workImage,
+int EraseLineKeepingStrokes(const LineEvidenceMaps& maps, BitPlane& workImage,
                             const LineSegment* line) {
-  return line_rules::EraseAlongTopEdgeFast(state, workImage, line);
+  return line_rules::EraseAlongTopEdgeFast(maps, workImage, line);
 }
 
-int EraseLineKeepingStrokesPlain(const EngineState& state, BitPlane& workImage,
+int EraseLineKeepingStrokesPlain(const LineEvidenceMaps& maps, BitPlane& workImage,
                                  const LineSegment* line) {
-  return EraseAlongTopEdgePlain(state, workImage, line);
+  return EraseAlongTopEdgePlain(maps, workImage, line);
 }
 
 }  // namespace ostrel::engine

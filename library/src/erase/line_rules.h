@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/bit_plane.h"
-#include "engine/engine_state.h"
+#include "erase/erase.h"
 #include "erase/row_thinning.h"
 
 namespace ostrel::engine::line_rules {
@@ -148,7 +148,8 @@ void ApplyEndRules(const Bytes& bytes, const LineWalk& walk, std::int32_t firstR
 }
 
 // The walk with direct access where a column's reads cannot leave the
-// planes; gives the bits of the plain walk. 0, or 2 without a line.
-int EraseAlongTopEdgeFast(const EngineState& state, BitPlane& workImage, const LineSegment* line);
+// planes; gives the bits of the plain walk. kWalkDone, or kWalkWithoutLine.
+int EraseAlongTopEdgeFast(const LineEvidenceMaps& maps, BitPlane& workImage,
+                          const LineSegment* line);
 
 }  // namespace ostrel::engine::line_rules

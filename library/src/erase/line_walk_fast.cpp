@@ -95,19 +95,19 @@ void EraseInteriorColumn(const DirectBytes& bytes, const LineWalk& walk, std::in
 // byte written to the WorkImage could otherwise alias the planes' fields and
 // make the compiler load them again.
 struct WalkPlanes {
-  explicit WalkPlanes(const EngineState& state, BitPlane& workImage)
+  WalkPlanes(const LineEvidenceMaps& maps, BitPlane& workImage)
       : checked{workImage},
         direct{ByteView(workImage)},
         height(workImage.height),
         stride(workImage.stride),
-        transitions(state.transitionMap),
-        transitionRows(state.transitionMap.height),
-        transitionColumns(8 * state.transitionMap.stride),
-        topEdges(state.topEdgeMap),
-        topEdgeRows(state.topEdgeMap.height),
-        topEdgeColumns(8 * state.topEdgeMap.stride),
-        transitionMap(state.transitionMap),
-        topEdgeMap(state.topEdgeMap) {}
+        transitions(maps.transitionMap),
+        transitionRows(maps.transitionMap.height),
+        transitionColumns(8 * maps.transitionMap.stride),
+        topEdges(maps.topEdgeMap),
+        topEdgeRows(maps.topEdgeMap.height),
+        topEdgeColumns(8 * maps.topEdgeMap.stride),
+        transitionMap(maps.transitionMap),
+        topEdgeMap(maps.topEdgeMap) {}
 
   CheckedBytes checked;
   DirectBytes direct;
@@ -257,15 +257,16 @@ bool EraseEightColumnsAtOnce(const WalkPlanes& planes, const LineWalk& walk, std
 
 }  // namespace
 
-int EraseAlongTopEdgeFast(const EngineState& state, BitPlane& workImage, const LineSegment* line) {
-  if (line == nullptr) return 2;
+int EraseAlongTopEdgeFast(const LineEvidenceMaps& maps, BitPlane& workImage,
+                          const LineSegment* line) {
+  if (line == nullptr) return kWalkWithoutLine;
   const LineWalk walk = StartWalk(workImage, *line);
   if (walk.firstColumn >= walk.endColumn ||
-      !MapBit(state.transitionMap, walk.firstColumn, walk.leftRow)) {
-    return 0;
+      !MapBit(maps.transitionMap, walk.firstColumn, walk.leftRow)) {
+    return kWalkDone;
   }
   const std::int32_t crossingLength = line->thickness + kCrossingExtraRows;
-  const WalkPlanes planes(state, workImage);
+  const WalkPlanes planes(maps, workImage);
 
   std::int32_t row = walk.leftRow;
   std::int32_t c = walk.firstColumn;
@@ -296,7 +297,7 @@ int EraseAlongTopEdgeFast(const EngineState& state, BitPlane& workImage, const L
     row = FollowTopEdgeFast(planes, row, c + 1);
     ++c;
   }
-  return 0;
+  return kWalkDone;
 }
 
 }  // namespace ostrel::engine::line_rules

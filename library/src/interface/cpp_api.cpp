@@ -122,7 +122,7 @@ RemovalOutcome Run(const MonoImage& image, const RemovalOptions& options) {
     outcome.status = Status::kNoMemory;
     return outcome;
   }
-  if (engine::ProcessMonoBitmap(*bitmap, state) != 0) {
+  if (engine::ProcessMonoBitmap(*bitmap, state) != engine::kProcessDone) {
     outcome.status = Status::kNoMemory;
     return outcome;
   }

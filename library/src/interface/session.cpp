@@ -1,6 +1,5 @@
 #include "interface/session.h"
 
-#include "boxes/boxes.h"
 #include "engine/pipeline.h"
 #include "interface/packed_dib.h"
 
@@ -26,7 +25,7 @@ std::int32_t RunSession(OSR_Session& session, GMEM_HANDLE dib, std::int64_t refu
   if (!input.bitmap) return OSR_BAD_INPUT;
   session.sourceBitmap = std::move(input.bitmap);
 
-  if (engine::ProcessMonoBitmap(*session.sourceBitmap, state) != 0) {
+  if (engine::ProcessMonoBitmap(*session.sourceBitmap, state) != engine::kProcessDone) {
     session.sourceBitmap.reset();
     return OSR_NO_MEMORY;
   }
@@ -34,7 +33,6 @@ std::int32_t RunSession(OSR_Session& session, GMEM_HANDLE dib, std::int64_t refu
   // Nothing reads the run's maps and lists any more: released before the
   // result block is made, so that block can take their memory.
   engine::ResetEngineState(state);
-  engine::ClearBoxRows(state);
 
   GMEM_HANDLE result = MonoBitmapToDib(*session.sourceBitmap, input.topDown, state.allocation);
   if (!result) {

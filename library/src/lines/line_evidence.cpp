@@ -1,11 +1,9 @@
-// BuildLineEvidence: the first step of line detection. Builds the evidence
-// maps of the WorkImage into the engine state and starts line tracing.
+// BuildLineEvidence: line detection of a run. Builds the evidence maps of the
+// WorkImage and traces the lines through them.
 #include <algorithm>
 
-#include "engine/pipeline.h"
 #include "lines/evidence_maps.h"
 #include "lines/lines.h"
-#include "lines/segment_tracing.h"
 
 namespace ostrel::engine {
 
@@ -27,30 +25,28 @@ void ClearReducedMapBorder(BitPlane& map) {
   }
 }
 
-int BuildLineEvidence(EngineState& state, const BitPlane& workImage) {
-  ResetEngineState(state);
+bool BuildLineEvidence(const BitPlane& workImage, const EngineParams& params,
+                       RecordStore& records, BitPlane& transitionMap, BitPlane& topEdgeMap,
+                       LineSegment*& segmentList) {
+  records.FreeSegmentList(segmentList);
+  ReleasePlane(topEdgeMap);
+  ReleasePlane(transitionMap);
 
   BitPlane reducedMap;
-  if (!BuildReducedMap(workImage, state.params.densityThreshold, reducedMap, state.allocation)) {
-    return 1;
-  }
+  AllocationGuard& guard = records.allocation;
+  if (!BuildReducedMap(workImage, params.densityThreshold, reducedMap, guard)) return false;
   ClearReducedMapBorder(reducedMap);
-  if (!BuildEdgeMap(reducedMap, EdgeMapKind::kTransition, state.transitionMap, state.allocation)) {
-    return 1;
-  }
-  if (!BuildEdgeMap(reducedMap, EdgeMapKind::kTopEdge, state.topEdgeMap, state.allocation)) {
-    return 1;
-  }
+  if (!BuildEdgeMap(reducedMap, EdgeMapKind::kTransition, transitionMap, guard)) return false;
+  if (!BuildEdgeMap(reducedMap, EdgeMapKind::kTopEdge, topEdgeMap, guard)) return false;
   ReleasePlane(reducedMap);
 
   // With a threshold of 8 or more the maps mark full bytes only, and every
   // run that tracing measures covers full bytes.
   constexpr std::int32_t kFullByteThreshold = 8;
-  TraceLineSegmentsUsing(state, workImage, ScanMode::kWordSkipping,
-                         state.params.densityThreshold >= kFullByteThreshold
-                             ? MapOrigin::kFullBytesOfImage
-                             : MapOrigin::kAny);
-  return 0;
+  TraceLineSegments(workImage, transitionMap, params, records, segmentList,
+                    params.densityThreshold >= kFullByteThreshold ? MapOrigin::kFullBytesOfImage
+                                                                  : MapOrigin::kAny);
+  return true;
 }
 
 }  // namespace ostrel::engine

@@ -102,12 +102,12 @@ struct Run {
 
 // Unlinks and frees the members that are thicker than the group by more than
 // one row and shorter than a real line piece. The thinnest member stays.
-void PruneMembers(EngineState& state, LineSegment& group) {
+void PruneMembers(RecordStore& records, LineSegment& group) {
   LineSegment** link = &group.members;
   while (LineSegment* member = *link) {
     if (member->thickness > group.thickness + 1 && member->span < kPrunedSpan) {
       *link = member->next;
-      state.FreeSegment(member);
+      records.FreeSegment(member);
     } else {
       link = &member->next;
     }
@@ -116,9 +116,9 @@ void PruneMembers(EngineState& state, LineSegment& group) {
 
 // The grouping walk. False when a group record cannot be made: the walk
 // stops and leaves that run and every later record ungrouped.
-bool GroupRuns(EngineState& state) {
-  const std::int64_t reach = 8 * static_cast<std::int64_t>(state.params.groupingGap);
-  LineSegment** link = &state.segmentList;  // leads to the current record X
+bool GroupRuns(LineSegment*& segmentList, std::int32_t groupingGap, RecordStore& records) {
+  const std::int64_t reach = 8 * static_cast<std::int64_t>(groupingGap);
+  LineSegment** link = &segmentList;  // leads to the current record X
   while (LineSegment* first = *link) {
     Run run(*first);
     LineSegment* last = first;
@@ -130,26 +130,26 @@ bool GroupRuns(EngineState& state) {
       link = &first->next;
       continue;
     }
-    LineSegment* group = state.NewSegment();
+    LineSegment* group = records.NewSegment();
     if (!group) return false;
     run.Describe(*group);
     group->next = last->next;
     last->next = nullptr;
     group->members = first;
     *link = group;
-    PruneMembers(state, *group);
+    PruneMembers(records, *group);
     link = &group->next;
   }
   return true;
 }
 
 // Frees every top-level short piece; members of groups are left alone.
-void DropTopLevelShortPieces(EngineState& state) {
-  LineSegment** link = &state.segmentList;
+void DropTopLevelShortPieces(LineSegment*& segmentList, RecordStore& records) {
+  LineSegment** link = &segmentList;
   while (LineSegment* line = *link) {
     if (line->kind == kShortPiece) {
       *link = line->next;
-      state.FreeSegment(line);
+      records.FreeSegment(line);
     } else {
       link = &line->next;
     }
@@ -158,12 +158,12 @@ void DropTopLevelShortPieces(EngineState& state) {
 
 }  // namespace
 
-int OrderAndGroupSegments(EngineState& state) {
-  while (SwapPass(state.segmentList)) {
+void OrderAndGroupSegments(LineSegment*& segmentList, std::int32_t groupingGap,
+                           RecordStore& records) {
+  while (SwapPass(segmentList)) {
   }
-  GroupRuns(state);
-  DropTopLevelShortPieces(state);
-  return 0;
+  GroupRuns(segmentList, groupingGap, records);
+  DropTopLevelShortPieces(segmentList, records);
 }
 
 }  // namespace ostrel::engine

@@ -33,28 +33,43 @@ struct Chain {
   std::int32_t Columns() const { return rightColumn - leftColumn + 1; }
 };
 
+// How a tracer reads the working copy and the maps. The fast access skips
+// empty words, reads neighbours without bounds checks where they are inside,
+// takes a stretch on one row at a time and (kFullBytes) takes the ink under
+// a run of full bytes from its height; the plain access checks every read,
+// takes one column at a time and counts every byte, and is the reference the
+// fast one is tested against.
+template <ScanMode kScanMode, bool kFullBytesOfImage>
+struct TraceAccess {
+  static constexpr ScanMode kScan = kScanMode;
+  static constexpr bool kFast = kScanMode == ScanMode::kWordSkipping;
+  static constexpr bool kFullBytes = kFast && kFullBytesOfImage;
+};
+using PlainAccess = TraceAccess<ScanMode::kBitByBit, false>;
+using FastAccess = TraceAccess<ScanMode::kWordSkipping, false>;
+using FastAccessOnFullBytes = TraceAccess<ScanMode::kWordSkipping, true>;
+
+template <typename Access>
 class SegmentTracer {
  public:
-  SegmentTracer(EngineState& state, const BitPlane& workImage, BitPlane& workingCopy, ScanMode mode,
-                MapOrigin origin)
-      : state_(state),
-        params_(state.params),
+  SegmentTracer(const BitPlane& workImage, BitPlane& transitionMap, BitPlane& workingCopy,
+                const EngineParams& params, RecordStore& records, LineSegment*& segmentList)
+      : params_(params),
+        records_(records),
+        segmentList_(segmentList),
         work_(workImage),
-        transitions_(state.transitionMap),
+        transitions_(transitionMap),
         copy_(workingCopy),
-        mode_(mode),
-        fastAccess_(mode == ScanMode::kWordSkipping),
-        fullBytes_(fastAccess_ && origin == MapOrigin::kFullBytesOfImage),
         neighbours_(workingCopy) {}
 
   // Pass 1: pairs every top with its bottom, drops isolated and too tall runs.
   void PairAndClean() {
-    if (fastAccess_) {
+    if constexpr (Access::kFast) {
       PairAndCleanByRows();
       return;
     }
     std::int32_t r = 0, c = 0;
-    while (NextSetPosition(copy_, mode_, r, c)) {
+    while (NextSetPosition(copy_, Access::kScan, r, c)) {
       Pair(r, c);
       ++c;
     }
@@ -93,7 +108,7 @@ class SegmentTracer {
   // cannot be made: the scan stops there, keeping the records made so far.
   bool TraceChains() {
     std::int32_t r = 0, c = 0;
-    while (NextSetPosition(copy_, mode_, r, c)) {
+    while (NextSetPosition(copy_, Access::kScan, r, c)) {
       const Chain chain = Follow(r, c);
       const bool recorded = chain.Columns() >= params_.minLineLength ? RecordLongChain(chain)
                                                                      : HandleShortChain(chain);
@@ -130,40 +145,41 @@ class SegmentTracer {
     return r >= 1 && r <= copy_.height - 2 && b >= 1 && b <= copy_.stride - 2;
   }
 
-  // The word-skipping mode also reads neighbours without bounds checks
-  // where they are inside; the bit-by-bit mode checks every read.
   bool Isolated(std::int32_t r, std::int32_t c) const {
-    if (fastAccess_) return neighbours_.Isolated(r, c);
+    if constexpr (Access::kFast) return neighbours_.Isolated(r, c);
     return !neighbours_.AnySetChecked(c + 1, r) && !neighbours_.AnySetChecked(c - 1, r);
   }
   bool Continue(std::int32_t r, std::int32_t nextColumn, std::int32_t& nextRow) const {
-    if (fastAccess_) return neighbours_.ContinueChain(r, nextColumn, nextRow);
+    if constexpr (Access::kFast) return neighbours_.ContinueChain(r, nextColumn, nextRow);
     return ContinueChain(copy_, r, nextColumn, nextRow);
   }
 
   // The stretch after (going right) or before (going left) column c over
-  // which the chain keeps row r. The bit-by-bit mode takes one column at a
+  // which the chain keeps row r. The plain access takes one column at a
   // time through the chain rule instead.
   std::int32_t StayRightOf(std::int32_t r, std::int32_t c) const {
-    return fastAccess_ ? StayRight(copy_, r, c) : 0;
+    if constexpr (Access::kFast) return StayRight(copy_, r, c);
+    return 0;
   }
   std::int32_t StayLeftOf(std::int32_t r, std::int32_t c) const {
-    return fastAccess_ ? StayLeft(copy_, r, c) : 0;
+    if constexpr (Access::kFast) return StayLeft(copy_, r, c);
+    return 0;
   }
 
   // Adds the runs below the tops at (r, c0) .. (r, c1) of the TransitionMap:
   // their heights to the thickness sum and the ink of their WorkImage bytes
   // to the ink sum.
   void Measure(std::int32_t r, std::int32_t c0, std::int32_t c1, Chain& chain) const {
-    std::int64_t heights = 0;
-    if (fullBytes_ && MeasureRowHeights(transitions_, r, c0, c1, heights)) {
-      chain.thicknessSum += heights;
-      chain.inkSum += kFullByteInk * heights;  // eight ink pixels in every byte of a run
-      return;
+    if constexpr (Access::kFullBytes) {
+      std::int64_t heights = 0;
+      if (MeasureRowHeights(transitions_, r, c0, c1, heights)) {
+        chain.thicknessSum += heights;
+        chain.inkSum += kFullByteInk * heights;  // eight ink pixels in every byte of a run
+        return;
+      }
     }
-    if (fastAccess_ &&
-        MeasureRow(transitions_, work_, r, c0, c1, chain.thicknessSum, chain.inkSum)) {
-      return;
+    if constexpr (Access::kFast) {
+      if (MeasureRow(transitions_, work_, r, c0, c1, chain.thicknessSum, chain.inkSum)) return;
     }
     for (std::int32_t c = c0; c <= c1; ++c) {
       MeasurePosition(transitions_, work_, r, c, chain.thicknessSum, chain.inkSum);
@@ -212,12 +228,12 @@ class SegmentTracer {
   }
 
   void PushFront(LineSegment* line) {
-    line->next = state_.segmentList;
-    state_.segmentList = line;
+    line->next = segmentList_;
+    segmentList_ = line;
   }
 
   bool RecordLongChain(const Chain& chain) {
-    LineSegment* line = state_.NewSegment();
+    LineSegment* line = records_.NewSegment();
     if (!line) return false;
     DescribeEnds(chain, *line);
     line->thickness = LongChainThickness(chain.thicknessSum, chain.Columns() + 1);
@@ -236,7 +252,7 @@ class SegmentTracer {
       return true;
     }
     if (params_.recordShortPieces == 0) return true;
-    LineSegment* line = state_.NewSegment();
+    LineSegment* line = records_.NewSegment();
     if (!line) return false;
     DescribeEnds(chain, *line);
     line->thickness = static_cast<std::int32_t>(chain.thicknessSum / (chain.Columns() + 1));
@@ -294,7 +310,7 @@ class SegmentTracer {
   void ClearFromWorkingCopy(const Chain& chain) {
     std::int32_t r = chain.leftRow, c = chain.leftColumn, next = 0;
     for (std::int32_t left = chain.Columns(); left > 0;) {
-      if (fastAccess_) {
+      if constexpr (Access::kFast) {
         const std::int32_t kept = std::min(StayRight(copy_, r, c), left - 1);
         ClearRowStretch(copy_, r, c, c + kept);
         c += kept;
@@ -309,14 +325,12 @@ class SegmentTracer {
     }
   }
 
-  EngineState& state_;
   const EngineParams& params_;
+  RecordStore& records_;
+  LineSegment*& segmentList_;  // records are put at its head as made
   const BitPlane& work_;
   BitPlane& transitions_;
   BitPlane& copy_;
-  ScanMode mode_;
-  bool fastAccess_;
-  bool fullBytes_;  // runs cover full WorkImage bytes only
   NeighbourReader neighbours_;
 };
 
@@ -327,29 +341,44 @@ void ClearNextBitBelow(BitPlane& plane, std::int32_t r, std::int32_t c) {
   if (run.found) ClearBit(plane, c, r + run.height);
 }
 
-int TraceLineSegmentsUsing(EngineState& state, const BitPlane& workImage, ScanMode mode,
-                           MapOrigin origin) {
-  if (state.transitionMap.empty()) return 1;
-  BitPlane workingCopy;
-  if (!TryCopy(workingCopy.pixels, state.transitionMap.pixels, state.allocation)) return 1;
-  workingCopy.byteCount = state.transitionMap.byteCount;
-  workingCopy.width = state.transitionMap.width;
-  workingCopy.height = state.transitionMap.height;
-  workingCopy.stride = state.transitionMap.stride;
-  workingCopy.rowCount = state.transitionMap.rowCount;
-
-  SegmentTracer tracer(state, workImage, workingCopy, mode, origin);
+// Both passes with one access; false when a record cannot be made.
+template <typename Access>
+bool Trace(const BitPlane& workImage, BitPlane& transitionMap, BitPlane& workingCopy,
+           const EngineParams& params, RecordStore& records, LineSegment*& segmentList) {
+  SegmentTracer<Access> tracer(workImage, transitionMap, workingCopy, params, records,
+                               segmentList);
   tracer.PairAndClean();
-  const bool complete = tracer.TraceChains();
-
-  // Records were put at the head as made: back into creation order.
-  state.segmentList = ReverseList(state.segmentList);
-  OrderAndGroupSegments(state);
-  return complete ? 0 : 1;
+  return tracer.TraceChains();
 }
 
-int TraceLineSegments(EngineState& state, const BitPlane& workImage) {
-  return TraceLineSegmentsUsing(state, workImage, ScanMode::kWordSkipping);
+bool TraceLineSegments(const BitPlane& workImage, BitPlane& transitionMap,
+                       const EngineParams& params, RecordStore& records,
+                       LineSegment*& segmentList, MapOrigin origin, ScanMode scan) {
+  if (transitionMap.empty()) return false;
+  BitPlane workingCopy;
+  if (!TryCopy(workingCopy.pixels, transitionMap.pixels, records.allocation)) return false;
+  workingCopy.byteCount = transitionMap.byteCount;
+  workingCopy.width = transitionMap.width;
+  workingCopy.height = transitionMap.height;
+  workingCopy.stride = transitionMap.stride;
+  workingCopy.rowCount = transitionMap.rowCount;
+
+  bool complete = false;
+  if (scan == ScanMode::kBitByBit) {
+    complete = Trace<PlainAccess>(workImage, transitionMap, workingCopy, params, records,
+                                  segmentList);
+  } else if (origin == MapOrigin::kFullBytesOfImage) {
+    complete = Trace<FastAccessOnFullBytes>(workImage, transitionMap, workingCopy, params, records,
+                                            segmentList);
+  } else {
+    complete = Trace<FastAccess>(workImage, transitionMap, workingCopy, params, records,
+                                 segmentList);
+  }
+
+  // Records were put at the head as made: back into creation order.
+  segmentList = ReverseList(segmentList);
+  OrderAndGroupSegments(segmentList, params.groupingGap, records);
+  return complete;
 }
 
 }  // namespace ostrel::engine

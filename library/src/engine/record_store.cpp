@@ -1,4 +1,4 @@
-#include "engine/engine_state.h"
+#include "engine/record_store.h"
 
 #include <new>
 
@@ -32,33 +32,26 @@ Record* TakeRecord(std::vector<std::unique_ptr<Record>>& store, std::vector<Reco
 
 }  // namespace
 
-EngineState::EngineState(const EngineParams& startParams, AllocationGuard guard)
-    : params(startParams), allocation(guard) {}
-
-EngineState::~EngineState() = default;
-
-LineSegment* EngineState::NewSegment() {
+LineSegment* RecordStore::NewSegment() {
   return TakeRecord(segmentStore_, freeSegments_, allocation);
 }
 
-BoxRow* EngineState::NewBoxRow() {
-  return TakeRecord(boxRowStore_, freeBoxRows_, allocation);
-}
+BoxRow* RecordStore::NewBoxRow() { return TakeRecord(boxRowStore_, freeBoxRows_, allocation); }
 
-void EngineState::FreeSegment(LineSegment* segment) {
+void RecordStore::FreeSegment(LineSegment* segment) {
   if (!segment) return;
   *segment = LineSegment{};
   freeSegments_.push_back(segment);
 }
 
-void EngineState::FreeBoxRow(BoxRow* row) {
+void RecordStore::FreeBoxRow(BoxRow* row) {
   if (!row) return;
   *row = BoxRow{};
   freeBoxRows_.push_back(row);
 }
 
-void EngineState::ClearSegmentList() {
-  LineSegment* segment = segmentList;
+void RecordStore::FreeSegmentList(LineSegment*& list) {
+  LineSegment* segment = list;
   while (segment) {
     LineSegment* next = segment->next;
     LineSegment* member = segment->members;
@@ -70,7 +63,17 @@ void EngineState::ClearSegmentList() {
     FreeSegment(segment);
     segment = next;
   }
-  segmentList = nullptr;
+  list = nullptr;
+}
+
+void RecordStore::FreeBoxRowList(BoxRow*& list) {
+  BoxRow* row = list;
+  while (row) {
+    BoxRow* next = row->next;
+    FreeBoxRow(row);
+    row = next;
+  }
+  list = nullptr;
 }
 
 }  // namespace ostrel::engine
