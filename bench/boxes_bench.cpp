@@ -23,7 +23,9 @@ const BitPlane& FormPagePlane() {
 }
 
 // The engine state after line detection on the form page.
-void DetectLines(EngineState& engine) { ostrel::bench::DetectLines(engine, FormPagePlane()); }
+void DetectLines(EngineState& engine) {
+  ostrel::bench::DetectLines(engine, FormPagePlane());
+}
 
 std::int64_t CountRows(const EngineState& engine) {
   std::int64_t rows = 0;

@@ -80,7 +80,7 @@ TEST(DetectBoxRows, MissingImageLeavesThePreviousRows) {
   BoxRow* previous = AddRow(state, {10, 0.0, Walls({5}, 20), {}, AddLine(state, {0, 10, 64, 10})});
   EXPECT_EQ(DetectBoxRows(nullptr, state.segmentList, state.records, state.boxRowList), 100);
   EXPECT_EQ(Rows(state), std::vector<BoxRow*>{previous});
-  EXPECT_EQ(previous->upCount, 1);
+  EXPECT_EQ(previous->UpCount(), 1);
 }
 
 TEST(DetectBoxRows, ClearsThePreviousRowsFirst) {
@@ -130,13 +130,12 @@ TEST(DetectBoxRows, RefusedAllocationsKeepOnlyWholePairedRows) {
     build(state);
     state.allocation = AllocationGuard(refuse);
     EXPECT_EQ(DetectBoxRows(&plane, state.segmentList, state.records, state.boxRowList), 0);
-    EXPECT_TRUE(box_testing::TablesMatchCounts(state)) << "refuse " << refuse;
     for (const BoxRow* row : Rows(state)) {
       ASSERT_NE(row->bottomLine, nullptr) << "refuse " << refuse;
       EXPECT_TRUE(pairs.count({row->topLine->leftY, row->bottomLine->leftY}))
           << "refuse " << refuse;
       EXPECT_EQ(row->upTicks, row->downTicks) << "refuse " << refuse;
-      EXPECT_GE(row->downCount, 4) << "refuse " << refuse;
+      EXPECT_GE(row->DownCount(), 4) << "refuse " << refuse;
     }
     // Every group's chain still holds all its pieces, in one group or another.
     std::size_t pieces = 0;
@@ -194,11 +193,10 @@ TEST(DetectBoxRows, RandomPagesLeaveOnlyWholeRowsInsideTheImage) {
       }
     }
     DetectBoxRows(&plane, state.segmentList, state.records, state.boxRowList);
-    EXPECT_TRUE(box_testing::TablesMatchCounts(state)) << "trial " << trial;
     for (const BoxRow* row : Rows(state)) {
       ASSERT_NE(row->topLine, nullptr) << "trial " << trial;
       ASSERT_NE(row->bottomLine, nullptr) << "trial " << trial;
-      EXPECT_GE(row->downCount, 4) << "trial " << trial;
+      EXPECT_GE(row->DownCount(), 4) << "trial " << trial;
       EXPECT_EQ(row->upTicks, row->downTicks) << "trial " << trial;
       for (const TickRun& run : row->downTicks) {
         EXPECT_GE(run.firstX, 0) << "trial " << trial;

@@ -96,9 +96,7 @@ BoxRow* AddRow(EngineState& state, const RowSpec& spec) {
   row->topY = spec.topY;
   row->angle = spec.angle;
   row->upTicks = spec.up;
-  row->upCount = static_cast<std::int32_t>(spec.up.size());
   row->downTicks = spec.down;
-  row->downCount = static_cast<std::int32_t>(spec.down.size());
   row->topLine = spec.topLine;
   row->leftX = spec.topLine ? spec.topLine->leftX : spec.leftX;
   row->rightX = spec.topLine ? spec.topLine->rightX : spec.rightX;
@@ -129,22 +127,14 @@ std::string DescribeLists(const EngineState& state) {
   }
   for (const BoxRow* row = state.boxRowList; row; row = row->next) {
     out << "row " << row->leftX << "," << row->topY << "," << row->rightX << "," << row->rightY
-        << " h " << row->height << " a " << row->angle << " up " << row->upCount << ":";
+        << " h " << row->height << " a " << row->angle << " up " << row->UpCount() << ":";
     DescribeTicks(out, row->upTicks);
-    out << " down " << row->downCount << ":";
+    out << " down " << row->DownCount() << ":";
     DescribeTicks(out, row->downTicks);
     out << " top " << IndexOf(state, row->topLine) << " bottom " << IndexOf(state, row->bottomLine)
         << "\n";
   }
   return out.str();
-}
-
-bool TablesMatchCounts(const EngineState& state) {
-  for (const BoxRow* row = state.boxRowList; row; row = row->next) {
-    if (row->upTicks.size() != static_cast<std::size_t>(row->upCount)) return false;
-    if (row->downTicks.size() != static_cast<std::size_t>(row->downCount)) return false;
-  }
-  return true;
 }
 
 }  // namespace ostrel::engine::box_testing

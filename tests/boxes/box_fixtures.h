@@ -65,7 +65,4 @@ std::vector<LineSegment*> Segments(const EngineState& state);
 // Every field of every record in both lists, for comparing whole states.
 std::string DescribeLists(const EngineState& state);
 
-// True when every row's tables hold exactly as many runs as its counts say.
-bool TablesMatchCounts(const EngineState& state);
-
 }  // namespace ostrel::engine::box_testing

@@ -57,11 +57,9 @@ TEST(TickMatching, MatchesCentresWithinSevenColumnsAndStrokesPastTheMiddle) {
     BoxRow a;
     a.topY = 100;
     a.downTicks = c.down;
-    a.downCount = static_cast<std::int32_t>(c.down.size());
     BoxRow b;
     b.topY = 100 + c.dist;
     b.upTicks = c.up;
-    b.upCount = static_cast<std::int32_t>(c.up.size());
     std::vector<TickRun> buffer(c.down.size());
     const std::int32_t matched = MatchTicks(a, b, buffer.data());
     buffer.resize(static_cast<std::size_t>(matched));
@@ -161,8 +159,8 @@ TEST(Pairing, MergedRowTakesTheMatchedWallsTheBottomLineAndItsHeight) {
   const std::vector<TickRun> merged = Walls({99, 139, 179, 219, 259}, 70);
   EXPECT_EQ(a->upTicks, merged);
   EXPECT_EQ(a->downTicks, merged);
-  EXPECT_EQ(a->upCount, 5);
-  EXPECT_EQ(a->downCount, 5);
+  EXPECT_EQ(a->UpCount(), 5);
+  EXPECT_EQ(a->DownCount(), 5);
   EXPECT_EQ(a->leftX, 99);    // the outer edge of the first matched wall
   EXPECT_EQ(a->rightX, 261);  // and of the last, not the ends of the lines
   EXPECT_EQ(a->rightY, 162);
@@ -241,7 +239,6 @@ TEST(Pairing, AllocationFailureKeepsTheRowsPairedSoFar) {
       EXPECT_NE(row->bottomLine, nullptr) << "refuse " << c.refuse;
       EXPECT_EQ(row->upTicks, FourWalls()) << "refuse " << c.refuse;
     }
-    EXPECT_TRUE(box_testing::TablesMatchCounts(state)) << "refuse " << c.refuse;
   }
 }
 

@@ -82,8 +82,8 @@ TEST(SplitPairLines, SplitsOffTheGroupPiecesFarLeftOfThePartner) {
   EXPECT_EQ(c.bottomLine, nullptr);
   EXPECT_EQ(c.upTicks, pair.a->upTicks);
   EXPECT_EQ(c.downTicks, pair.a->downTicks);
-  EXPECT_EQ(c.upCount, 2);
-  EXPECT_EQ(c.downCount, 4);
+  EXPECT_EQ(c.UpCount(), 2);
+  EXPECT_EQ(c.DownCount(), 4);
   EXPECT_NE(c.downTicks.data(), pair.a->downTicks.data());  // its own copy
   // B is untouched.
   EXPECT_EQ(pair.b->leftX, 352);

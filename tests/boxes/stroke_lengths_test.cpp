@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "boxes/line_slope.h"
+#include "engine/line_slope.h"
 #include "support/drawing.h"
 
 namespace ostrel::engine {

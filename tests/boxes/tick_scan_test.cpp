@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "box_fixtures.h"
-#include "boxes/line_slope.h"
+#include "engine/line_slope.h"
 #include "support/drawing.h"
 
 namespace ostrel::engine {
@@ -147,16 +147,17 @@ TEST(TickScan, KeepsStrokesLongerThanTenRowsAfterAtMostFiveWhiteRows) {
   testing::FillRect(image, 94, 20, 94, 32);  // one free column: a run of its own
   EngineState state;
   AddLine(state, {40, 30, 120, 30, 3});
-  ASSERT_TRUE(ScanTicks(testing::ToPlane(image), state.segmentList, state.records, state.boxRowList));
+  ASSERT_TRUE(
+      ScanTicks(testing::ToPlane(image), state.segmentList, state.records, state.boxRowList));
 
   ASSERT_EQ(Rows(state).size(), 1u);
   const BoxRow& row = *state.boxRowList;
   const std::vector<TickRun> up{{50, 50, 11, 1}, {58, 58, 18, 1}, {90, 92, 13, 3}, {94, 94, 13, 1}};
   const std::vector<TickRun> down{{70, 70, 11, 1}, {78, 78, 15, 1}};
   EXPECT_EQ(row.upTicks, up);
-  EXPECT_EQ(row.upCount, 4);
+  EXPECT_EQ(row.UpCount(), 4);
   EXPECT_EQ(row.downTicks, down);
-  EXPECT_EQ(row.downCount, 2);
+  EXPECT_EQ(row.DownCount(), 2);
   EXPECT_EQ(row.leftX, 40);
   EXPECT_EQ(row.topY, 30);
   EXPECT_EQ(row.rightX, 120);
@@ -218,7 +219,7 @@ TEST(TickScan, WindowReachesTheImageEdgesAndThePaddingOfTheLastByte) {
   ASSERT_EQ(Rows(state).size(), 1u);
   const std::vector<TickRun> down{{0, 0, 21, 1}, {1003, 1003, 21, 1}};  // rows 20..40
   EXPECT_EQ(state.boxRowList->downTicks, down);
-  EXPECT_EQ(state.boxRowList->upCount, 0);
+  EXPECT_EQ(state.boxRowList->UpCount(), 0);
   EXPECT_TRUE(state.boxRowList->upTicks.empty());
 }
 
@@ -270,8 +271,8 @@ TEST(TickScan, RowsStandInLineOrderAndLinesWithoutTicksGetNone) {
   EXPECT_EQ(rows[0]->topLine, line0);
   EXPECT_EQ(rows[1]->topLine, line2);
   EXPECT_EQ(rows[2]->topLine, line3);
-  EXPECT_EQ(rows[2]->upCount, 0);
-  EXPECT_EQ(rows[2]->downCount, 1);
+  EXPECT_EQ(rows[2]->UpCount(), 0);
+  EXPECT_EQ(rows[2]->DownCount(), 1);
 }
 
 TEST(TickScan, EmptySegmentListGivesNoRows) {
@@ -304,14 +305,15 @@ TEST(TickScan, AllocationFailuresStopTheScanOrDropOneTable) {
     AddLine(state, {40, 29, 120, 29, 3});
     AddLine(state, {40, 109, 120, 109, 3});
     state.allocation = AllocationGuard(c.refuse);
-    EXPECT_EQ(ScanTicks(testing::ToPlane(image), state.segmentList, state.records, state.boxRowList), c.complete)
+    EXPECT_EQ(
+        ScanTicks(testing::ToPlane(image), state.segmentList, state.records, state.boxRowList),
+        c.complete)
         << "refuse " << c.refuse;
     const std::vector<BoxRow*> rows = Rows(state);
     ASSERT_EQ(rows.size(), c.rows) << "refuse " << c.refuse;
-    EXPECT_TRUE(box_testing::TablesMatchCounts(state)) << "refuse " << c.refuse;
     if (rows.empty()) continue;
-    EXPECT_EQ(rows[0]->upCount, c.firstUp) << "refuse " << c.refuse;
-    EXPECT_EQ(rows[0]->downCount, c.firstDown) << "refuse " << c.refuse;
+    EXPECT_EQ(rows[0]->UpCount(), c.firstUp) << "refuse " << c.refuse;
+    EXPECT_EQ(rows[0]->DownCount(), c.firstDown) << "refuse " << c.refuse;
     EXPECT_EQ(rows[0]->topLine, state.segmentList) << "refuse " << c.refuse;
   }
 }

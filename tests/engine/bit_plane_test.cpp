@@ -90,7 +90,6 @@ TEST(MonoBitmap, WorkImageComplementsInverseStorageIncludingPadding) {
   ASSERT_TRUE(MakeWorkImage(*bitmap, work, guard));
   EXPECT_EQ(work.width, 20);
   EXPECT_EQ(work.height, 2);
-  EXPECT_EQ(work.rowCount, 2);
   EXPECT_EQ(work.stride, 4);
   EXPECT_EQ(work.byteCount, 8);
   const std::vector<std::uint8_t> expected = {0, 0, 0x0F, 0xFF, 0, 0, 0x0F, 0xFF};

@@ -24,7 +24,6 @@ struct DrawnRow {
     row.bottomLine = &bottom;
     row.height = 92 - 39;
     row.downTicks = {{40, 42, 0, 3}, {80, 82, 0, 3}, {120, 122, 0, 3}, {160, 162, 0, 3}};
-    row.downCount = 4;
   }
 };
 

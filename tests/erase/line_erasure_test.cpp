@@ -92,7 +92,8 @@ TEST(EraseLineKeepingStrokes, ColumnIsLeftAloneFromFourRowsBeyondTheThickness) {
   }
 }
 
-// Near the top only rules C, D and E run: a one-pixel stroke is then kept.
+// Near the top the row above is not thinned and no stroke below is trimmed:
+// a one-pixel stroke is then kept.
 TEST(EraseLineKeepingStrokes, LineWithinTwoRowsOfTheTopIsNotThinned) {
   for (const std::int32_t topRow : {2, 3}) {
     MonoImage image = testing::BlankImage(kWidth, kHeight);

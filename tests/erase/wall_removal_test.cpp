@@ -48,7 +48,6 @@ TEST_P(WallStrips, ClearExactlyTheirRectangles) {
   row.height = param.rowHeight;
   row.angle = param.angle;
   row.downTicks = param.walls;
-  row.downCount = static_cast<std::int32_t>(param.walls.size());
 
   BitPlane work = testing::ToPlane(image);
   EraseWalls(work, row);

@@ -81,7 +81,6 @@ TEST(EvidenceMaps, HaveOneColumnPerImageByteAndRoomBeyondTheLast) {
   for (const BitPlane* map : {&maps.reduced, &maps.transitions, &maps.topEdges}) {
     EXPECT_EQ(map->width, 8);
     EXPECT_EQ(map->height, 30);
-    EXPECT_EQ(map->rowCount, 30);
     EXPECT_EQ(map->stride, 2);
     EXPECT_EQ(map->byteCount, 60);
     for (std::int32_t r = 0; r < 30; ++r) EXPECT_EQ(ByteAt(*map, r, 1), 0) << "row " << r;

@@ -13,13 +13,6 @@ namespace {
 // lanes of a word before a lane could overflow: 31 * 8 = 248 < 256.
 constexpr std::int32_t kRowsPerLaneSum = 31;
 
-// Ink pixels of each byte of `word`, one count per byte lane.
-inline std::uint64_t LaneInk(std::uint64_t word) {
-  std::uint64_t v = word - ((word >> 1) & 0x5555555555555555u);
-  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
-  return (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-}
-
 // Sum of the byte lanes of `lanes`, each at most 248: neighbouring lanes are
 // added into 16-bit lanes (at most 496 each), whose sum (at most 1984) the
 // multiplication gathers in the top 16 bits.
@@ -33,8 +26,8 @@ std::int64_t RowSpanInkByByte(const BitPlane& plane, std::int32_t r, std::int32_
                               std::int32_t last) {
   const std::int32_t firstByte = first >> 3;
   const std::int32_t lastByte = last >> 3;
-  const auto firstMask = static_cast<std::uint8_t>(0xFFu >> (first & 7));
-  const auto lastMask = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+  const auto firstMask = MaskFrom(first);
+  const auto lastMask = MaskThrough(last);
   if (firstByte == lastByte) return InkPixels(ByteAt(plane, r, firstByte) & firstMask & lastMask);
   std::int64_t ink = InkPixels(ByteAt(plane, r, firstByte) & firstMask);
   for (std::int32_t c = firstByte + 1; c < lastByte; ++c) ink += InkPixels(ByteAt(plane, r, c));
@@ -65,8 +58,8 @@ SpanWords WordsOfSpan(const BitPlane& plane, std::int32_t first, std::int32_t la
   std::array<std::uint8_t, 8 * SpanWords::kMaxWords> maskBytes{};
   const auto spanBytes = static_cast<std::size_t>(lastByte - firstByte + 1);
   std::fill_n(maskBytes.begin(), spanBytes, std::uint8_t{0xFF});
-  maskBytes[0] &= static_cast<std::uint8_t>(0xFFu >> (first & 7));
-  maskBytes[spanBytes - 1] &= static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+  maskBytes[0] &= MaskFrom(first);
+  maskBytes[spanBytes - 1] &= MaskThrough(last);
   std::memcpy(words.masks.data(), maskBytes.data(), sizeof words.masks);
   return words;
 }
@@ -108,7 +101,7 @@ std::int64_t BandInk(const BitPlane& workImage, const InkArea& area, const SpanW
   for (std::int32_t r = r0; r < r1; ++r) {
     for (std::size_t w = 0; w < static_cast<std::size_t>(words.count); ++w) {
       const std::int32_t c = words.firstByte + 8 * static_cast<std::int32_t>(w);
-      lanes[w] += LaneInk(EightBytesAt(workImage, r, c) & words.masks[w]);
+      lanes[w] += ByteLaneInk(EightBytesAt(workImage, r, c) & words.masks[w]);
     }
   }
   for (std::uint64_t lane : lanes) ink += LaneSum(lane);
@@ -126,7 +119,7 @@ OSTREL_POPCOUNT_TARGET std::int64_t BandInkByPopCount(const BitPlane& workImage,
   std::int64_t ink = 0;
   for (std::int32_t r = r0; r < r1; ++r) {
     for (std::int32_t w = 0; w < Count; ++w) {
-      ink += __builtin_popcountll(EightBytesAt(workImage, r, words.firstByte + 8 * w) &
+      ink += WordInkByInstruction(EightBytesAt(workImage, r, words.firstByte + 8 * w) &
                                   words.masks[static_cast<std::size_t>(w)]);
     }
   }

@@ -40,8 +40,6 @@ bool MergePair(BoxRow& a, BoxRow& b, BoxRow* beforeB, const std::vector<TickRun>
   a.bottomLine = b.topLine;
   a.upTicks.swap(upTicks);
   a.downTicks.swap(downTicks);
-  a.upCount = matched;
-  a.downCount = matched;
   a.leftX = merged[0].firstX;
   a.rightX = merged[static_cast<std::size_t>(matched - 1)].lastX;
   a.rightY = b.rightY;
@@ -59,7 +57,7 @@ bool MergePair(BoxRow& a, BoxRow& b, BoxRow* beforeB, const std::vector<TickRun>
 // A's search through the rows after it (A has down ticks).
 Search SearchPartner(BoxRow& a, LineSegment*& segmentList, RecordStore& records) {
   std::vector<TickRun> merged;
-  if (!TryAllocateZeroed(merged, static_cast<std::size_t>(a.downCount), records.allocation)) {
+  if (!TryAllocateZeroed(merged, static_cast<std::size_t>(a.DownCount()), records.allocation)) {
     return Search::kOutOfMemory;
   }
   BoxRow* previous = &a;
@@ -99,9 +97,9 @@ std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, TickRun* mergeBuffer) 
   std::int32_t i = 0;
   std::int32_t k = 0;
   std::int32_t matched = 0;
-  if (a.downCount <= 0) return 0;
+  if (a.DownCount() <= 0) return 0;
   for (;;) {
-    if (k >= b.upCount) break;
+    if (k >= b.UpCount()) break;
     const TickRun& down = a.downTicks[static_cast<std::size_t>(i)];
     const TickRun& up = b.upTicks[static_cast<std::size_t>(k)];
     const std::int32_t downCentre = Centre(down);
@@ -117,7 +115,7 @@ std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, TickRun* mergeBuffer) 
     } else {
       ++k;
     }
-    if (i >= a.downCount) break;
+    if (i >= a.DownCount()) break;
   }
   return matched;
 }
@@ -127,7 +125,7 @@ void PairBoxRows(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& re
   BoxRow* a = boxRowList;
   while (a) {
     const Search search =
-        a->downCount > 0 ? SearchPartner(*a, segmentList, records) : Search::kNoPartner;
+        a->DownCount() > 0 ? SearchPartner(*a, segmentList, records) : Search::kNoPartner;
     if (search == Search::kOutOfMemory) {
       // Pairing stops: the rows paired so far stay, the candidates go.
       FreeRowsFrom(boxRowList, kept, a, records);

@@ -32,7 +32,7 @@ BoxRows BoxRowsOf(const BoxRow& row) {
 }  // namespace
 
 bool IsRowFilled(const BitPlane& workImage, const BoxRow& row) {
-  const std::int32_t boxes = row.downCount - 1;
+  const std::int32_t boxes = row.DownCount() - 1;
   if (boxes <= 0 || !row.bottomLine) return false;
   const BoxRows band = BoxRowsOf(row);
   std::int32_t filled = 0;
@@ -51,7 +51,7 @@ bool IsRowFilled(const BitPlane& workImage, const BoxRow& row) {
 }
 
 bool IsRowFilledByCounting(const BitPlane& workImage, const BoxRow& row) {
-  const std::int32_t boxes = row.downCount - 1;
+  const std::int32_t boxes = row.DownCount() - 1;
   if (boxes <= 0 || !row.bottomLine) return false;
   const BoxRows band = BoxRowsOf(row);
   std::int32_t filled = 0;

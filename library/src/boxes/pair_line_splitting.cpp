@@ -53,8 +53,8 @@ struct SplitParts {
   bool Make(RecordStore& records, const BoxRow& source) {
     line = records.NewSegment();
     if (line) row = records.NewBoxRow();
-    if (row && CopyTickRuns(source.upTicks.data(), source.upCount, upTicks, records.allocation) &&
-        CopyTickRuns(source.downTicks.data(), source.downCount, downTicks, records.allocation)) {
+    if (row && CopyTickRuns(source.upTicks.data(), source.UpCount(), upTicks, records.allocation) &&
+        CopyTickRuns(source.downTicks.data(), source.DownCount(), downTicks, records.allocation)) {
       return true;
     }
     records.FreeBoxRow(row);
@@ -71,9 +71,7 @@ void InsertRowForLine(BoxRow& r, SplitParts& parts) {
   c.leftX = parts.line->leftX;
   c.rightX = parts.line->rightX;
   c.upTicks.swap(parts.upTicks);
-  c.upCount = r.upCount;
   c.downTicks.swap(parts.downTicks);
-  c.downCount = r.downCount;
   c.next = r.next;
   r.next = &c;
 }

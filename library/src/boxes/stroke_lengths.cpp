@@ -4,30 +4,45 @@
 #include <bit>
 #include <cstring>
 
+#include "boxes/stroke_direction.h"
+
 namespace ostrel::engine {
 namespace {
-
-// Rows a kept stroke covers at least.
-constexpr std::int32_t kMinKeptStrokeLength = kMaxDroppedStrokeLength + 1;
 
 std::int32_t KeptOrZero(std::int32_t length) {
   return length > kMaxDroppedStrokeLength ? length : 0;
 }
 
-// Row offset of window column j, truncated toward zero as the scan defines it.
+// Row offset of window column j from the line's left end, truncated toward zero.
 std::int32_t ColumnOffset(std::int32_t j, double slope) {
   return static_cast<std::int32_t>(j * slope);
 }
 
-// The columns of one WorkImage byte that may hold a kept stroke, one bit each
-// (mask 0x80 the leftmost column).
-//
-// Upward, a stroke is counted from the first ink row r0 of u, u - 1, ..., u - 5
-// and is kept only when rows r0 down to r0 - 10 are ink and above row 0. Every
-// such span contains rows u - 10 to u - 5, so a column whose bit is clear in
-// the AND of those six rows cannot keep a stroke; none can when u < 11.
-// Downward likewise: r0 lies in d .. d + 5, a kept stroke covers rows r0 to
-// r0 + 10 inside the image, and so rows d + 5 to d + 10.
+// Whether a kept stroke may start at `startRow` in the direction: it covers
+// its first ink row r0 (within five rows of the start) and ten rows more
+// beyond it, all counted, so the row ten beyond the start must be counted.
+template <typename Direction>
+bool MayKeepStroke(std::int32_t startRow, std::int32_t height) {
+  return Direction::Counts(startRow + Direction::kStep * kMaxDroppedStrokeLength, height);
+}
+
+// The columns of `byteColumn` (one bit each, mask 0x80 the leftmost) that
+// may hold a kept stroke from `startRow` in the direction, with `Read(r)`
+// giving the bytes of row r. A kept stroke starts at a row r0 within five
+// rows of the start and covers r0 and ten rows beyond it, so it always covers
+// the rows 5 to 10 beyond the start: a column whose bit is clear in the AND
+// of those six rows cannot keep a stroke.
+template <typename Direction, typename Bits, typename Read>
+Bits CandidateColumns(std::int32_t startRow, std::int32_t height, Read read) {
+  if (!MayKeepStroke<Direction>(startRow, height)) return 0;
+  Bits all = static_cast<Bits>(~Bits{0});
+  for (std::int32_t k = kMaxSkippedWhiteRows; k <= kMaxDroppedStrokeLength && all != 0; ++k) {
+    all &= read(startRow + Direction::kStep * k);
+  }
+  return all;
+}
+
+// The candidate columns of one WorkImage byte, upward and downward.
 struct StrokeCandidates {
   std::uint8_t up = 0;
   std::uint8_t down = 0;
@@ -35,24 +50,9 @@ struct StrokeCandidates {
 
 StrokeCandidates FindCandidates(const BitPlane& workImage, std::int32_t byteColumn,
                                 const ScanStartRows& start) {
-  StrokeCandidates found;
-  if (start.up >= kMinKeptStrokeLength) {
-    std::uint8_t all = 0xFF;
-    for (std::int32_t r = start.up - kMaxDroppedStrokeLength;
-         r <= start.up - kMaxSkippedWhiteRows && all != 0; ++r) {
-      all &= ByteAt(workImage, r, byteColumn);
-    }
-    found.up = all;
-  }
-  if (start.down + kMaxDroppedStrokeLength < workImage.height) {
-    std::uint8_t all = 0xFF;
-    for (std::int32_t r = start.down + kMaxSkippedWhiteRows;
-         r <= start.down + kMaxDroppedStrokeLength && all != 0; ++r) {
-      all &= ByteAt(workImage, r, byteColumn);
-    }
-    found.down = all;
-  }
-  return found;
+  const auto read = [&](std::int32_t r) { return ByteAt(workImage, r, byteColumn); };
+  return {CandidateColumns<Upward, std::uint8_t>(start.up, workImage.height, read),
+          CandidateColumns<Downward, std::uint8_t>(start.down, workImage.height, read)};
 }
 
 // The candidates of the eight bytes from `byteColumn` on, which share their
@@ -74,58 +74,32 @@ struct WordCandidates {
 
 WordCandidates FindWordCandidates(const BitPlane& workImage, std::int32_t byteColumn,
                                   const ScanStartRows& start) {
+  const auto read = [&](std::int32_t r) { return EightBytesAt(workImage, r, byteColumn); };
+  const auto up = CandidateColumns<Upward, std::uint64_t>(start.up, workImage.height, read);
+  const auto down = CandidateColumns<Downward, std::uint64_t>(start.down, workImage.height, read);
   WordCandidates found;
-  if (start.up >= kMinKeptStrokeLength) {
-    std::uint64_t all = ~std::uint64_t{0};
-    for (std::int32_t r = start.up - kMaxDroppedStrokeLength;
-         r <= start.up - kMaxSkippedWhiteRows && all != 0; ++r) {
-      all &= EightBytesAt(workImage, r, byteColumn);
-    }
-    std::memcpy(found.up.data(), &all, sizeof all);
-  }
-  if (start.down + kMaxDroppedStrokeLength < workImage.height) {
-    std::uint64_t all = ~std::uint64_t{0};
-    for (std::int32_t r = start.down + kMaxSkippedWhiteRows;
-         r <= start.down + kMaxDroppedStrokeLength && all != 0; ++r) {
-      all &= EightBytesAt(workImage, r, byteColumn);
-    }
-    std::memcpy(found.down.data(), &all, sizeof all);
-  }
+  std::memcpy(found.up.data(), &up, sizeof up);
+  std::memcpy(found.down.data(), &down, sizeof down);
   return found;
 }
 
-// UpLength for a start row inside the image, stepping a cursor by rows.
-std::int32_t WalkUp(const BitPlane& workImage, std::int32_t x, std::int32_t startRow) {
-  std::int32_t r = startRow;
-  BitCursor at = BitCursor::At(workImage, x, r);
-  for (std::int32_t skipped = 0; skipped < kMaxSkippedWhiteRows && r > 0 && !at.Test(workImage);
-       ++skipped) {
-    --r;
-    at.PreviousRow(workImage.stride);
-  }
-  std::int32_t length = 0;
-  while (r > 0 && at.Test(workImage)) {
-    ++length;
-    --r;
-    at.PreviousRow(workImage.stride);
-  }
-  return length;
-}
-
-// DownLength for a start row inside the image, stepping a cursor by rows.
-std::int32_t WalkDown(const BitPlane& workImage, std::int32_t x, std::int32_t startRow) {
+// StrokeLength for a start row inside the image, stepping a cursor by rows.
+template <typename Direction>
+std::int32_t WalkStroke(const BitPlane& workImage, std::int32_t x, std::int32_t startRow) {
+  const std::int32_t height = workImage.height;
   std::int32_t r = startRow;
   BitCursor at = BitCursor::At(workImage, x, r);
   for (std::int32_t skipped = 0;
-       skipped < kMaxSkippedWhiteRows && r < workImage.height && !at.Test(workImage); ++skipped) {
-    ++r;
-    at.NextRow(workImage.stride);
+       skipped < kMaxSkippedWhiteRows && Direction::Counts(r, height) && !at.Test(workImage);
+       ++skipped) {
+    r += Direction::kStep;
+    Direction::Step(at, workImage.stride);
   }
   std::int32_t length = 0;
-  while (r < workImage.height && at.Test(workImage)) {
+  while (Direction::Counts(r, height) && at.Test(workImage)) {
     ++length;
-    ++r;
-    at.NextRow(workImage.stride);
+    r += Direction::kStep;
+    Direction::Step(at, workImage.stride);
   }
   return length;
 }
@@ -142,7 +116,7 @@ void ForEachColumn(std::uint32_t bits, Visit visit) {
   while (bits != 0) {
     const int i = std::countl_zero(static_cast<std::uint8_t>(bits));
     visit(i);
-    bits &= ~(0x80u >> i);
+    bits &= ~static_cast<std::uint32_t>(MaskOf(i));
   }
 }
 
@@ -158,69 +132,47 @@ std::uint32_t BytesOfRowsAnded(const ConstByteView& bytes, std::int32_t r, std::
   return all;
 }
 
-// WalkUp for every column of `columns` at once, the eight columns of byte
+// WalkStroke for every column of `columns` at once, the eight columns of byte
 // `byteColumn` being window columns firstJ to firstJ + 7: stores the kept
-// lengths. A column skips white rows from `startRow` (at most five, row
-// `startRow - 5` the last one tested), counts from its first ink row, and
-// stops at a white row or at row 0.
-void WalkUpTogether(const BitPlane& workImage, std::int32_t byteColumn, std::int32_t startRow,
-                    std::uint8_t columns, std::int32_t firstJ, std::vector<std::int32_t>& up) {
+// lengths. A column skips white rows from `startRow` (at most five, the row
+// five beyond the start the last one tested), counts from its first ink row,
+// and stops at a white row or where rows are no longer counted.
+template <typename Direction>
+void WalkTogether(const BitPlane& workImage, std::int32_t byteColumn, std::int32_t startRow,
+                  std::uint8_t columns, std::int32_t firstJ, std::vector<std::int32_t>& lengths) {
+  constexpr std::int32_t kStep = Direction::kStep;
+  const std::int32_t height = workImage.height;
   const ConstByteView bytes(workImage);
   std::array<std::int32_t, 8> countFrom{};  // first counted row of column i (mask 0x80 >> i)
   std::uint32_t skipping = columns;
   std::uint32_t counting = 0;
-  const std::int32_t lastSkipRow = startRow - kMaxSkippedWhiteRows;
+  const std::int32_t lastSkipRow = startRow + kStep * kMaxSkippedWhiteRows;
+  // Rows counted from countFrom[i] up to the current row r, excluded.
+  const auto lengthTo = [&countFrom](int i, std::int32_t r) { return kStep * (r - countFrom[i]); };
   std::int32_t r = startRow;
-  for (; (skipping | counting) != 0 && r > 0; --r) {
+  for (; (skipping | counting) != 0 && Direction::Counts(r, height); r += kStep) {
     // Once every column counts, pass the rows where all of them hold ink,
-    // eight to a test while all eight lie below row 0.
+    // eight to a test while all eight are counted.
     if (skipping == 0) {
-      while (r >= kRowsPerPass &&
-             (BytesOfRowsAnded<-1>(bytes, r, byteColumn) & counting) == counting) {
-        r -= kRowsPerPass;
+      while (Direction::Counts(r + kStep * (kRowsPerPass - 1), height) &&
+             (BytesOfRowsAnded<kStep>(bytes, r, byteColumn) & counting) == counting) {
+        r += kStep * kRowsPerPass;
       }
-      while (r > 0 && (bytes.At(r, byteColumn) & counting) == counting) --r;
+      while (Direction::Counts(r, height) && (bytes.At(r, byteColumn) & counting) == counting) {
+        r += kStep;
+      }
     }
-    if (r == 0) break;
+    if (!Direction::Counts(r, height)) break;
     const std::uint32_t ink = ByteAt(workImage, r, byteColumn);
-    ForEachColumn(counting & ~ink, [&](int i) { StoreIfKept(up, firstJ + i, countFrom[i] - r); });
+    ForEachColumn(counting & ~ink,
+                  [&](int i) { StoreIfKept(lengths, firstJ + i, lengthTo(i, r)); });
     const std::uint32_t starting = skipping & ink;
     ForEachColumn(starting, [&](int i) { countFrom[i] = r; });
     counting = (counting & ink) | starting;
     skipping &= ~ink;
     if (r == lastSkipRow) skipping = 0;
   }
-  ForEachColumn(counting, [&](int i) { StoreIfKept(up, firstJ + i, countFrom[i] - r); });
-}
-
-// WalkDown for every column of `columns` at once, likewise downward to the
-// image's last row.
-void WalkDownTogether(const BitPlane& workImage, std::int32_t byteColumn, std::int32_t startRow,
-                      std::uint8_t columns, std::int32_t firstJ, std::vector<std::int32_t>& down) {
-  const ConstByteView bytes(workImage);
-  std::array<std::int32_t, 8> countFrom{};
-  std::uint32_t skipping = columns;
-  std::uint32_t counting = 0;
-  const std::int32_t lastSkipRow = startRow + kMaxSkippedWhiteRows;
-  std::int32_t r = startRow;
-  for (; (skipping | counting) != 0 && r < workImage.height; ++r) {
-    if (skipping == 0) {
-      while (r + kRowsPerPass <= workImage.height &&
-             (BytesOfRowsAnded<1>(bytes, r, byteColumn) & counting) == counting) {
-        r += kRowsPerPass;
-      }
-      while (r < workImage.height && (bytes.At(r, byteColumn) & counting) == counting) ++r;
-    }
-    if (r == workImage.height) break;
-    const std::uint32_t ink = ByteAt(workImage, r, byteColumn);
-    ForEachColumn(counting & ~ink, [&](int i) { StoreIfKept(down, firstJ + i, r - countFrom[i]); });
-    const std::uint32_t starting = skipping & ink;
-    ForEachColumn(starting, [&](int i) { countFrom[i] = r; });
-    counting = (counting & ink) | starting;
-    skipping &= ~ink;
-    if (r == lastSkipRow) skipping = 0;
-  }
-  ForEachColumn(counting, [&](int i) { StoreIfKept(down, firstJ + i, r - countFrom[i]); });
+  ForEachColumn(counting, [&](int i) { StoreIfKept(lengths, firstJ + i, lengthTo(i, r)); });
 }
 
 // Lengths of the eight columns of one byte from window column firstJ on,
@@ -230,10 +182,11 @@ inline void MeasureByte(const BitPlane& workImage, std::int32_t byteColumn,
                         std::int32_t firstJ, std::vector<std::int32_t>& up,
                         std::vector<std::int32_t>& down) {
   // The common case, no stroke here, leaves the zeros.
-  if (candidates.up != 0)
-    WalkUpTogether(workImage, byteColumn, start.up, candidates.up, firstJ, up);
+  if (candidates.up != 0) {
+    WalkTogether<Upward>(workImage, byteColumn, start.up, candidates.up, firstJ, up);
+  }
   if (candidates.down != 0) {
-    WalkDownTogether(workImage, byteColumn, start.down, candidates.down, firstJ, down);
+    WalkTogether<Downward>(workImage, byteColumn, start.down, candidates.down, firstJ, down);
   }
 }
 
@@ -274,15 +227,18 @@ void MeasureStrokes(const BitPlane& workImage, const LineSegment& line, const Ti
     }
     // The offset steps inside this byte: each column with its own start rows.
     for (std::int32_t bit = 0; bit < 8; ++bit) {
-      const auto mask = static_cast<std::uint8_t>(0x80u >> bit);
+      const std::uint8_t mask = MaskOf(bit);
       const std::int32_t j = firstJ + bit;
       const std::int32_t x = window.FirstX() + j;
       const ScanStartRows start =
           StartRows(workImage.height, line.leftY, ColumnOffset(j, slope), line.thickness);
       const StrokeCandidates candidates = FindCandidates(workImage, byteColumn, start);
       const auto at = static_cast<std::size_t>(j);
-      up[at] = (candidates.up & mask) != 0 ? KeptOrZero(WalkUp(workImage, x, start.up)) : 0;
-      down[at] = (candidates.down & mask) != 0 ? KeptOrZero(WalkDown(workImage, x, start.down)) : 0;
+      up[at] =
+          (candidates.up & mask) != 0 ? KeptOrZero(WalkStroke<Upward>(workImage, x, start.up)) : 0;
+      down[at] = (candidates.down & mask) != 0
+                     ? KeptOrZero(WalkStroke<Downward>(workImage, x, start.down))
+                     : 0;
     }
     firstJ += 8;
   }

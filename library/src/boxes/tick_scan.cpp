@@ -8,9 +8,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "boxes/line_slope.h"
+#include "boxes/stroke_direction.h"
 #include "boxes/stroke_lengths.h"
 #include "boxes/tick_tables.h"
+#include "engine/line_slope.h"
 
 namespace ostrel::engine {
 namespace {
@@ -61,13 +62,9 @@ LineScan ScanLine(const BitPlane& workImage, LineSegment& line, RecordStore& rec
   row->rightX = line.rightX;
   row->rightY = line.rightY;
   row->angle = angle;
-  // A table that cannot be had stays absent with a count of 0.
-  if (CopyTickRuns(arrays.upRuns.data(), upCount, row->upTicks, records.allocation)) {
-    row->upCount = upCount;
-  }
-  if (CopyTickRuns(arrays.downRuns.data(), downCount, row->downTicks, records.allocation)) {
-    row->downCount = downCount;
-  }
+  // A table that cannot be had stays empty.
+  CopyTickRuns(arrays.upRuns.data(), upCount, row->upTicks, records.allocation);
+  CopyTickRuns(arrays.downRuns.data(), downCount, row->downTicks, records.allocation);
   row->topLine = &line;
   row->next = boxRowList;
   boxRowList = row;
@@ -128,32 +125,11 @@ TickWindow AnalysisWindow(const BitPlane& workImage, const LineSegment& line) {
 }
 
 std::int32_t UpLength(const BitPlane& workImage, std::int32_t x, std::int32_t startRow) {
-  std::int32_t r = startRow;
-  for (std::int32_t skipped = 0;
-       skipped < kMaxSkippedWhiteRows && r > 0 && !TestBitOrClear(workImage, x, r); ++skipped) {
-    --r;
-  }
-  std::int32_t length = 0;
-  while (r > 0 && TestBitOrClear(workImage, x, r)) {
-    ++length;
-    --r;
-  }
-  return length;
+  return StrokeLength<Upward>(workImage, x, startRow);
 }
 
 std::int32_t DownLength(const BitPlane& workImage, std::int32_t x, std::int32_t startRow) {
-  std::int32_t r = startRow;
-  for (std::int32_t skipped = 0;
-       skipped < kMaxSkippedWhiteRows && r < workImage.height && !TestBitOrClear(workImage, x, r);
-       ++skipped) {
-    ++r;
-  }
-  std::int32_t length = 0;
-  while (r < workImage.height && TestBitOrClear(workImage, x, r)) {
-    ++length;
-    ++r;
-  }
-  return length;
+  return StrokeLength<Downward>(workImage, x, startRow);
 }
 
 std::int32_t CollectTickRuns(const std::vector<std::int32_t>& lengths, std::int32_t columnCount,

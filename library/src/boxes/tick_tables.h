@@ -15,8 +15,8 @@ namespace ostrel::engine {
 bool CopyTickRuns(const TickRun* source, std::int32_t count, std::vector<TickRun>& out,
                   AllocationGuard& guard);
 
-// Copies every field of `from` into `to` except the two tick tables and their
-// counts, which stay as they were.
+// Copies every field of `from` into `to` except the two tick tables, which
+// stay as they were.
 void CopyRowFieldsWithoutTables(const BoxRow& from, BoxRow& to);
 
 }  // namespace ostrel::engine

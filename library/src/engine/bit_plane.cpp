@@ -13,14 +13,13 @@ bool AllocatePlane(BitPlane& plane, std::int32_t width, std::int32_t height, std
   plane.byteCount = static_cast<std::int32_t>(bytes);
   plane.width = width;
   plane.height = height;
-  plane.rowCount = height;
   plane.stride = stride;
   return true;
 }
 
 void ReleasePlane(BitPlane& plane) {
   std::vector<std::uint8_t>().swap(plane.pixels);
-  plane.byteCount = plane.width = plane.height = plane.stride = plane.rowCount = 0;
+  plane.byteCount = plane.width = plane.height = plane.stride = 0;
 }
 
 }  // namespace ostrel::engine

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/allocation_guard.h"
+#include "engine/byte_masks.h"
 
 namespace ostrel::engine {
 
@@ -29,23 +30,18 @@ struct BitPlane {
   std::int32_t byteCount = 0;        // height * stride
   std::int32_t width = 0;            // pixels (WorkImage) or map columns (maps)
   std::int32_t height = 0;
-  std::int32_t stride = 0;    // bytes per row
-  std::int32_t rowCount = 0;  // always equal to height
+  std::int32_t stride = 0;  // bytes per row
 
   bool empty() const { return pixels.empty(); }
 };
 
-// Makes `plane` a zero-filled plane of the given geometry (rowCount = height).
+// Makes `plane` a zero-filled plane of the given geometry.
 // False, with the plane left as it was, when the buffer cannot be had.
 bool AllocatePlane(BitPlane& plane, std::int32_t width, std::int32_t height, std::int32_t stride,
                    AllocationGuard& guard);
 
 // Releases the buffer and zeroes every field.
 void ReleasePlane(BitPlane& plane);
-
-inline constexpr std::uint8_t MaskOf(std::int32_t x) {
-  return static_cast<std::uint8_t>(0x80u >> (x & 7));
-}
 
 inline bool IsInside(const BitPlane& p, std::int32_t x, std::int32_t r) {
   return r >= 0 && r < p.height && x >= 0 && x < 8 * p.stride;

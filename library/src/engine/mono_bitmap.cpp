@@ -84,7 +84,6 @@ bool MakeWorkImage(const MonoBitmap& bitmap, BitPlane& workImage, AllocationGuar
   plane.byteCount = static_cast<std::int32_t>(bytes);
   plane.width = bitmap.width;
   plane.height = bitmap.height;
-  plane.rowCount = bitmap.height;
   plane.stride = bitmap.stride;
   workImage = std::move(plane);
   return true;

@@ -1,5 +1,7 @@
-// PopCountTable: the number of set bits of each byte value, that is the ink
-// pixels of one WorkImage byte. Built at compile time; never changes.
+// Population counts: the ink pixels of a byte, of each byte of a word and of
+// a word. PopCountTable holds the count of each byte value; built at compile
+// time, it never changes. Words are counted without the processor's
+// instruction unless the caller is built for it (OSTREL_POPCOUNT_TARGET).
 #pragma once
 
 #include <array>
@@ -23,12 +25,31 @@ inline int InkPixels(std::uint8_t byte) {
   return kPopCountTable[byte];
 }
 
+// Ink pixels of each byte of `word`, one count (0 to 8) per byte lane.
+inline constexpr std::uint64_t ByteLaneInk(std::uint64_t word) {
+  std::uint64_t v = word - ((word >> 1) & 0x5555555555555555u);
+  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+  return (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+}
+
+// Ink pixels of `word`, from its byte lane counts.
+inline constexpr std::int64_t WordInk(std::uint64_t word) {
+  return static_cast<std::int64_t>((ByteLaneInk(word) * 0x0101010101010101u) >> 56);
+}
+
 // Code built for the processor's population-count instruction (marked
 // OSTREL_POPCOUNT_TARGET) exists on x86 with GCC or Clang, and may only run
 // where HasPopCountInstruction() says the processor has it.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define OSTREL_POPCOUNT_INSTRUCTION 1
 #define OSTREL_POPCOUNT_TARGET __attribute__((target("popcnt")))
+#endif
+
+#ifdef OSTREL_POPCOUNT_INSTRUCTION
+// Ink pixels of `word` by the instruction; only for OSTREL_POPCOUNT_TARGET code.
+OSTREL_POPCOUNT_TARGET inline std::int64_t WordInkByInstruction(std::uint64_t word) {
+  return __builtin_popcountll(word);
+}
 #endif
 
 inline bool HasPopCountInstruction() {

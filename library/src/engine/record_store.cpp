@@ -36,7 +36,9 @@ LineSegment* RecordStore::NewSegment() {
   return TakeRecord(segmentStore_, freeSegments_, allocation);
 }
 
-BoxRow* RecordStore::NewBoxRow() { return TakeRecord(boxRowStore_, freeBoxRows_, allocation); }
+BoxRow* RecordStore::NewBoxRow() {
+  return TakeRecord(boxRowStore_, freeBoxRows_, allocation);
+}
 
 void RecordStore::FreeSegment(LineSegment* segment) {
   if (!segment) return;

@@ -40,20 +40,26 @@ struct TickRun {
   std::int32_t columnCount = 0;
 };
 
+// A row of boxes: made by the tick scan for each line with strokes above or
+// below it, completed by pairing with the line below.
 struct BoxRow {
-  std::int32_t leftX = 0;
-  std::int32_t topY = 0;
-  std::int32_t rightX = 0;
-  std::int32_t rightY = 0;
-  std::int32_t height = 0;  // 0 until paired
-  double angle = 0.0;       // degrees
-  std::int32_t upCount = 0;
-  std::vector<TickRun> upTicks;  // upCount runs (empty when 0)
-  std::int32_t downCount = 0;
-  std::vector<TickRun> downTicks;  // downCount runs (empty when 0)
-  LineSegment* bottomLine = nullptr;
-  LineSegment* topLine = nullptr;
+  std::int32_t leftX = 0;   // pixels: the top line's left end; after pairing the first wall's
+  std::int32_t topY = 0;    // row of the top line's left end
+  std::int32_t rightX = 0;  // pixels: the top line's right end; after pairing the last wall's
+  std::int32_t rightY = 0;  // row of the top line's right end; after pairing the bottom line's
+  std::int32_t height = 0;  // rows from topY through the bottom line; 0 until paired
+  double angle = 0.0;       // degrees, of the top line; down the page is positive
+  // Strokes above the top line, left to right; after pairing the matched walls.
+  std::vector<TickRun> upTicks;
+  // Strokes below the top line, left to right; after pairing a second copy of
+  // the matched walls, one run per wall, which erasure and the fill test read.
+  std::vector<TickRun> downTicks;
+  LineSegment* bottomLine = nullptr;  // the partner's top line; null until paired
+  LineSegment* topLine = nullptr;     // the line the row was scanned along
   BoxRow* next = nullptr;
+
+  std::int32_t UpCount() const { return static_cast<std::int32_t>(upTicks.size()); }
+  std::int32_t DownCount() const { return static_cast<std::int32_t>(downTicks.size()); }
 };
 
 // Reverses a list linked through `next` in place and returns its new head.

@@ -18,8 +18,8 @@ namespace {
 
 using namespace line_rules;
 
-// The walk over every column with every access checked, and rule A pixel by
-// pixel: the reference of the fast walk below.
+// The walk over every column with every access checked, and the row above
+// thinned pixel by pixel: the reference of the fast walk.
 int EraseAlongTopEdgePlain(const LineEvidenceMaps& maps, BitPlane& workImage,
                            const LineSegment* line) {
   if (line == nullptr) return kWalkWithoutLine;

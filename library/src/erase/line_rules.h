@@ -1,7 +1,18 @@
 // The rules of the line erase, shared by the fast walk and its plain
-// reference: the byte accessors, rules A to E for one row of a column, the
+// reference: the byte accessors, the rules for one row of a column, the
 // run-length search down the TransitionMap and the edge following on the
 // TopEdgeMap. Internal to the erase folder.
+//
+// For row y of the line in column c the rules are, in this order:
+//  - ThinRowAbove: the row just above the line loses the pixels that only
+//    the line held up (row_thinning.h);
+//  - KeepStrokesGoingOnBelow: the row just below the line keeps only the
+//    pixels above ink in the row after it;
+//  - KeepStrokesComingFromAbove: row y keeps only the pixels under ink in
+//    the row above it;
+//  - TrimBeyondEnds: in the end columns, the byte just beyond the line's end
+//    keeps only the pixels under ink two rows above.
+// So a stroke that crosses the line survives it, and the line goes.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +55,9 @@ struct DirectBytes {
   void Write(std::int32_t r, std::int32_t c, std::uint8_t value) const { image.At(r, c) = value; }
 };
 
-// Rule A: thins byte(y - 1, c) against its neighbours in its own row and in
-// row y - 2. The fast walk decides the byte's eight pixels at once, the plain
-// one pixel by pixel.
+// Thins byte(y - 1, c) against its neighbours in its own row and in row
+// y - 2. The fast walk decides the byte's eight pixels at once, the plain one
+// pixel by pixel.
 template <bool kWholeByte, typename Bytes>
 void ThinRowAbove(const Bytes& bytes, std::int32_t y, std::int32_t c) {
   const std::int32_t above = y - 1;
@@ -66,29 +77,57 @@ struct LineWalk {
   std::int32_t leftRow;  // Y: the line's top transition at its left end
   std::int32_t firstColumn;
   std::int32_t endColumn;  // one past the last column
-  bool thinAbove;          // rule A applies (decided by Y for the whole walk)
-  bool keepBelow;          // rule B applies
-  bool keepAbove;          // rule C applies
-  bool rightEndInside;     // byte cEnd exists in the row (rule E)
+  // Which rules apply, decided by the left end's row for the whole walk.
+  bool thinAbove;       // ThinRowAbove
+  bool keepBelow;       // KeepStrokesGoingOnBelow
+  bool keepAbove;       // KeepStrokesComingFromAbove
+  bool rightEndInside;  // byte endColumn exists in the row (TrimBeyondEnds)
 };
 
-// Rules A to E for row y of column c, in that order.
-template <bool kWholeByte, typename Bytes>
-void ApplyRowRules(const Bytes& bytes, const LineWalk& walk, std::int32_t y, std::int32_t c) {
-  // A: thin the row above.
-  if (walk.thinAbove) ThinRowAbove<kWholeByte>(bytes, y, c);
+// The pixels of `below` that stand above ink in `twoBelow`.
+inline std::uint8_t StrokesGoingOnBelow(std::uint8_t below, std::uint8_t twoBelow) {
+  return static_cast<std::uint8_t>(below & twoBelow);
+}
 
-  // B: keep a pixel of the next row only above ink in the row after it.
-  if (walk.keepBelow && bytes.Read(y + 1, c) != 0) bytes.And(y + 1, c, bytes.Read(y + 2, c));
+// The pixels of `own` that stand under ink in `above`.
+inline std::uint8_t StrokesComingFromAbove(std::uint8_t own, std::uint8_t above) {
+  return static_cast<std::uint8_t>(own & above);
+}
 
-  // C: keep a pixel of this row only under ink in the row above.
-  if (walk.keepAbove) bytes.And(y, c, bytes.Read(y - 1, c));
+// Row y + 1, just below the line's row y, keeps only its strokes that go on
+// into row y + 2.
+template <typename Bytes>
+void KeepStrokesGoingOnBelow(const Bytes& bytes, std::int32_t y, std::int32_t c) {
+  const std::uint8_t below = bytes.Read(y + 1, c);
+  if (below != 0) bytes.Write(y + 1, c, StrokesGoingOnBelow(below, bytes.Read(y + 2, c)));
+}
 
-  // D and E: the bytes just outside the chain's ends, against the row two above.
+// Row y keeps only the strokes that come from row y - 1; returns what stays.
+template <typename Bytes>
+std::uint8_t KeepStrokesComingFromAbove(const Bytes& bytes, std::int32_t y, std::int32_t c,
+                                        std::uint8_t above) {
+  const std::uint8_t kept = StrokesComingFromAbove(bytes.Read(y, c), above);
+  bytes.Write(y, c, kept);
+  return kept;
+}
+
+// In the line's end columns, the byte just beyond the end keeps in row y only
+// the pixels under ink in row y - 2.
+template <typename Bytes>
+void TrimBeyondEnds(const Bytes& bytes, const LineWalk& walk, std::int32_t y, std::int32_t c) {
   if (c == walk.firstColumn) bytes.And(y, c - 1, bytes.Read(y - 2, c - 1));
   if (c == walk.endColumn - 1 && walk.rightEndInside) {
     bytes.And(y, walk.endColumn, bytes.Read(y - 2, walk.endColumn));
   }
+}
+
+// Every rule for row y of column c, in order.
+template <bool kWholeByte, typename Bytes>
+void ApplyRowRules(const Bytes& bytes, const LineWalk& walk, std::int32_t y, std::int32_t c) {
+  if (walk.thinAbove) ThinRowAbove<kWholeByte>(bytes, y, c);
+  if (walk.keepBelow) KeepStrokesGoingOnBelow(bytes, y, c);
+  if (walk.keepAbove) KeepStrokesComingFromAbove(bytes, y, c, bytes.Read(y - 1, c));
+  TrimBeyondEnds(bytes, walk, y, c);
 }
 
 // The walk of a line; the rules' conditions use its left-end row throughout.
@@ -135,16 +174,13 @@ inline bool NeighbourhoodInside(std::int32_t height, std::int32_t stride, std::i
   return firstRow >= 2 && lastRow + 2 < height && c >= 1 && c + 1 < stride;
 }
 
-// Rules D and E alone for rows firstRow to lastRow of column c.
+// TrimBeyondEnds alone for rows firstRow to lastRow of column c.
 template <typename Bytes>
-void ApplyEndRules(const Bytes& bytes, const LineWalk& walk, std::int32_t firstRow,
-                   std::int32_t lastRow, std::int32_t c) {
+void TrimBeyondEndsInRows(const Bytes& bytes, const LineWalk& walk, std::int32_t firstRow,
+                          std::int32_t lastRow, std::int32_t c) {
   const bool atRightEnd = c == walk.endColumn - 1 && walk.rightEndInside;
   if (c != walk.firstColumn && !atRightEnd) return;
-  for (std::int32_t y = firstRow; y <= lastRow; ++y) {
-    if (c == walk.firstColumn) bytes.And(y, c - 1, bytes.Read(y - 2, c - 1));
-    if (atRightEnd) bytes.And(y, walk.endColumn, bytes.Read(y - 2, walk.endColumn));
-  }
+  for (std::int32_t y = firstRow; y <= lastRow; ++y) TrimBeyondEnds(bytes, walk, y, c);
 }
 
 // The walk with direct access where a column's reads cannot leave the

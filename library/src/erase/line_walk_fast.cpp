@@ -2,8 +2,9 @@
 // (line_erasure.cpp) with less work per column:
 //  - the planes' addresses and sizes are held in locals, and bounds tests
 //    are made once per column, not once per access;
-//  - rule A decides the eight pixels of a byte at once, and a column that is
-//    not an end column carries the bytes its rules leave from row to row;
+//  - ThinRowAbove decides the eight pixels of a byte at once, and a column
+//    that is not an end column carries the bytes its rules leave from row to
+//    row;
 //  - a column is cleared at once from the first row whose byte above is
 //    clear, which is where every further rule of the column has a known
 //    outcome;
@@ -20,27 +21,28 @@
 namespace ostrel::engine::line_rules {
 namespace {
 
-// Clears rows y to lastRow of column c and applies rule B of the last row:
-// what the rules do from row y on once the byte above row y is clear (and
-// rule C applies). Rule A then finds nothing more to thin in this column and
-// rule C clears the rows one after the other; of the rule B steps on the way
-// only the last one, on the row below lastRow, leaves a mark.
+// Clears rows y to lastRow of column c and keeps the strokes going on below
+// the last row: what the rules do from row y on once the byte above row y is
+// clear (and KeepStrokesComingFromAbove applies). ThinRowAbove then finds
+// nothing more to thin in this column and KeepStrokesComingFromAbove clears
+// the rows one after the other; of the KeepStrokesGoingOnBelow steps on the
+// way only the last one, on the row below lastRow, leaves a mark.
 void ClearColumnFrom(const DirectBytes& bytes, const LineWalk& walk, std::int32_t y,
                      std::int32_t lastRow, std::int32_t c) {
   for (std::int32_t cleared = y; cleared <= lastRow; ++cleared) bytes.Write(cleared, c, 0);
-  if (walk.keepBelow) bytes.And(lastRow + 1, c, bytes.Read(lastRow + 2, c));
+  if (walk.keepBelow) KeepStrokesGoingOnBelow(bytes, lastRow, c);
 }
 
-// Rules A to E for rows firstRow to lastRow of a column whose neighbourhood
+// Every rule for rows firstRow to lastRow of a column whose neighbourhood
 // lies inside the image, cleared at once from the first row whose byte above
-// is clear. Rules D and E touch other bytes, which nothing else of the column
-// reads any more, so they follow for the cleared rows.
+// is clear. TrimBeyondEnds touches other bytes, which nothing else of the
+// column reads any more, so it follows for the cleared rows.
 void EraseColumnInside(const DirectBytes& bytes, const LineWalk& walk, std::int32_t firstRow,
                        std::int32_t lastRow, std::int32_t c) {
   for (std::int32_t y = firstRow; y <= lastRow; ++y) {
     if (walk.keepAbove && bytes.Read(y - 1, c) == 0) {
       ClearColumnFrom(bytes, walk, y, lastRow, c);
-      ApplyEndRules(bytes, walk, y, lastRow, c);
+      TrimBeyondEndsInRows(bytes, walk, y, lastRow, c);
       return;
     }
     ApplyRowRules<true>(bytes, walk, y, c);
@@ -48,10 +50,10 @@ void EraseColumnInside(const DirectBytes& bytes, const LineWalk& walk, std::int3
 }
 
 // EraseColumnInside for a column that is not an end column of the line, so
-// that rules D and E do not apply and nothing changes the bytes beside the
+// that TrimBeyondEnds does not apply and nothing changes the bytes beside the
 // column while it is erased. The bytes that one row's rules leave behind are
-// then the ones the next row's rule A reads: they are carried from row to
-// row instead of being read again.
+// then the ones the next row's ThinRowAbove reads: they are carried from row
+// to row instead of being read again.
 void EraseInteriorColumn(const DirectBytes& bytes, const LineWalk& walk, std::int32_t firstRow,
                          std::int32_t lastRow, std::int32_t c) {
   // Bytes c - 1, c and c + 1 of rows y - 2 (far) and y - 1 (own, of which
@@ -67,22 +69,14 @@ void EraseInteriorColumn(const DirectBytes& bytes, const LineWalk& walk, std::in
     }
     const std::uint8_t leftOfOwn = bytes.Read(y - 1, c - 1);
     const std::uint8_t rightOfOwn = bytes.Read(y - 1, c + 1);
-    // A: thin the row above.
+    // The rules of ApplyRowRules, with the carried bytes.
     if (walk.thinAbove && above != 0) {
       above = ThinByte({above, leftOfOwn, rightOfOwn, farRow, leftOfFar, rightOfFar});
       bytes.Write(y - 1, c, above);
     }
-    // B: keep a pixel of the next row only above ink in the row after it.
-    if (walk.keepBelow) {
-      const std::uint8_t next = bytes.Read(y + 1, c);
-      if (next != 0) bytes.Write(y + 1, c, static_cast<std::uint8_t>(next & bytes.Read(y + 2, c)));
-    }
-    // C: keep a pixel of this row only under ink in the row above.
-    std::uint8_t current = bytes.Read(y, c);
-    if (walk.keepAbove) {
-      current = static_cast<std::uint8_t>(current & above);
-      bytes.Write(y, c, current);
-    }
+    if (walk.keepBelow) KeepStrokesGoingOnBelow(bytes, y, c);
+    const std::uint8_t current =
+        walk.keepAbove ? KeepStrokesComingFromAbove(bytes, y, c, above) : bytes.Read(y, c);
     // Row y - 1 becomes the far row of the next row, row y its own row.
     farRow = above;
     leftOfFar = leftOfOwn;
@@ -154,7 +148,7 @@ constexpr std::int32_t kWordBytes = 8;
 
 // What the rules do from the first row on to those of the eight columns from
 // c whose byte above that row is clear (ClearColumnFrom for each): rows
-// firstRow to lastRow cleared, and rule B of the last row on the row below.
+// firstRow to lastRow cleared, and the strokes going on below the last row kept.
 // `columns` holds 0xFF in the bytes of those columns, in memory order.
 void ClearColumnsBelowClearBytes(const ByteView& bytes, const LineWalk& walk, std::int32_t firstRow,
                                  std::int32_t lastRow, std::int32_t c, std::uint64_t columns) {

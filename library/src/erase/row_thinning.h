@@ -1,4 +1,4 @@
-// Thinning of the row above a line (rule A of the line erase) on one byte.
+// Thinning of the row above a line (ThinRowAbove of the line erase) on one byte.
 //
 // A pixel of `target` is cleared when both its horizontal neighbours are clear
 // in the row above it (`farRow`) or both are clear in its own row. The neighbours of the byte's

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/line_slope.h"
 #include "erase/erase.h"
 
 namespace ostrel::engine {
@@ -17,12 +18,9 @@ constexpr std::int32_t kStripLeftColumns = 3;   // columns left of the wall's ru
 constexpr std::int32_t kStripRightColumns = 2;  // columns right of the wall's run
 
 // Row offset of a wall `dx` pixels right of the row's first wall, following
-// the row's slope. The expression is evaluated exactly as written, in double
-// precision: a truncated product flips when it lies within one rounding step
-// of an integer.
+// the row's slope, truncated toward zero.
 std::int32_t SlopeOffset(double angle, std::int32_t dx) {
-  return static_cast<std::int32_t>(std::tan(angle * 3.1415926535 * 0.005555555555555556) *
-                                   static_cast<double>(dx));
+  return static_cast<std::int32_t>(SlopeOfAngle(angle) * static_cast<double>(dx));
 }
 
 // The rows of a strip that lie inside the image: [top, end).
@@ -62,8 +60,8 @@ void ClearStrip(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t 
   // between, the last byte.
   const std::int32_t firstByte = x0 >> 3;
   const std::int32_t lastByte = (x1 - 1) >> 3;
-  const auto firstMask = static_cast<std::uint8_t>(0xFFu >> (x0 & 7));
-  const auto lastMask = static_cast<std::uint8_t>(0xFF00u >> (((x1 - 1) & 7) + 1));
+  const auto firstMask = MaskFrom(x0);
+  const auto lastMask = MaskThrough(x1 - 1);
   const ByteView bytes(image);
 
   // A strip within eight bytes of a row, the common wall: one word per row,
@@ -110,8 +108,7 @@ void EraseWalls(BitPlane& workImage, const BoxRow& row) {
   const std::int32_t stripHeight = std::min(row.height + kStripExtraRows, rowBudget);
   if (stripHeight <= 0) return;
 
-  const std::size_t wallCount =
-      std::min(static_cast<std::size_t>(std::max(row.downCount, 0)), row.downTicks.size());
+  const std::size_t wallCount = row.downTicks.size();
   if (wallCount == 0) return;
   const std::int32_t firstWallX = row.downTicks[0].firstX;
   for (std::size_t i = 0; i < wallCount; ++i) {

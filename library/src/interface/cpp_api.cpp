@@ -1,7 +1,6 @@
 // The C++ API over the engine: runs a removal on a MonoImage and reports what
 // the run found.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -21,11 +20,10 @@ LineInfo DescribeLine(const engine::LineSegment& line) {
   return info;
 }
 
-std::vector<TickRunInfo> DescribeTicks(const std::vector<engine::TickRun>& ticks,
-                                       std::int32_t count) {
+std::vector<TickRunInfo> DescribeTicks(const std::vector<engine::TickRun>& ticks) {
   std::vector<TickRunInfo> runs;
-  for (std::int32_t i = 0; i < count && static_cast<std::size_t>(i) < ticks.size(); ++i) {
-    const engine::TickRun& t = ticks[static_cast<std::size_t>(i)];
+  runs.reserve(ticks.size());
+  for (const engine::TickRun& t : ticks) {
     runs.push_back({t.firstX, t.lastX, t.meanLength, t.columnCount});
   }
   return runs;
@@ -53,8 +51,8 @@ RemovalReport Describe(engine::EngineState& state, bool withMaps) {
     info.rightY = row->rightY;
     info.height = row->height;
     info.angle = row->angle;
-    info.upTicks = DescribeTicks(row->upTicks, row->upCount);
-    info.downTicks = DescribeTicks(row->downTicks, row->downCount);
+    info.upTicks = DescribeTicks(row->upTicks);
+    info.downTicks = DescribeTicks(row->downTicks);
     if (row->topLine) info.topLine = DescribeLine(*row->topLine);
     if (row->bottomLine) info.bottomLine = DescribeLine(*row->bottomLine);
     report.rows.push_back(std::move(info));
@@ -69,23 +67,22 @@ std::int64_t CountInkPortably(const std::vector<std::uint8_t>& bytes) {
   for (; i + 8 <= bytes.size(); i += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes.data() + i, sizeof word);
-    ink += std::popcount(word);
+    ink += engine::WordInk(word);
   }
   for (; i < bytes.size(); ++i) ink += engine::InkPixels(bytes[i]);
   return ink;
 }
 
 #ifdef OSTREL_POPCOUNT_INSTRUCTION
-// The same count with the processor's population-count instruction (without
-// it, std::popcount is a library call per word); only called where the
-// processor has the instruction.
+// The same count with the processor's population-count instruction; only
+// called where the processor has it.
 OSTREL_POPCOUNT_TARGET std::int64_t CountInkByInstruction(const std::vector<std::uint8_t>& bytes) {
   std::int64_t ink = 0;
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes.data() + i, sizeof word);
-    ink += __builtin_popcountll(word);
+    ink += engine::WordInkByInstruction(word);
   }
   for (; i < bytes.size(); ++i) ink += engine::InkPixels(bytes[i]);
   return ink;

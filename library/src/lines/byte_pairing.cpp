@@ -40,10 +40,10 @@ std::int32_t PairByte(BitPlane& copy, BitPlane& transitions, std::int32_t r, std
   const std::int32_t byteEnd = 8 * b + 8;
   const ByteView copyBytes(copy), transitionBytes(transitions);
   std::uint8_t* top = &copyBytes.At(r, b);
-  auto pending = static_cast<std::uint8_t>(*top & (0xFFu >> (c & 7)));
+  auto pending = static_cast<std::uint8_t>(*top & MaskFrom(c));
   if (byteEnd > copy.width) {  // columns from `width` on are not visited
     const std::int32_t visible = copy.width - 8 * b;
-    pending = visible <= 0 ? 0 : static_cast<std::uint8_t>(pending & (0xFFu << (8 - visible)));
+    pending = visible <= 0 ? 0 : static_cast<std::uint8_t>(pending & LeadingPositions(visible));
   }
   if (pending == 0) return byteEnd;
 

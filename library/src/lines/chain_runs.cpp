@@ -41,14 +41,6 @@ constexpr std::array<std::uint64_t, 256> MakeColumnByteMasks() {
 }
 constexpr std::array<std::uint64_t, 256> kColumnByteMasks = MakeColumnByteMasks();
 
-// Set bits of a word, without relying on a population count instruction.
-std::int64_t InkOfWord(std::uint64_t word) {
-  word -= (word >> 1) & 0x5555555555555555ull;
-  word = (word & 0x3333333333333333ull) + ((word >> 2) & 0x3333333333333333ull);
-  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<std::int64_t>((word * 0x0101010101010101ull) >> 56);
-}
-
 // The runs below the tops at the columns `active` of map byte b of row r,
 // walked down together. The WorkImage must hold the eight bytes 8b .. 8b + 7
 // in every row the walk reaches.
@@ -66,7 +58,7 @@ void MeasureByte(const BitPlane& transitions, const BitPlane& workImage, std::in
     std::uint64_t word;
     std::memcpy(&word, workBytes, sizeof word);
     thickness += InkPixels(active);  // one row more for every column still walking
-    ink += InkOfWord(word & kColumnByteMasks[active]);
+    ink += WordInk(word & kColumnByteMasks[active]);
     active = static_cast<std::uint8_t>(active & ~*mapByte);
   }
   thicknessSum += thickness;
@@ -141,8 +133,7 @@ bool MeasureRow(const BitPlane& transitions, const BitPlane& workImage, std::int
       }
       continue;
     }
-    const auto active =
-        static_cast<std::uint8_t>((0xFFu >> (from & 7)) & (0xFFu << (7 - (to & 7))));
+    const auto active = MaskBetween(from, to);
     MeasureByte(transitions, workImage, r, b, active, thicknessSum, inkSum);
   }
   return true;
@@ -158,7 +149,7 @@ bool MeasureRowHeights(const BitPlane& transitions, std::int32_t r, std::int32_t
   std::int64_t thickness = 0;
   for (std::int32_t b = c0 >> 3; b <= c1 >> 3; ++b) {
     const std::int32_t from = std::max(c0, 8 * b), to = std::min(c1, 8 * b + 7);
-    auto active = static_cast<std::uint8_t>((0xFFu >> (from & 7)) & (0xFFu << (7 - (to & 7))));
+    auto active = MaskBetween(from, to);
     const std::uint8_t* mapByte = transitions.pixels.data() + ByteIndex(transitions, r, b);
     for (std::int32_t i = 1; active != 0 && i <= rowsBelow; ++i) {
       mapByte += stride;
@@ -175,8 +166,7 @@ void ClearRowStretch(BitPlane& plane, std::int32_t r, std::int32_t c0, std::int3
   const std::int32_t from = std::max(c0, 0), to = std::min(c1, 8 * plane.stride - 1);
   for (std::int32_t b = from >> 3; from <= to && b <= to >> 3; ++b) {
     const std::int32_t first = std::max(from, 8 * b), last = std::min(to, 8 * b + 7);
-    const auto stretch =
-        static_cast<std::uint8_t>((0xFFu >> (first & 7)) & (0xFFu << (7 - (last & 7))));
+    const auto stretch = MaskBetween(first, last);
     ByteAt(plane, r, b) = static_cast<std::uint8_t>(ByteAt(plane, r, b) & ~stretch);
   }
 }

@@ -10,7 +10,7 @@ bool BuildEdgeMap(const BitPlane& reducedMap, EdgeMapKind kind, BitPlane& edgeMa
   if (!AllocatePlane(edgeMap, reducedMap.width, reducedMap.height, reducedMap.stride, guard)) {
     return false;
   }
-  const std::int32_t rows = MapRowCount(reducedMap);
+  const std::int32_t rows = reducedMap.height;
   if (rows < 2) return true;
   // Byte b of row r and byte b of row r + 1 lie one stride apart, so rows
   // 0 .. rows - 2 form one run of bytes; the last row stays 0.

@@ -11,11 +11,6 @@
 
 namespace ostrel::engine {
 
-// Rows a map builder visits: `rowCount`, never more than the rows present.
-inline std::int32_t MapRowCount(const BitPlane& plane) {
-  return plane.rowCount < plane.height ? plane.rowCount : plane.height;
-}
-
 // A zero-filled map for `workImage`: one column per WorkImage byte, its rows,
 // and a stride of (WorkImage stride / 8 + 1) bytes, so every map row has room
 // for one column beyond the last. False when it cannot be allocated.

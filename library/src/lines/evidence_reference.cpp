@@ -10,7 +10,7 @@ bool AllocateReducedMapPlane(const BitPlane& workImage, BitPlane& map, Allocatio
 }
 
 void FillReducedMapPlain(const BitPlane& workImage, std::int32_t threshold, BitPlane& reducedMap) {
-  const std::int32_t rows = MapRowCount(workImage);
+  const std::int32_t rows = workImage.height;
   for (std::int32_t r = 0; r < rows; ++r) {
     BitCursor column = BitCursor::At(reducedMap, 0, r);
     for (std::int32_t c = 0; c < workImage.stride; ++c) {
@@ -32,7 +32,7 @@ bool BuildEdgeMapPlain(const BitPlane& reducedMap, EdgeMapKind kind, BitPlane& e
   if (!AllocatePlane(edgeMap, reducedMap.width, reducedMap.height, reducedMap.stride, guard)) {
     return false;
   }
-  const std::int32_t rows = MapRowCount(reducedMap);
+  const std::int32_t rows = reducedMap.height;
   for (std::int32_t r = 0; r + 1 < rows; ++r) {
     for (std::int32_t c = 0; c < 8 * reducedMap.stride; ++c) {
       const bool here = TestBit(reducedMap, c, r);

@@ -25,9 +25,8 @@ void ClearReducedMapBorder(BitPlane& map) {
   }
 }
 
-bool BuildLineEvidence(const BitPlane& workImage, const EngineParams& params,
-                       RecordStore& records, BitPlane& transitionMap, BitPlane& topEdgeMap,
-                       LineSegment*& segmentList) {
+bool BuildLineEvidence(const BitPlane& workImage, const EngineParams& params, RecordStore& records,
+                       BitPlane& transitionMap, BitPlane& topEdgeMap, LineSegment*& segmentList) {
   records.FreeSegmentList(segmentList);
   ReleasePlane(topEdgeMap);
   ReleasePlane(transitionMap);

@@ -27,9 +27,8 @@ enum class MapOrigin {
 // `topEdgeMap` from it, then traces, orders and groups the lines into
 // `segmentList` (TraceLineSegments). False when a map cannot be made: the
 // list then stays empty.
-bool BuildLineEvidence(const BitPlane& workImage, const EngineParams& params,
-                       RecordStore& records, BitPlane& transitionMap, BitPlane& topEdgeMap,
-                       LineSegment*& segmentList);
+bool BuildLineEvidence(const BitPlane& workImage, const EngineParams& params, RecordStore& records,
+                       BitPlane& transitionMap, BitPlane& topEdgeMap, LineSegment*& segmentList);
 
 // One bit per WorkImage byte: set where the byte holds at least `threshold`
 // ink pixels. False when the map cannot be allocated.
@@ -50,9 +49,8 @@ bool BuildEdgeMap(const BitPlane& reducedMap, EdgeMapKind kind, BitPlane& edgeMa
 // its height instead of counting the WorkImage bytes. False without a map,
 // or when memory runs out (the records made so far stay).
 bool TraceLineSegments(const BitPlane& workImage, BitPlane& transitionMap,
-                       const EngineParams& params, RecordStore& records,
-                       LineSegment*& segmentList, MapOrigin origin = MapOrigin::kAny,
-                       ScanMode scan = ScanMode::kWordSkipping);
+                       const EngineParams& params, RecordStore& records, LineSegment*& segmentList,
+                       MapOrigin origin = MapOrigin::kAny, ScanMode scan = ScanMode::kWordSkipping);
 
 // Clears the first set bit of column c below row r (from r + 1 to the last row).
 void ClearNextBitBelow(BitPlane& plane, std::int32_t r, std::int32_t c);

@@ -62,7 +62,7 @@ bool NextSetPositionWords(const BitPlane& plane, std::int32_t& r, std::int32_t& 
     }
     const std::size_t rowStart = ByteIndex(plane, r, 0);
     std::size_t index = rowStart + static_cast<std::size_t>(c >> 3);
-    std::uint8_t byte = static_cast<std::uint8_t>(bytes[index] & (0xFFu >> (c & 7)));
+    std::uint8_t byte = static_cast<std::uint8_t>(bytes[index] & MaskFrom(c));
     while (byte == 0) {
       ++index;
       index = SkipEmptyBlocks(bytes, index, end);

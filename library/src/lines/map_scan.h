@@ -32,7 +32,7 @@ std::uint64_t NonEmptyBytesPlain(const std::uint8_t* bytes, std::int32_t count);
 inline bool NextSetPosition(const BitPlane& plane, ScanMode mode, std::int32_t& r,
                             std::int32_t& c) {
   if (mode == ScanMode::kWordSkipping && IsInside(plane, c, r)) {
-    const auto byte = static_cast<std::uint8_t>(ByteAt(plane, r, c >> 3) & (0xFFu >> (c & 7)));
+    const auto byte = static_cast<std::uint8_t>(ByteAt(plane, r, c >> 3) & MaskFrom(c));
     if (byte != 0) {
       const std::int32_t found = (c & ~7) + std::countl_zero(byte);
       if (found < plane.width) {

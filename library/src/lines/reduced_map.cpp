@@ -126,7 +126,7 @@ bool BuildReducedMap(const BitPlane& workImage, std::int32_t threshold, BitPlane
     FillReducedMapPlain(workImage, threshold, reducedMap);
     return true;
   }
-  const std::int32_t rows = MapRowCount(workImage);
+  const std::int32_t rows = workImage.height;
   const std::int32_t wholeWords = workImage.stride / 8;
   for (std::int32_t r = 0; r < rows; ++r) {
     const std::uint8_t* source = workImage.pixels.data() + ByteIndex(workImage, r, 0);

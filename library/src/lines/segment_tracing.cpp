@@ -345,15 +345,14 @@ void ClearNextBitBelow(BitPlane& plane, std::int32_t r, std::int32_t c) {
 template <typename Access>
 bool Trace(const BitPlane& workImage, BitPlane& transitionMap, BitPlane& workingCopy,
            const EngineParams& params, RecordStore& records, LineSegment*& segmentList) {
-  SegmentTracer<Access> tracer(workImage, transitionMap, workingCopy, params, records,
-                               segmentList);
+  SegmentTracer<Access> tracer(workImage, transitionMap, workingCopy, params, records, segmentList);
   tracer.PairAndClean();
   return tracer.TraceChains();
 }
 
 bool TraceLineSegments(const BitPlane& workImage, BitPlane& transitionMap,
-                       const EngineParams& params, RecordStore& records,
-                       LineSegment*& segmentList, MapOrigin origin, ScanMode scan) {
+                       const EngineParams& params, RecordStore& records, LineSegment*& segmentList,
+                       MapOrigin origin, ScanMode scan) {
   if (transitionMap.empty()) return false;
   BitPlane workingCopy;
   if (!TryCopy(workingCopy.pixels, transitionMap.pixels, records.allocation)) return false;
@@ -361,18 +360,17 @@ bool TraceLineSegments(const BitPlane& workImage, BitPlane& transitionMap,
   workingCopy.width = transitionMap.width;
   workingCopy.height = transitionMap.height;
   workingCopy.stride = transitionMap.stride;
-  workingCopy.rowCount = transitionMap.rowCount;
 
   bool complete = false;
   if (scan == ScanMode::kBitByBit) {
-    complete = Trace<PlainAccess>(workImage, transitionMap, workingCopy, params, records,
-                                  segmentList);
+    complete =
+        Trace<PlainAccess>(workImage, transitionMap, workingCopy, params, records, segmentList);
   } else if (origin == MapOrigin::kFullBytesOfImage) {
     complete = Trace<FastAccessOnFullBytes>(workImage, transitionMap, workingCopy, params, records,
                                             segmentList);
   } else {
-    complete = Trace<FastAccess>(workImage, transitionMap, workingCopy, params, records,
-                                 segmentList);
+    complete =
+        Trace<FastAccess>(workImage, transitionMap, workingCopy, params, records, segmentList);
   }
 
   // Records were put at the head as made: back into creation order.

@@ -1,9 +1,10 @@
-// Slope of a line, in degrees and as the tangent the tick scan steps by.
+// Slope of a line: its angle in degrees, and the tangent by which the tick
+// scan steps along it and wall removal shifts each wall's strip.
 //
-// Both conversions take pi as 3.1415926535. The expressions are evaluated
-// exactly as written, left to right, with no constant folded: an offset
-// truncated from j * slope flips when the product lies within one rounding
-// step of an integer, and a reordered formula does that for many real slopes.
+// Both conversions take pi as 3.1415926535 and are evaluated left to right
+// with no constant folded: an offset truncated from j * slope flips when the
+// product lies within one rounding step of an integer, and folding the
+// constants changes the rounding for many real slopes.
 #pragma once
 
 #include <cmath>
