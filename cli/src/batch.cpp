@@ -3,26 +3,30 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "file_output.h"
+#include "interruption.h"
 #include "output_plan.h"
 #include "page_removal.h"
-#include "report_text.h"
 #include "work_queue.h"
 
 namespace ostrel::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 // One input on its way through the batch.
 struct FileJob {
   std::string input;
   imagekit::PagesResult loaded;
+  std::vector<std::size_t> pageNumbers;  // 1-based numbers of the loaded pages in the file
   OutputPlan plan;
   std::vector<PageOutcome> outcomes;
   std::atomic<std::size_t> pagesLeft{0};
@@ -30,14 +34,30 @@ struct FileJob {
   FileRecord record;
   std::vector<std::uint8_t> standardOutput;  // the output, when it goes to stdout
   PendingFile output;                        // the output file until it is committed
+  bool done = false;                         // guarded by the batch's doneMutex_
 };
+
+// The format an input's extension names; the PNM family by any of its names.
+imagekit::Format FormatOfInputName(const std::string& input) {
+  const std::string extension = imagekit::ExtensionOf(input);
+  if (extension == "pbm" || extension == "pgm" || extension == "ppm") return imagekit::Format::kPnm;
+  return imagekit::FormatFromExtension(extension);
+}
+
+std::string DisplayName(const std::string& input) {
+  return input == "-" ? std::string("standard input") : input;
+}
 
 class Batch {
  public:
-  Batch(const ToolOptions& options, Progress& progress)
-      : options_(options), progress_(progress), jobs_(options.inputs.size()) {}
+  Batch(const ToolOptions& options, Progress& progress, ReportStream& report)
+      : options_(options), progress_(progress), report_(report) {}
 
-  std::vector<FileRecord> Run() {
+  BatchSummary Run() {
+    // Files whose pages may be in memory at once, and files whose records
+    // may wait for an earlier, slower file.
+    const std::size_t maxInFlight = 2 * static_cast<std::size_t>(options_.jobs) + 2;
+    const std::size_t maxWaiting = 8 * static_cast<std::size_t>(options_.jobs) + 8;
     {
       // Committing an output mostly waits for the disk; it runs beside the
       // workers, which go on with the next pages meanwhile.
@@ -46,40 +66,38 @@ class Batch {
       maxPendingCommits_ = 4 * (options_.jobs + 1);
       WorkQueue queue(options_.jobs);
       queue_ = &queue;
-      std::map<std::string, std::string> claimedOutputs;  // output path -> input
-      for (std::size_t i = 0; i < jobs_.size(); ++i) {
-        jobs_[i] = std::make_unique<FileJob>();
-        FileJob& job = *jobs_[i];
-        job.input = options_.inputs[i];
-        if (const std::string other = ClaimOutput(job.input, claimedOutputs); !other.empty()) {
-          job.start = Clock::now();
-          job.record.input = job.input;
-          Fail(job, "its output would also be the output of " + other);
-          continue;
-        }
-        queue.PushBack([this, &job] { Guarded(job, [this, &job] { LoadFile(job); }); });
-      }
+      std::size_t next = 0;  // the next input to start
       std::unique_lock<std::mutex> lock(doneMutex_);
-      while (filesDone_ < jobs_.size()) {
+      for (;;) {
+        while (next < options_.inputs.size() && next - filesDone_ < maxInFlight &&
+               window_.size() < maxWaiting && !InterruptSignal()) {
+          lock.unlock();
+          Start(next++);
+          lock.lock();
+        }
+        while (!window_.empty() && window_.front()->done) {
+          std::unique_ptr<FileJob> job = std::move(window_.front());
+          window_.pop_front();
+          lock.unlock();
+          Emit(*job);
+          job.reset();
+          lock.lock();
+        }
+        const bool noMore = next == options_.inputs.size() || InterruptSignal();
+        if (noMore && window_.empty()) break;
         doneChanged_.wait_for(lock, std::chrono::milliseconds(250));
         lock.unlock();
         progress_.Draw();
         lock.lock();
       }
+      lock.unlock();
+      // Every file is done; the pools stop before either is destroyed, as a
+      // commit may still be returning from a push to the workers' queue.
+      commits.Join();
+      queue.Join();
     }
-    // Standard output is written here, after the workers are done: a decoder
-    // that briefly captures the console (libwmf's) cannot take these bytes.
-    for (auto& job : jobs_) {
-      if (job->standardOutput.empty()) continue;
-      if (const std::string error = WriteFileSafely("-", job->standardOutput); !error.empty()) {
-        job->record.error = error;
-        job->record.output.clear();
-        progress_.Message("ostrel: " + error);
-      }
-    }
-    std::vector<FileRecord> records;
-    for (auto& job : jobs_) records.push_back(std::move(job->record));
-    return records;
+    summary_.interruptSignal = InterruptSignal();
+    return summary_;
   }
 
  private:
@@ -93,34 +111,115 @@ class Batch {
     }
   }
 
-  // Two inputs must not write the same file (the same name in two folders
-  // with -d, say): the later one in the list fails. The output is foreseen
-  // from the input's extension. Returns the input that has the output already.
-  std::string ClaimOutput(const std::string& input,
-                          std::map<std::string, std::string>& claimed) const {
+  void Start(std::size_t index) {
+    auto owned = std::make_unique<FileJob>();
+    FileJob& job = *owned;
+    job.input = options_.inputs[index];
+    job.start = Clock::now();
+    job.record.input = job.input;
+    {
+      std::lock_guard<std::mutex> lock(doneMutex_);
+      window_.push_back(std::move(owned));
+    }
+    if (const std::string reason = SkipReason(job.input); !reason.empty()) {
+      return Skip(job, reason);
+    }
+    if (const std::string clash = ClaimOutputs(job.input); !clash.empty()) return Fail(job, clash);
+    if (options_.dryRun) return Plan(job);
+    queue_->PushBack([this, &job] { Guarded(job, [this, &job] { LoadFile(job); }); });
+  }
+
+  // The output foreseen from the input's extension.
+  OutputPlan ForeseenPlan(const std::string& input) const {
+    return PlanOutput(options_, input, FormatOfInputName(input));
+  }
+
+  bool NamedBesideInput() const {
+    return options_.output.empty() && options_.outputDir.empty() && !options_.inPlace;
+  }
+
+  // Why an input is not processed at all; empty when it is.
+  std::string SkipReason(const std::string& input) const {
     if (options_.command != Command::kRemove || input == "-") return {};
-    const OutputPlan plan =
-        PlanOutput(options_, input, imagekit::FormatFromExtension(imagekit::ExtensionOf(input)));
-    if (plan.path == "-") return {};
-    std::error_code ignored;
-    const std::string key = std::filesystem::weakly_canonical(plan.path, ignored).string();
-    const auto [entry, added] = claimed.emplace(key, input);
-    return added ? std::string() : entry->second;
+    // An output of an earlier run beside its input would become NAME.clean.clean.EXT.
+    if (NamedBesideInput() && !options_.suffix.empty()) {
+      const std::string stem = fs::path(input).stem().string();
+      if (stem.size() > options_.suffix.size() &&
+          stem.compare(stem.size() - options_.suffix.size(), std::string::npos, options_.suffix) ==
+              0) {
+        return "its name ends in " + options_.suffix + ", as the outputs of this tool do";
+      }
+    }
+    if (options_.skipExisting && !options_.inPlace) {
+      const OutputPlan plan = ForeseenPlan(input);
+      std::error_code ignored;
+      if (plan.error.empty() && plan.path != "-" && fs::exists(plan.path, ignored)) {
+        return "its output " + plan.path + " exists";
+      }
+    }
+    return {};
+  }
+
+  // Two inputs must not write the same file (the same name in two folders
+  // with -d, say), nor the same overlay: the later one in the list fails.
+  // The output is foreseen from the input's extension. Returns the reason
+  // when the input cannot have its outputs.
+  std::string ClaimOutputs(const std::string& input) {
+    if (options_.command != Command::kRemove) return {};
+    if (input != "-") {
+      const OutputPlan plan = ForeseenPlan(input);
+      if (plan.path != "-") {
+        std::error_code ignored;
+        const std::string key = fs::weakly_canonical(plan.path, ignored).string();
+        const auto [entry, added] = claimedOutputs_.emplace(key, input);
+        if (!added) return "its output would also be the output of " + entry->second;
+      }
+    }
+    if (!options_.overlayDir.empty()) {
+      const auto [entry, added] = claimedOverlays_.emplace(OverlayStem(input), input);
+      if (!added) return "its overlays would also be the overlays of " + entry->second;
+    }
+    return {};
+  }
+
+  static std::string OverlayStem(const std::string& input) {
+    return input == "-" ? "stdin" : fs::path(input).stem().string();
+  }
+
+  // The pages asked for with --pages, in the order of the file.
+  std::string SelectPages(FileJob& job) {
+    const std::size_t count = job.loaded.pages.size();
+    if (options_.pages.empty()) {
+      for (std::size_t i = 1; i <= count; ++i) job.pageNumbers.push_back(i);
+      return {};
+    }
+    std::vector<imagekit::Image> kept;
+    for (const std::size_t number : options_.pages) {
+      if (number > count) break;
+      kept.push_back(std::move(job.loaded.pages[number - 1]));
+      job.pageNumbers.push_back(number);
+    }
+    if (kept.empty()) {
+      return "has " + std::to_string(count) + (count == 1 ? " page" : " pages") +
+             ", none of those asked for with --pages";
+    }
+    job.loaded.pages = std::move(kept);
+    return {};
   }
 
   void LoadFile(FileJob& job) {
+    if (InterruptSignal()) return Skip(job, "not processed: the batch was interrupted");
     job.start = Clock::now();
-    job.record.input = job.input;
     if (job.input == "-") {
       std::vector<std::uint8_t> bytes;
       std::string error;
       if (!ReadStandardInput(bytes, error)) return Fail(job, error);
       job.loaded = imagekit::LoadPagesFromMemory(bytes.data(), bytes.size());
     } else {
-      job.loaded = imagekit::LoadPages(
-          job.input, imagekit::FormatFromExtension(imagekit::ExtensionOf(job.input)));
+      job.loaded = imagekit::LoadPages(job.input, FormatOfInputName(job.input));
     }
     if (!job.loaded.ok()) return Fail(job, job.loaded.error);
+    if (std::string error = SelectPages(job); !error.empty()) return Fail(job, error);
     if (options_.command == Command::kRemove) {
       job.plan = PlanOutput(options_, job.input, job.loaded.format);
       if (!job.plan.error.empty()) return Fail(job, job.plan.error);
@@ -158,14 +257,21 @@ class Batch {
     for (std::size_t i = 0; i < job.outcomes.size(); ++i) {
       PageOutcome& outcome = job.outcomes[i];
       if (!outcome.error.empty()) {
-        return Fail(job, "page " + std::to_string(i + 1) + ": " + outcome.error);
+        return Fail(job, "page " + std::to_string(job.pageNumbers[i]) + ": " + outcome.error);
       }
-      job.record.pages.push_back({outcome.cleaned.width, outcome.cleaned.height,
-                                  std::move(outcome.report), outcome.removalSeconds});
+      // What the report shows of the page; nothing is kept without a report.
+      if (report_.enabled()) {
+        job.record.pages.push_back(MakePageRecord(outcome.cleaned.width, outcome.cleaned.height,
+                                                  outcome.report, outcome.removalSeconds,
+                                                  report_.withLines()));
+        job.record.pages.back().number = job.pageNumbers[i];
+      }
+      outcome.report = RemovalReport{};
       cleaned.push_back(std::move(outcome.cleaned));
     }
     if (options_.command == Command::kRemove) {
       imagekit::EncodeResult encoded = imagekit::Encode(cleaned, job.plan.format);
+      cleaned = {};
       if (!encoded.error.empty()) return Fail(job, encoded.error);
       if (job.plan.path == "-") {
         job.standardOutput = std::move(encoded.bytes);
@@ -173,9 +279,11 @@ class Batch {
         if (!options_.overlayDir.empty()) return FinishOverlays(job);
         return Done(job);
       }
-      if (std::string error = job.output.Write(job.plan.path, encoded.bytes); !error.empty()) {
-        return Fail(job, job.plan.path + ": " + error);
-      }
+      sweeper_.Sweep(FolderOf(job.plan.path));
+      const std::string error = options_.inPlace
+                                    ? job.output.WriteReplacing(job.plan.path, encoded.bytes)
+                                    : job.output.Write(job.plan.path, encoded.bytes);
+      if (!error.empty()) return Fail(job, job.plan.path + ": " + error);
       encoded.bytes = {};
       WaitForCommitRoom();
       commits_->PushBack([this, &job] { Guarded(job, [this, &job] { CommitOutput(job); }); });
@@ -235,69 +343,130 @@ class Batch {
   };
 
   std::string WriteOverlays(FileJob& job) {
-    const std::string stem =
-        job.input == "-" ? "stdin" : std::filesystem::path(job.input).stem().string();
+    const std::string stem = OverlayStem(job.input);
+    sweeper_.Sweep(options_.overlayDir);
     for (std::size_t i = 0; i < job.outcomes.size(); ++i) {
-      const std::string name = job.outcomes.size() == 1
-                                   ? stem + ".overlay.png"
-                                   : stem + ".overlay-" + std::to_string(i + 1) + ".png";
-      const std::string path = (std::filesystem::path(options_.overlayDir) / name).string();
+      const bool several = job.outcomes.size() > 1 || job.pageNumbers.front() != 1;
+      const std::string name =
+          several ? stem + ".overlay-" + std::to_string(job.pageNumbers[i]) + ".png"
+                  : stem + ".overlay.png";
+      const std::string path = (fs::path(options_.overlayDir) / name).string();
       const imagekit::EncodeResult png =
           imagekit::Encode({job.outcomes[i].overlay}, imagekit::OutputFormat::kPng);
       if (!png.error.empty()) return "overlay: " + png.error;
       if (std::string error = WriteFileSafely(path, png.bytes); !error.empty()) {
         return path + ": " + error;
       }
+      job.outcomes[i].overlay = imagekit::Image{};
     }
     return {};
   }
 
   void Fail(FileJob& job, const std::string& reason) {
     job.record.error = reason;
+    job.record.status = FileStatus::kError;
     job.record.pages.clear();
-    progress_.Message("ostrel: " + (job.input == "-" ? std::string("standard input") : job.input) +
-                      ": " + reason);
+    progress_.Message("ostrel: " + DisplayName(job.input) + ": " + reason);
+    Done(job);
+  }
+
+  // A dry run names the output that each input would get.
+  void Plan(FileJob& job) {
+    if (options_.command == Command::kRemove) {
+      const OutputPlan plan = ForeseenPlan(job.input);
+      if (!plan.error.empty()) return Fail(job, plan.error);
+      Say(DisplayName(job.input) + " -> " + (plan.path == "-" ? "standard output" : plan.path));
+    } else {
+      Say(DisplayName(job.input));
+    }
+    Done(job);
+  }
+
+  void Say(const std::string& line) {
+    const auto streams = imagekit::LockStandardStreams();
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+
+  void Skip(FileJob& job, const std::string& reason) {
+    job.record.error = reason;
+    job.record.status = FileStatus::kSkipped;
+    if (options_.dryRun) {
+      Say(DisplayName(job.input) + ": skipped: " + reason);
+    } else if (options_.verbose) {
+      progress_.Message("ostrel: " + DisplayName(job.input) + ": skipped: " + reason);
+    }
     Done(job);
   }
 
   void Done(FileJob& job) {
     job.record.seconds = std::chrono::duration<double>(Clock::now() - job.start).count();
-    // The report's entry is written now, while the other workers go on, and
-    // the pages' reports are let go. A record whose output goes to standard
-    // output may still change, and keeps its pages.
-    const bool reported = options_.command == Command::kDetect || !options_.reportPath.empty();
-    if (reported && job.plan.path != "-") {
-      job.record.entryText = FileEntryText(job.record);
-      job.record.pages = {};
-    }
     job.outcomes.clear();
     job.loaded = imagekit::PagesResult{};
     progress_.FileDone();
     {
       std::lock_guard<std::mutex> lock(doneMutex_);
+      job.done = true;
       ++filesDone_;
     }
     doneChanged_.notify_all();
   }
 
+  // On the main thread, in the order of the inputs: the image for standard
+  // output, the file's entry of the report, the count of failures.
+  void Emit(FileJob& job) {
+    if (!job.standardOutput.empty()) {
+      std::string error;
+      {
+        const auto streams = imagekit::LockStandardStreams();
+        error = WriteFileSafely("-", job.standardOutput);
+      }
+      if (!error.empty()) {
+        job.record.error = error;
+        job.record.status = FileStatus::kError;
+        job.record.output.clear();
+        job.record.pages.clear();
+        progress_.Message("ostrel: " + error);
+      }
+    }
+    if (job.record.status == FileStatus::kOk && options_.verbose) {
+      progress_.Message(DisplayName(job.input) + (job.record.output.empty()
+                                                      ? std::string(": done")
+                                                      : " -> " + job.record.output));
+    }
+    summary_.failed += job.record.status == FileStatus::kError;
+    summary_.skipped += job.record.status == FileStatus::kSkipped;
+    if (const std::string error = report_.Add(job.record); !error.empty() && !reportFailed_) {
+      reportFailed_ = true;
+      progress_.Message("ostrel: " + report_.path() + ": " + error);
+    }
+  }
+
   const ToolOptions& options_;
   Progress& progress_;
-  std::vector<std::unique_ptr<FileJob>> jobs_;
+  ReportStream& report_;
   WorkQueue* queue_ = nullptr;
   WorkQueue* commits_ = nullptr;
+  std::map<std::string, std::string> claimedOutputs_;   // output path -> input
+  std::map<std::string, std::string> claimedOverlays_;  // overlay stem -> input
+  StaleTemporarySweeper sweeper_;
   std::mutex commitMutex_;
   std::condition_variable commitRoomChanged_;
   int pendingCommits_ = 0;
   int maxPendingCommits_ = 1;
   std::mutex doneMutex_;
   std::condition_variable doneChanged_;
+  std::deque<std::unique_ptr<FileJob>> window_;  // started and not yet emitted, in input order
   std::size_t filesDone_ = 0;
+  BatchSummary summary_;
+  bool reportFailed_ = false;
 };
 
 }  // namespace
 
-std::vector<FileRecord> RunBatch(const ToolOptions& options, Progress& progress) {
-  return Batch(options, progress).Run();
+BatchSummary RunBatch(const ToolOptions& options, Progress& progress, ReportStream& report) {
+  return Batch(options, progress, report).Run();
 }
 
 }  // namespace ostrel::cli

@@ -1,9 +1,16 @@
 #include "command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <thread>
+
+#include "output_plan.h"
 
 namespace ostrel::cli {
 namespace {
@@ -21,29 +28,110 @@ const std::map<std::string, imagekit::Binarization> kBinarizations = {
     {"sauvola", imagekit::Binarization::kSauvola},
 };
 
+const char* const kCommands[] = {"remove", "detect"};
+
 int DefaultJobs() {
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-// Options that both commands take.
-void AddCommonOptions(CLI::App& command, ToolOptions& options, std::string& binarize) {
-  command.add_option("inputs", options.inputs, "Image files to read; - reads standard input")
-      ->required();
+// What the options of both commands fill in beside ToolOptions.
+struct CommonText {
+  std::string binarize = "nearest";
+  std::string filesFrom;
+  bool nulSeparated = false;
+  std::string pages;
+};
+
+// "1,3-5" as a set of page numbers; false when it is not such a list.
+bool ParsePages(const std::string& text, std::set<std::size_t>& pages) {
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find(',', at), text.size());
+    const std::string item = text.substr(at, end - at);
+    const std::size_t dash = item.find('-');
+    try {
+      std::size_t used = 0;
+      const std::size_t first = std::stoul(item.substr(0, dash), &used);
+      if (used != (dash == std::string::npos ? item.size() : dash) || first == 0) return false;
+      std::size_t last = first;
+      if (dash != std::string::npos) {
+        last = std::stoul(item.substr(dash + 1), &used);
+        if (used != item.size() - dash - 1 || last < first || last - first > 100000) return false;
+      }
+      for (std::size_t page = first; page <= last; ++page) pages.insert(page);
+    } catch (const std::exception&) {
+      return false;
+    }
+    at = end + 1;
+  }
+  return !pages.empty();
+}
+
+void AddCommonOptions(CLI::App& command, ToolOptions& options, CommonText& text) {
+  command.add_option("inputs", options.inputs, "Image files to read; - reads standard input");
+  command.add_option("--files-from", text.filesFrom,
+                     "Read more input names from FILE, one per line (- reads standard input)");
+  command.add_flag("-0,--null", text.nulSeparated,
+                   "The names of --files-from end with a NUL byte instead of a newline");
   command
-      .add_option("--binarize", binarize,
+      .add_option("--binarize", text.binarize,
                   "How colour and grey pages become 1 bit: nearest (default), otsu, sauvola")
       ->check(CLI::IsMember(kBinarizations));
+  command
+      .add_option("--pages", text.pages,
+                  "Only these pages of multi-page inputs, e.g. 1,3-5 (default: every page)")
+      ->check([](const std::string& value) {
+        std::set<std::size_t> pages;
+        return ParsePages(value, pages) ? std::string()
+                                        : "--pages takes page numbers and ranges such as 1,3-5";
+      });
   command
       .add_option("-j,--jobs", options.jobs, "Files and pages processed at once (default: cores)")
       ->check(CLI::Range(1, 1024));
   command.add_flag("-q,--quiet", options.quiet, "No progress line");
+  command.add_flag("-v,--verbose", options.verbose, "Name each file as it is done");
+  command.add_flag("--report-lines", options.reportLines,
+                   "Give every line found on each page in the report (it grows large)");
+}
+
+// Appends the names listed in `path` ("-": standard input).
+bool ReadFileList(const std::string& path, bool nulSeparated, std::vector<std::string>& names) {
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (path != "-") {
+    file.open(path, std::ios::binary);
+    if (!file) return false;
+    in = &file;
+  }
+  std::string name;
+  while (std::getline(*in, name, nulSeparated ? '\0' : '\n')) {
+    if (!name.empty()) names.push_back(name);
+  }
+  return in->eof();
+}
+
+int Usage(const std::string& message) {
+  std::cerr << "ostrel: " << message << "\n";
+  return kExitUsage;
 }
 
 }  // namespace
 
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptions& options) {
   options.jobs = DefaultJobs();
+  // The first word that is not an option must be a command; CLI11 would
+  // only say that one is required.
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') continue;
+    bool known = false;
+    for (const char* command : kCommands) known = known || std::strcmp(argv[i], command) == 0;
+    if (!known) {
+      return Usage(std::string("unknown command '") + argv[i] +
+                   "' (the commands are remove and detect; see ostrel --help)");
+    }
+    break;
+  }
   CLI::App app{
       "Removes the printed frames of character boxes from black-and-white form images.\n\n"
       "Examples:\n"
@@ -58,9 +146,20 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
   app.require_subcommand(1);
 
   CLI::App* remove = app.add_subcommand("remove", "Remove the boxes and write the cleaned images");
-  std::string binarize = "nearest";
+  remove->footer(
+      "Examples:\n"
+      "  ostrel remove scans/*.tif -d clean/           clean/NAME.tif for each input\n"
+      "  ostrel remove form.png                        form.clean.png beside the input\n"
+      "  ostrel remove scan.tif -o clean.png           one input, named output\n"
+      "  ostrel remove photo.jpg --binarize sauvola -o form.png\n"
+      "  ostrel remove a.tif --overlay check/ --report report.json\n"
+      "  find scans -name '*.tif' -print0 | ostrel remove --files-from - -0 -d clean/ \\\n"
+      "      --skip-existing                           resume an interrupted batch\n"
+      "  cat form.pbm | ostrel remove - > clean.pbm    as a filter\n\n"
+      "Exit status: 0 all done, 1 some file failed, 2 bad usage, 130/143 interrupted.");
   std::string format;
-  AddCommonOptions(*remove, options, binarize);
+  CommonText removeText;
+  AddCommonOptions(*remove, options, removeText);
   CLI::Option* output = remove->add_option(
       "-o,--output", options.output, "Output file for a single input; - writes standard output");
   CLI::Option* dir = remove->add_option("-d,--output-dir", options.outputDir,
@@ -74,13 +173,25 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
                    "Output format: tiff-g4, png, pbm, bmp (default: from the output name, "
                    "else the input's format if writable, else png)")
       ->check(CLI::IsMember(kFormats));
+  remove->add_option("--suffix", options.suffix,
+                     "Added to the input's name for an output beside it (default: .clean)");
+  remove->add_flag("--skip-existing", options.skipExisting,
+                   "Leave out inputs whose output exists (to resume a batch)");
+  remove->add_flag("--dry-run", options.dryRun,
+                   "Print what would be written, read and write nothing");
   remove->add_option("--overlay", options.overlayDir,
                      "Folder for a colour PNG per page: kept ink black, erased pixels red");
-  remove->add_option("--report", options.reportPath, "Write a JSON report of what was found");
+  remove->add_option("--report", options.reportPath,
+                     "Write a JSON report of what was found (- for standard output)");
 
   CLI::App* detect =
       app.add_subcommand("detect", "Print the JSON report of the rows of boxes; write no image");
-  AddCommonOptions(*detect, options, binarize);
+  detect->footer(
+      "Examples:\n"
+      "  ostrel detect form.tif > rows.json\n"
+      "  ostrel detect scans/*.tif --report-lines > everything.json");
+  CommonText detectText;
+  AddCommonOptions(*detect, options, detectText);
 
   try {
     app.parse(argc, argv);
@@ -89,17 +200,42 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
     return code == 0 ? kExitOk : kExitUsage;
   }
   options.command = detect->parsed() ? Command::kDetect : Command::kRemove;
-  options.binarize = kBinarizations.at(binarize);
+  const CommonText& text = detect->parsed() ? detectText : removeText;
+  options.binarize = kBinarizations.at(text.binarize);
   if (!format.empty()) options.format = kFormats.at(format);
-  if (!options.output.empty() && options.inputs.size() != 1) {
-    std::cerr << "ostrel: -o takes a single input; use -d for several\n";
-    return kExitUsage;
+  if (!text.pages.empty()) ParsePages(text.pages, options.pages);
+  if (!text.filesFrom.empty() && !ReadFileList(text.filesFrom, text.nulSeparated, options.inputs)) {
+    return Usage("cannot read the list of files " + text.filesFrom);
   }
-  int stdinCount = 0;
+  if (options.inputs.empty()) return Usage("no input files (name them, or use --files-from)");
+  if (!options.output.empty() && options.inputs.size() != 1) {
+    return Usage("-o takes a single input; use -d for several");
+  }
+  if (!options.output.empty() && options.output != "-" && !options.format &&
+      !FormatOfName(options.output)) {
+    return Usage("cannot tell the output format from the name " + options.output +
+                 " (the tool writes .tif, .tiff, .png, .pbm, .pnm and .bmp); "
+                 "name the format with --format");
+  }
+  int stdinCount = text.filesFrom == "-";
   for (const std::string& input : options.inputs) stdinCount += input == "-";
   if (stdinCount > 1 || (stdinCount == 1 && options.inPlace)) {
-    std::cerr << "ostrel: standard input can be read once and cannot be replaced in place\n";
-    return kExitUsage;
+    return Usage("standard input can be read once and cannot be replaced in place");
+  }
+  const bool stdinImage =
+      std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end();
+  const bool imageToStdout = options.command == Command::kRemove &&
+                             (options.output == "-" ||
+                              (options.output.empty() && options.outputDir.empty() && stdinImage));
+  if (options.reportPath == "-" && imageToStdout) {
+    return Usage("the report and the image cannot both go to standard output");
+  }
+  if (!options.suffix.empty() && options.suffix.find('/') != std::string::npos) {
+    return Usage("--suffix cannot hold a /");
+  }
+  if (options.suffix.empty() && options.command == Command::kRemove && options.output.empty() &&
+      options.outputDir.empty() && !options.inPlace) {
+    return Usage("an empty --suffix would replace the inputs (use --in-place for that)");
   }
   return std::nullopt;
 }

@@ -1,17 +1,22 @@
 #include "file_output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 
 namespace ostrel::cli {
 namespace {
+
+constexpr const char* kTemporaryMark = ".ostrel-tmp-";
 
 // Writes everything, retrying short writes.
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
@@ -31,7 +36,56 @@ std::string Reason(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
 
+// Whether a process with this id runs (or may run: one of another user).
+bool ProcessRuns(long pid) {
+  if (pid <= 0) return true;  // not ours to judge
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const std::filesystem::path target(path);
+  return target.has_parent_path() ? target.parent_path().string() : std::string(".");
+}
+
+bool ParseTemporaryName(const std::string& name, long& pid) {
+  if (name.empty() || name[0] != '.') return false;
+  const std::size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string::npos) return false;
+  const char* digits = name.c_str() + mark + std::strlen(kTemporaryMark);
+  char* end = nullptr;
+  errno = 0;
+  pid = std::strtol(digits, &end, 10);
+  // The pid, a dash and the six characters of mkstemp end the name.
+  return end != digits && errno == 0 && *end == '-' && std::strlen(end + 1) == 6;
+}
+
+int RemoveStaleTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    long pid = 0;
+    if (!ParseTemporaryName(entry->d_name, pid) || ProcessRuns(pid)) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    removed += ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+void StaleTemporarySweeper::Sweep(const std::string& folder) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!swept_.insert(folder).second) return;
+  }
+  RemoveStaleTemporaries(folder);
+}
 
 PendingFile::~PendingFile() {
   Abandon();
@@ -40,7 +94,8 @@ PendingFile::~PendingFile() {
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       temporary_(std::move(other.temporary_)),
-      target_(std::move(other.target_)) {}
+      target_(std::move(other.target_)),
+      overwriteTarget_(other.overwriteTarget_) {}
 
 PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
   if (this != &other) {
@@ -48,6 +103,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     temporary_ = std::move(other.temporary_);
     target_ = std::move(other.target_);
+    overwriteTarget_ = other.overwriteTarget_;
   }
   return *this;
 }
@@ -60,13 +116,19 @@ void PendingFile::Abandon() {
 }
 
 std::string PendingFile::Write(const std::string& path, std::span<const std::uint8_t> bytes) {
+  if (std::string reason = Open(path); !reason.empty()) return reason;
+  return Append(bytes);
+}
+
+std::string PendingFile::Open(const std::string& path) {
   Abandon();
   const std::filesystem::path target(path);
-  const std::filesystem::path folder =
-      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   std::string hiddenName = ".";
-  hiddenName.append(target.filename().string()).append(".XXXXXX");
-  std::string temporary = (folder / hiddenName).string();
+  hiddenName.append(target.filename().string())
+      .append(kTemporaryMark)
+      .append(std::to_string(::getpid()))
+      .append("-XXXXXX");
+  std::string temporary = (std::filesystem::path(FolderOf(path)) / hiddenName).string();
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return Reason("cannot create a file in the output folder");
   // Permissions as a newly created file would get them (mkstemp gives 0600).
@@ -76,6 +138,12 @@ std::string PendingFile::Write(const std::string& path, std::span<const std::uin
   fd_ = fd;
   temporary_ = std::move(temporary);
   target_ = path;
+  overwriteTarget_ = false;
+  return {};
+}
+
+std::string PendingFile::Append(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) return "cannot write the output: the file is not open";
   if (!WriteAll(fd_, bytes.data(), bytes.size())) {
     const std::string reason = Reason("cannot write the output");
     Abandon();
@@ -84,8 +152,64 @@ std::string PendingFile::Write(const std::string& path, std::span<const std::uin
   return {};
 }
 
+std::string PendingFile::WriteReplacing(const std::string& path,
+                                        std::span<const std::uint8_t> bytes) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+  if (error) return "cannot follow the file's name: " + error.message();
+  struct stat original {};
+  if (::stat(resolved.c_str(), &original) != 0) return Reason("cannot read the file's mode");
+  if (std::string reason = Write(resolved.string(), bytes); !reason.empty()) return reason;
+  // Best effort for owner and group: root can give the file back to its
+  // owner; others can keep a group they belong to.
+  if (::fchown(fd_, original.st_uid, original.st_gid) != 0) {
+    [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), original.st_gid);
+  }
+  if (::fchmod(fd_, original.st_mode & 07777) != 0) {
+    const std::string reason = Reason("cannot keep the file's mode");
+    Abandon();
+    return reason;
+  }
+  overwriteTarget_ = original.st_nlink > 1;
+  return {};
+}
+
+// Copies the temporary file's bytes over the target's and cuts it to their
+// length, keeping the target's inode (and so its other hard links).
+std::string PendingFile::CopyOverTarget() {
+  const int target = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (target < 0) return Reason("cannot open the file to rewrite it");
+  std::string reason;
+  std::vector<std::uint8_t> buffer(1 << 16);
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reason = Reason("cannot read back the output");
+      break;
+    }
+    if (n == 0) break;
+    if (::pwrite(target, buffer.data(), static_cast<std::size_t>(n), offset) != n) {
+      reason = Reason("cannot rewrite the file");
+      break;
+    }
+    offset += n;
+  }
+  if (reason.empty() && (::ftruncate(target, offset) != 0 || ::fsync(target) != 0)) {
+    reason = Reason("cannot rewrite the file");
+  }
+  ::close(target);
+  return reason;
+}
+
 std::string PendingFile::Commit() {
   if (fd_ < 0) return "cannot write the output: nothing was written";
+  if (overwriteTarget_) {
+    std::string reason = CopyOverTarget();
+    Abandon();
+    return reason;
+  }
   const bool flushed = ::fsync(fd_) == 0;
   const int flushError = errno;
   const bool closed = ::close(fd_) == 0;
@@ -114,7 +238,7 @@ std::string WriteFileSafely(const std::string& path, std::span<const std::uint8_
   return file.Commit();
 }
 
-bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error, std::size_t limit) {
   std::uint8_t buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(0, buffer, sizeof buffer);
@@ -122,6 +246,11 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
     if (n < 0) {
       if (errno == EINTR) continue;
       error = Reason("cannot read standard input");
+      return false;
+    }
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+      error = "standard input is larger than the limit of " + std::to_string(limit) + " bytes";
+      bytes = {};
       return false;
     }
     bytes.insert(bytes.end(), buffer, buffer + n);

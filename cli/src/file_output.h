@@ -4,15 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace ostrel::cli {
 
+// Largest standard input read, as for files: 1 GiB.
+inline constexpr std::size_t kMaxInputBytes = std::size_t{1} << 30;
+
 // An output written under a hidden temporary name beside its target, not yet
 // flushed to disk nor renamed. Commit() finishes it; a PendingFile that is
 // dropped uncommitted removes its temporary file, leaving the target as it was.
+//
+// Temporary names are ".NAME.ostrel-tmp-PID-XXXXXX": a process killed before
+// it could clean up (kill -9) leaves files that a later run recognises by
+// name and removes (see RemoveStaleTemporaries).
 class PendingFile {
  public:
   PendingFile() = default;
@@ -26,6 +35,18 @@ class PendingFile {
   // success, else the reason (and nothing is left behind).
   std::string Write(const std::string& path, std::span<const std::uint8_t> bytes);
 
+  // Write in steps: Open creates the temporary file, Append adds bytes to it.
+  // Empty string on success, else the reason (and nothing is left behind).
+  std::string Open(const std::string& path);
+  std::string Append(std::span<const std::uint8_t> bytes);
+
+  // As Write, for an output that replaces the existing file `path`: a
+  // symbolic link is followed and its target replaced; the file's mode (and
+  // owner and group, as far as the process may set them) is kept. A file
+  // with several hard links is rewritten in place at Commit, so that every
+  // link sees the new bytes.
+  std::string WriteReplacing(const std::string& path, std::span<const std::uint8_t> bytes);
+
   // Flushes the file to disk, closes it and renames it over the target, in
   // that order, so the target is only ever replaced by complete, durable
   // bytes. Empty string on success, else the reason (the temporary file is
@@ -36,17 +57,41 @@ class PendingFile {
 
  private:
   void Abandon();
+  std::string CopyOverTarget();
 
   int fd_ = -1;
   std::string temporary_;
   std::string target_;
+  bool overwriteTarget_ = false;  // hard-linked target: rewrite its bytes, keep its inode
 };
+
+// Whether `name` (a file name without folder) is a temporary name of this
+// tool, and the process id in it.
+bool ParseTemporaryName(const std::string& name, long& pid);
+
+// Removes from `folder` the temporary files of this tool left by processes
+// that no longer run. Returns how many were removed.
+int RemoveStaleTemporaries(const std::string& folder);
+
+// Calls RemoveStaleTemporaries once per folder, from any thread.
+class StaleTemporarySweeper {
+ public:
+  void Sweep(const std::string& folder);
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> swept_;
+};
+
+// The folder of an output path ("." for a bare name).
+std::string FolderOf(const std::string& path);
 
 // Writes `bytes` to `path` ("-": standard output) and commits it at once.
 // Empty string on success, else the reason.
 std::string WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// Reads all of standard input.
-bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error);
+// Reads all of standard input, at most `limit` bytes.
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error,
+                       std::size_t limit = kMaxInputBytes);
 
 }  // namespace ostrel::cli

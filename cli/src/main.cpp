@@ -8,11 +8,35 @@
 #include "batch.h"
 #include "command_line.h"
 #include "file_output.h"
+#include "interruption.h"
 #include "progress.h"
-#include "report_text.h"
+#include "report_stream.h"
+
+namespace {
+
+using namespace ostrel::cli;
+
+// Creates the folder when missing and checks that files can be made in it,
+// so that an unwritable folder gives one error instead of one per file.
+bool PrepareFolder(const std::string& folder) {
+  std::error_code error;
+  if (!std::filesystem::create_directories(folder, error) && error) {
+    std::cerr << "ostrel: " << folder << ": cannot create the folder: " << error.message() << "\n";
+    return false;
+  }
+  PendingFile probe;  // removed again when dropped
+  if (const std::string reason = probe.Open((std::filesystem::path(folder) / "probe").string());
+      !reason.empty()) {
+    std::cerr << "ostrel: " << folder << ": " << reason << "\n";
+    return false;
+  }
+  RemoveStaleTemporaries(folder);
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  using namespace ostrel::cli;
   // Every page allocates and frees several buffers of a megabyte or more. By
   // default each would be a fresh mapping that the kernel zero-fills page by
   // page; keeping them in the heap lets the next page reuse them.
@@ -20,35 +44,33 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   ToolOptions options;
   if (auto exitCode = ParseCommandLine(argc, argv, options)) return *exitCode;
-
   for (const std::string& folder : {options.outputDir, options.overlayDir}) {
-    std::error_code error;
-    if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
-      std::cerr << "ostrel: " << folder << ": cannot create the folder: " << error.message()
-                << "\n";
-      return kExitSomeFailed;
-    }
+    if (!options.dryRun && !folder.empty() && !PrepareFolder(folder)) return kExitSomeFailed;
   }
 
+  InstallInterruptHandlers();
+  const std::string reportPath = options.command == Command::kDetect && options.reportPath.empty()
+                                     ? std::string("-")
+                                     : options.reportPath;
+  // A dry run reads and writes nothing, the report included.
+  ReportStream report =
+      options.dryRun ? ReportStream() : ReportStream(reportPath, options.reportLines);
+  if (const std::string error = report.Open(); !error.empty()) {
+    std::cerr << "ostrel: " << reportPath << ": " << error << "\n";
+    return kExitSomeFailed;
+  }
   Progress progress(!options.quiet && ::isatty(2), options.inputs.size());
-  const std::vector<FileRecord> records = RunBatch(options, progress);
+  const BatchSummary summary = RunBatch(options, progress, report);
   progress.Finish();
 
-  bool anyFailed = false;
-  for (const FileRecord& record : records) anyFailed = anyFailed || !record.error.empty();
-
-  if (options.command == Command::kDetect || !options.reportPath.empty()) {
-    std::string text = ReportText(records);
-    text.push_back('\n');
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                              text.size());
-    const std::string path = options.command == Command::kDetect && options.reportPath.empty()
-                                 ? std::string("-")
-                                 : options.reportPath;
-    if (const std::string error = WriteFileSafely(path, bytes); !error.empty()) {
-      std::cerr << "ostrel: " << path << ": " << error << "\n";
-      return kExitSomeFailed;
-    }
+  const std::string interruption = InterruptName();
+  if (const std::string error = report.Close(interruption); !error.empty()) {
+    std::cerr << "ostrel: " << reportPath << ": " << error << "\n";
+    return summary.interruptSignal ? 128 + summary.interruptSignal : kExitSomeFailed;
   }
-  return anyFailed ? kExitSomeFailed : kExitOk;
+  if (summary.interruptSignal) {
+    std::cerr << "ostrel: interrupted (" << interruption << "); the files not yet done were left\n";
+    return 128 + summary.interruptSignal;
+  }
+  return summary.failed > 0 ? kExitSomeFailed : kExitOk;
 }

@@ -23,6 +23,8 @@ std::optional<imagekit::OutputFormat> WritableFormatOf(imagekit::Format format) 
   }
 }
 
+}  // namespace
+
 std::optional<imagekit::OutputFormat> FormatOfName(const std::string& path) {
   const std::string extension = imagekit::ExtensionOf(fs::path(path).filename().string());
   if (extension == "tif" || extension == "tiff") return imagekit::OutputFormat::kTiffG4;
@@ -31,6 +33,8 @@ std::optional<imagekit::OutputFormat> FormatOfName(const std::string& path) {
   if (extension == "bmp") return imagekit::OutputFormat::kBmp;
   return std::nullopt;
 }
+
+namespace {
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
@@ -99,7 +103,7 @@ OutputPlan PlanOutput(const ToolOptions& options, const std::string& input,
     if (!options.outputDir.empty()) {
       plan.path = (fs::path(options.outputDir) / (stem + extension)).string();
     } else {
-      plan.path = (source.parent_path() / (stem + ".clean" + extension)).string();
+      plan.path = (source.parent_path() / (stem + options.suffix + extension)).string();
     }
   }
   if (plan.path != "-" && input != "-" && SameFile(plan.path, input)) {

@@ -1,6 +1,7 @@
 // Where and in which format the cleaned image of an input is written.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "imagekit/imagekit.h"
@@ -25,6 +26,10 @@ imagekit::OutputFormat ChooseOutputFormat(const ToolOptions& options, const std:
 // without --in-place is refused.
 OutputPlan PlanOutput(const ToolOptions& options, const std::string& input,
                       imagekit::Format inputFormat);
+
+// The format that an output name's extension asks for; nothing when the
+// tool does not write that extension.
+std::optional<imagekit::OutputFormat> FormatOfName(const std::string& path);
 
 // The file extension written for a format ("tif", "png", "pbm", "bmp", "jpg").
 const char* ExtensionFor(imagekit::OutputFormat format);

@@ -16,6 +16,33 @@ nlohmann::json TicksToJson(const std::vector<TickRunInfo>& ticks) {
 
 }  // namespace
 
+PageRecord MakePageRecord(std::int32_t width, std::int32_t height, const RemovalReport& report,
+                          double removalSeconds, bool withLines) {
+  PageRecord page;
+  page.width = width;
+  page.height = height;
+  for (const BoxRowInfo& row : report.rows) page.rows.push_back(RowOnPage(row, height));
+  if (withLines) {
+    for (const LineInfo& line : report.lines) page.lines.push_back(LineOnPage(line, height));
+  }
+  page.lineCount = report.lines.size();
+  page.erasedPixels = report.erasedPixels;
+  page.removalSeconds = removalSeconds;
+  return page;
+}
+
+const char* StatusText(FileStatus status) {
+  switch (status) {
+    case FileStatus::kOk:
+      return "ok";
+    case FileStatus::kError:
+      return "error";
+    case FileStatus::kSkipped:
+      return "skipped";
+  }
+  return "error";
+}
+
 nlohmann::json LineToJson(const LineInfo& line) {
   nlohmann::json members = nlohmann::json::array();
   for (const LineInfo& member : line.members) members.push_back(LineToJson(member));
@@ -26,39 +53,44 @@ nlohmann::json LineToJson(const LineInfo& line) {
           {"kind", line.kind},           {"members", members}};
 }
 
-nlohmann::json RowToJson(const BoxRowInfo& row) {
+nlohmann::json RowToJson(const PageRow& row) {
   return {{"leftX", row.leftX},
-          {"topY", row.topY},
+          {"leftY", row.leftY},
           {"rightX", row.rightX},
           {"rightY", row.rightY},
           {"height", row.height},
           {"angle", row.angle},
-          {"upTicks", TicksToJson(row.upTicks)},
-          {"downTicks", TicksToJson(row.downTicks)},
+          {"ticksDown", TicksToJson(row.ticksDown)},
+          {"ticksUp", TicksToJson(row.ticksUp)},
           {"topLine", LineToJson(row.topLine)},
           {"bottomLine", LineToJson(row.bottomLine)}};
 }
 
-nlohmann::json ReportToJson(const std::vector<FileRecord>& files) {
+nlohmann::json ReportToJson(const std::vector<FileRecord>& files, bool withLines,
+                            const std::string& interruption) {
   nlohmann::json list = nlohmann::json::array();
   for (const FileRecord& file : files) {
     nlohmann::json pages = nlohmann::json::array();
     for (std::size_t i = 0; i < file.pages.size(); ++i) {
       const PageRecord& page = file.pages[i];
       nlohmann::json rows = nlohmann::json::array();
-      for (const BoxRowInfo& row : page.report.rows) rows.push_back(RowToJson(row));
-      nlohmann::json lines = nlohmann::json::array();
-      for (const LineInfo& line : page.report.lines) lines.push_back(LineToJson(line));
-      pages.push_back({{"page", i + 1},
-                       {"width", page.width},
-                       {"height", page.height},
-                       {"rows", rows},
-                       {"lines", lines},
-                       {"erasedPixels", page.report.erasedPixels},
-                       {"removalSeconds", page.removalSeconds}});
+      for (const PageRow& row : page.rows) rows.push_back(RowToJson(row));
+      nlohmann::json entry = {{"page", page.number != 0 ? page.number : i + 1},
+                              {"width", page.width},
+                              {"height", page.height},
+                              {"rows", rows},
+                              {"lineCount", page.lineCount},
+                              {"erasedPixels", page.erasedPixels},
+                              {"removalSeconds", page.removalSeconds}};
+      if (withLines) {
+        nlohmann::json lines = nlohmann::json::array();
+        for (const LineInfo& line : page.lines) lines.push_back(LineToJson(line));
+        entry["lines"] = lines;
+      }
+      pages.push_back(entry);
     }
     nlohmann::json entry = {{"input", file.input},
-                            {"status", file.error.empty() ? "ok" : "error"},
+                            {"status", StatusText(file.status)},
                             {"pages", pages},
                             {"seconds", file.seconds}};
     entry["output"] = file.output.empty() ? nlohmann::json(nullptr) : nlohmann::json(file.output);
@@ -67,10 +99,11 @@ nlohmann::json ReportToJson(const std::vector<FileRecord>& files) {
   }
   return {{"tool", "ostrel"},
           {"version", OSTREL_VERSION},
-          {"coordinates",
-           "pixels; y counts rows from the bottom row of the image, the row order in which the "
-           "engine works (upTicks point toward the bottom, downTicks toward the top)"},
-          {"files", list}};
+          {"schemaVersion", kReportSchemaVersion},
+          {"coordinates", kReportCoordinates},
+          {"files", list},
+          {"interrupted",
+           interruption.empty() ? nlohmann::json(nullptr) : nlohmann::json(interruption)}};
 }
 
 }  // namespace ostrel::cli

@@ -1,5 +1,6 @@
 // The JSON report: per file and page, the rows of boxes found, the lines, the
-// pixels erased and the time taken.
+// pixels erased and the time taken, in page coordinates (origin at the
+// top-left pixel, y down).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -7,28 +8,50 @@
 #include <vector>
 
 #include "ostrel/ostrel.hpp"
+#include "page_coordinates.h"
 
 namespace ostrel::cli {
 
+// Version of the report's layout; raised whenever a field changes meaning.
+inline constexpr int kReportSchemaVersion = 2;
+
+inline constexpr const char* kReportCoordinates =
+    "pixels; origin at the top-left pixel of the page, x to the right, y down";
+
 struct PageRecord {
+  std::size_t number = 0;  // 1-based page number in the file; 0: its place in the list
   std::int32_t width = 0, height = 0;
-  RemovalReport report;
+  std::vector<PageRow> rows;
+  std::vector<LineInfo> lines;  // only when the lines were asked for
+  std::size_t lineCount = 0;
+  std::int64_t erasedPixels = 0;
   double removalSeconds = 0;
 };
+
+// The record of a page from the engine's report, turned to page coordinates;
+// the lines are kept only when `withLines`.
+PageRecord MakePageRecord(std::int32_t width, std::int32_t height, const RemovalReport& report,
+                          double removalSeconds, bool withLines);
+
+enum class FileStatus { kOk, kError, kSkipped };
 
 struct FileRecord {
   std::string input;
   std::string output;  // empty when nothing was written
-  std::string error;   // empty on success
+  std::string error;   // empty on success; the reason when skipped
+  FileStatus status = FileStatus::kOk;
   std::vector<PageRecord> pages;
   double seconds = 0;  // reading, removal and writing of the whole file
-  // The file's entry of the report, when it was written out as soon as the
-  // file was done (the pages are then dropped); empty otherwise.
-  std::string entryText;
 };
 
+const char* StatusText(FileStatus status);
+
 nlohmann::json LineToJson(const LineInfo& line);
-nlohmann::json RowToJson(const BoxRowInfo& row);
-nlohmann::json ReportToJson(const std::vector<FileRecord>& files);
+nlohmann::json RowToJson(const PageRow& row);
+// The report as a document tree; `interruption` names the signal that stopped
+// the batch, empty when it ran to its end. Non-UTF-8 names are left to the
+// caller (see report_text.h).
+nlohmann::json ReportToJson(const std::vector<FileRecord>& files, bool withLines,
+                            const std::string& interruption = {});
 
 }  // namespace ostrel::cli

@@ -1,6 +1,7 @@
 #include "report_text.h"
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 namespace ostrel::cli {
 namespace {
@@ -34,10 +35,11 @@ class PrettyWriter {
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     out_.append(buffer, end);
   }
-  // Doubles, strings and null as nlohmann writes them.
+  // Doubles, strings and null as nlohmann writes them; bytes of strings
+  // that are not UTF-8 become U+FFFD.
   void Json(const nlohmann::json& value) {
     Item();
-    out_.append(value.dump());
+    out_.append(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
   // Text that is already laid out for the current depth.
   void Raw(const std::string& text) {
@@ -131,120 +133,152 @@ void WriteLine(PrettyWriter& w, const LineInfo& line) {
   w.EndObject();
 }
 
-void WriteRow(PrettyWriter& w, const BoxRowInfo& row) {
+void WriteRow(PrettyWriter& w, const PageRow& row) {
   w.BeginObject();
   w.Key("angle");
   w.Json(row.angle);
   w.Key("bottomLine");
   WriteLine(w, row.bottomLine);
-  w.Key("downTicks");
-  WriteTicks(w, row.downTicks);
   w.Key("height");
   w.Int(row.height);
   w.Key("leftX");
   w.Int(row.leftX);
+  w.Key("leftY");
+  w.Int(row.leftY);
   w.Key("rightX");
   w.Int(row.rightX);
   w.Key("rightY");
   w.Int(row.rightY);
+  w.Key("ticksDown");
+  WriteTicks(w, row.ticksDown);
+  w.Key("ticksUp");
+  WriteTicks(w, row.ticksUp);
   w.Key("topLine");
   WriteLine(w, row.topLine);
-  w.Key("topY");
-  w.Int(row.topY);
-  w.Key("upTicks");
-  WriteTicks(w, row.upTicks);
   w.EndObject();
 }
 
-void WritePage(PrettyWriter& w, const PageRecord& page, std::size_t number) {
+void WritePage(PrettyWriter& w, const PageRecord& page, std::size_t number, bool withLines) {
   w.BeginObject();
   w.Key("erasedPixels");
-  w.Int(page.report.erasedPixels);
+  w.Int(page.erasedPixels);
   w.Key("height");
   w.Int(page.height);
-  w.Key("lines");
-  w.BeginArray();
-  for (const LineInfo& line : page.report.lines) WriteLine(w, line);
-  w.EndArray();
+  w.Key("lineCount");
+  w.Int(static_cast<std::int64_t>(page.lineCount));
+  if (withLines) {
+    w.Key("lines");
+    w.BeginArray();
+    for (const LineInfo& line : page.lines) WriteLine(w, line);
+    w.EndArray();
+  }
   w.Key("page");
   w.Int(static_cast<std::int64_t>(number));
   w.Key("removalSeconds");
   w.Json(page.removalSeconds);
   w.Key("rows");
   w.BeginArray();
-  for (const BoxRowInfo& row : page.report.rows) WriteRow(w, row);
+  for (const PageRow& row : page.rows) WriteRow(w, row);
   w.EndArray();
   w.Key("width");
   w.Int(page.width);
   w.EndObject();
 }
 
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * bytes.size());
+  for (const unsigned char byte : bytes) {
+    hex.push_back(kDigits[byte >> 4]);
+    hex.push_back(kDigits[byte & 15]);
+  }
+  return hex;
+}
+
+// A name; when it is not UTF-8, its bytes follow under `key` + "Bytes".
+void WriteName(PrettyWriter& w, const char* key, const std::string& name) {
+  w.Key(key);
+  if (name.empty()) {
+    w.Json(nullptr);
+    return;
+  }
+  w.Json(name);
+  if (!IsUtf8(name)) {
+    w.Key((std::string(key) + "Bytes").c_str());
+    w.Json(Hex(name));
+  }
+}
+
 // Room for the text of a file's entry: a line takes about 300 bytes.
 std::size_t EntrySizeGuess(const FileRecord& file) {
   std::size_t items = 0;
-  for (const PageRecord& page : file.pages) {
-    items += page.report.lines.size() + 10 * page.report.rows.size() + 1;
-  }
+  for (const PageRecord& page : file.pages) items += page.lines.size() + 10 * page.rows.size() + 1;
   return 512 + 320 * items;
 }
 
 }  // namespace
 
-std::string FileEntryText(const FileRecord& file) {
+bool IsUtf8(const std::string& text) {
+  try {
+    (void)nlohmann::json(text).dump();
+    return true;
+  } catch (const nlohmann::json::type_error&) {
+    return false;
+  }
+}
+
+std::string ReportHead() {
+  std::string text = "{\n  \"tool\": \"ostrel\",\n  \"version\": ";
+  text += nlohmann::json(OSTREL_VERSION).dump();
+  text += ",\n  \"schemaVersion\": " + std::to_string(kReportSchemaVersion);
+  text += ",\n  \"coordinates\": " + nlohmann::json(kReportCoordinates).dump();
+  text += ",\n  \"files\": [";
+  return text;
+}
+
+std::string FileEntryText(const FileRecord& file, bool withLines, bool first) {
   std::string text;
   text.reserve(EntrySizeGuess(file));
-  // An element of "files", itself a member of the root; the list indents
-  // the entry's first line.
+  text.append(first ? "\n    " : ",\n    ");
+  // An element of "files", itself a member of the root; the line above
+  // indents the entry's first line.
   PrettyWriter w(text, 2, false);
   w.BeginObject();
   if (!file.error.empty()) {
     w.Key("error");
     w.Json(file.error);
   }
-  w.Key("input");
-  w.Json(file.input);
-  w.Key("output");
-  w.Json(file.output.empty() ? nlohmann::json(nullptr) : nlohmann::json(file.output));
+  WriteName(w, "input", file.input);
+  WriteName(w, "output", file.output);
   w.Key("pages");
   w.BeginArray();
-  for (std::size_t i = 0; i < file.pages.size(); ++i) WritePage(w, file.pages[i], i + 1);
+  for (std::size_t i = 0; i < file.pages.size(); ++i) {
+    const PageRecord& page = file.pages[i];
+    WritePage(w, page, page.number != 0 ? page.number : i + 1, withLines);
+  }
   w.EndArray();
   w.Key("seconds");
   w.Json(file.seconds);
   w.Key("status");
-  w.Json(file.error.empty() ? "ok" : "error");
+  w.Json(StatusText(file.status));
   w.EndObject();
   return text;
 }
 
-std::string ReportText(const std::vector<FileRecord>& files) {
-  // The fixed members come from the document tree with an empty list.
-  nlohmann::json head = ReportToJson({});
-  std::vector<std::string> entries;  // of the records without one
-  std::size_t size = 4096;
-  for (const FileRecord& file : files) {
-    if (file.entryText.empty()) entries.push_back(FileEntryText(file));
-    size += (file.entryText.empty() ? entries.back() : file.entryText).size() + 8;
-  }
-  std::string text;
-  text.reserve(size);
-  PrettyWriter w(text);
-  w.BeginObject();
-  w.Key("coordinates");
-  w.Json(head["coordinates"]);
-  w.Key("files");
-  w.BeginArray();
-  std::size_t next = 0;
-  for (const FileRecord& file : files) {
-    w.Raw(file.entryText.empty() ? entries[next++] : file.entryText);
-  }
-  w.EndArray();
-  w.Key("tool");
-  w.Json(head["tool"]);
-  w.Key("version");
-  w.Json(head["version"]);
-  w.EndObject();
+std::string ReportTail(std::size_t entries, const std::string& interruption) {
+  std::string text = entries > 0 ? "\n  ]" : "]";
+  text += ",\n  \"interrupted\": ";
+  text += interruption.empty() ? "null" : nlohmann::json(interruption).dump();
+  text += "\n}\n";
   return text;
+}
+
+std::string ReportText(const std::vector<FileRecord>& files, bool withLines,
+                       const std::string& interruption) {
+  std::string text = ReportHead();
+  for (std::size_t i = 0; i < files.size(); ++i) text += FileEntryText(files[i], withLines, i == 0);
+  return text + ReportTail(files.size(), interruption);
 }
 
 }  // namespace ostrel::cli

@@ -1,6 +1,10 @@
-// The JSON report written straight as text, without building the document
-// tree first: the same bytes as ReportToJson(files).dump(2), at a small part
-// of the time and memory (a page's report can hold thousands of lines).
+// The JSON report written straight as text, a file at a time, without
+// building the document tree: it stands for ReportToJson(files), at a small
+// part of the time and memory, and can be streamed while the batch runs.
+//
+// File names are bytes. A name that is not valid UTF-8 is written with each
+// bad byte as U+FFFD, and the exact bytes follow in "inputBytes" (or
+// "outputBytes") as lower-case hex digits.
 #pragma once
 
 #include <string>
@@ -10,12 +14,19 @@
 
 namespace ostrel::cli {
 
-// The entry of one file in the report's "files" list, as it stands there
-// (nested four spaces deep; no indentation before its first line).
-std::string FileEntryText(const FileRecord& file);
+// Whether `text` is valid UTF-8.
+bool IsUtf8(const std::string& text);
 
-// The whole report; a record's `entryText`, when it has one, stands for its
-// entry.
-std::string ReportText(const std::vector<FileRecord>& files);
+// The report's text before the first file entry.
+std::string ReportHead();
+// The entry of one file in the report's "files" list; `first` when it is the
+// list's first entry.
+std::string FileEntryText(const FileRecord& file, bool withLines, bool first);
+// The text after the last entry; `entries` is how many were written.
+std::string ReportTail(std::size_t entries, const std::string& interruption);
+
+// The whole report.
+std::string ReportText(const std::vector<FileRecord>& files, bool withLines,
+                       const std::string& interruption = {});
 
 }  // namespace ostrel::cli

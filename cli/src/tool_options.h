@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,14 @@ struct ToolOptions {
   imagekit::Binarization binarize = imagekit::Binarization::kNearest;
   int jobs = 1;
   bool quiet = false;
-  std::string overlayDir;  // --overlay
-  std::string reportPath;  // --report
+  bool verbose = false;           // -v: name each file as it is done
+  std::string overlayDir;         // --overlay
+  std::string reportPath;         // --report
+  bool reportLines = false;       // --report-lines: every line of each page
+  std::string suffix = ".clean";  // --suffix: NAME<suffix>.EXT beside the input
+  bool skipExisting = false;      // --skip-existing
+  bool dryRun = false;            // --dry-run
+  std::set<std::size_t> pages;    // --pages: 1-based; empty = every page
 };
 
 }  // namespace ostrel::cli

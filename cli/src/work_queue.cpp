@@ -7,12 +7,17 @@ WorkQueue::WorkQueue(int workers) {
 }
 
 WorkQueue::~WorkQueue() {
+  Join();
+}
+
+void WorkQueue::Join() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
   for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
 }
 
 void WorkQueue::PushBack(std::function<void()> task) {

@@ -15,7 +15,11 @@ namespace ostrel::cli {
 class WorkQueue {
  public:
   explicit WorkQueue(int workers);
-  ~WorkQueue();  // finishes every queued task, then joins the workers
+  ~WorkQueue();  // Join()s
+  // Finishes every queued task, then joins the workers. A pool whose tasks
+  // push to another pool is joined before that one is destroyed, so that no
+  // worker touches it afterwards.
+  void Join();
   WorkQueue(const WorkQueue&) = delete;
   WorkQueue& operator=(const WorkQueue&) = delete;
 

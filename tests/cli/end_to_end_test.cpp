@@ -214,11 +214,11 @@ TEST(Tool, ReportSchema) {
   EXPECT_EQ(page["erasedPixels"], testing::InkPixels(in) - testing::InkPixels(out));
   ASSERT_EQ(page["rows"].size(), 2u);
   for (const auto& row : page["rows"]) {
-    for (const char* key : {"leftX", "topY", "rightX", "rightY", "height"}) {
+    for (const char* key : {"leftX", "leftY", "rightX", "rightY", "height"}) {
       EXPECT_TRUE(row[key].is_number_integer()) << key;
     }
     EXPECT_TRUE(row["angle"].is_number());
-    for (const char* side : {"upTicks", "downTicks"}) {
+    for (const char* side : {"ticksDown", "ticksUp"}) {
       ASSERT_TRUE(row[side].is_array());
       for (const auto& tick : row[side]) {
         for (const char* key : {"firstX", "lastX", "meanLength", "columnCount"}) {
@@ -234,7 +234,11 @@ TEST(Tool, ReportSchema) {
       EXPECT_TRUE(row[line]["members"].is_array());
     }
   }
-  EXPECT_GE(page["lines"].size(), 4u);
+  // The lines of the page only when asked for; their count always.
+  EXPECT_FALSE(page.contains("lines"));
+  EXPECT_GE(page["lineCount"], 4);
+  EXPECT_EQ(report["schemaVersion"], 2);
+  EXPECT_TRUE(report["interrupted"].is_null());
   const auto& bad = report["files"][1];
   EXPECT_EQ(bad["status"], "error");
   EXPECT_TRUE(bad["output"].is_null());

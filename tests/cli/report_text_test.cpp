@@ -1,7 +1,9 @@
 // The report written straight as text against the document tree it stands
-// for: the same bytes for records of every shape.
+// for: the same document for records of every shape; and names that are not
+// UTF-8.
 #include "report_text.h"
 
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "gtest/gtest.h"
@@ -40,6 +42,7 @@ FileRecord RandomRecord(std::mt19937& random, int index) {
   file.input = "in/form \"" + std::to_string(index) + "\" \xc3\xa9.tif";
   if (random() % 3 == 0) {
     file.error = "page 2: cannot\treduce";
+    file.status = FileStatus::kError;
   } else if (random() % 2) {
     file.output = "out/" + std::to_string(index) + ".tif";
   }
@@ -49,48 +52,62 @@ FileRecord RandomRecord(std::mt19937& random, int index) {
     page.width = 2480;
     page.height = static_cast<std::int32_t>(random() % 4000);
     page.removalSeconds = static_cast<double>(random()) * 1e-12;
-    page.report.erasedPixels = static_cast<std::int64_t>(random()) * 3;
-    for (std::uint32_t i = random() % 5; i > 0; --i) {
-      page.report.lines.push_back(RandomLine(random, 0));
-    }
+    page.number = random() % 2 ? 0 : random() % 9 + 1;
+    page.erasedPixels = static_cast<std::int64_t>(random()) * 3;
+    for (std::uint32_t i = random() % 5; i > 0; --i) page.lines.push_back(RandomLine(random, 0));
+    page.lineCount = page.lines.size() + random() % 3;
     for (std::uint32_t i = random() % 3; i > 0; --i) {
-      BoxRowInfo row;
+      PageRow row;
       row.leftX = static_cast<std::int32_t>(random() % 3000);
-      row.topY = static_cast<std::int32_t>(random() % 3000);
+      row.leftY = static_cast<std::int32_t>(random() % 3000);
       row.rightX = static_cast<std::int32_t>(random() % 3000);
       row.rightY = static_cast<std::int32_t>(random() % 3000);
       row.height = static_cast<std::int32_t>(random() % 200);
       row.angle = (static_cast<double>(random()) - 2147483648.0) * 1e-9;
-      row.upTicks = RandomTicks(random);
-      row.downTicks = RandomTicks(random);
+      row.ticksDown = RandomTicks(random);
+      row.ticksUp = RandomTicks(random);
       row.topLine = RandomLine(random, 0);
       row.bottomLine = RandomLine(random, 0);
-      page.report.rows.push_back(std::move(row));
+      page.rows.push_back(std::move(row));
     }
     file.pages.push_back(std::move(page));
   }
   return file;
 }
 
-TEST(ReportText, SameBytesAsTheDocumentTree) {
+TEST(ReportText, SameDocumentAsTheTree) {
   std::mt19937 random(4);
-  EXPECT_EQ(ReportText({}), ReportToJson({}).dump(2));
+  for (const std::string interruption : {"", "SIGINT"}) {
+    EXPECT_EQ(nlohmann::json::parse(ReportText({}, false, interruption)),
+              ReportToJson({}, false, interruption));
+  }
   for (int round = 0; round < 40; ++round) {
     std::vector<FileRecord> files;
     for (std::uint32_t i = random() % 5; i > 0; --i) {
       files.push_back(RandomRecord(random, static_cast<int>(files.size())));
     }
-    const std::string expected = ReportToJson(files).dump(2);
-    ASSERT_EQ(ReportText(files), expected) << "round " << round;
-    // Entries written ahead, their pages dropped, stand for the records.
-    for (FileRecord& file : files) {
-      if (random() % 2) {
-        file.entryText = FileEntryText(file);
-        file.pages.clear();
-      }
+    for (const bool withLines : {false, true}) {
+      const std::string text = ReportText(files, withLines);
+      ASSERT_EQ(nlohmann::json::parse(text), ReportToJson(files, withLines)) << "round " << round;
     }
-    ASSERT_EQ(ReportText(files), expected) << "round " << round;
   }
+}
+
+TEST(ReportText, NamesThatAreNotUtf8KeepTheirBytes) {
+  FileRecord file;
+  file.input = "in/bad\xffname\xc3.pbm";
+  file.output = "out/ok-\xc3\xa9.pbm";
+  file.error = "cannot open in/bad\xffname\xc3.pbm";
+  file.status = FileStatus::kError;
+  const auto report = nlohmann::json::parse(ReportText({file}, false));
+  const auto& entry = report["files"][0];
+  EXPECT_EQ(entry["input"], "in/bad\xef\xbf\xbdname\xef\xbf\xbd.pbm");
+  EXPECT_EQ(entry["inputBytes"], "696e2f626164ff6e616d65c32e70626d");
+  EXPECT_EQ(entry["output"], file.output);
+  EXPECT_FALSE(entry.contains("outputBytes"));
+  EXPECT_EQ(entry["error"], "cannot open in/bad\xef\xbf\xbdname\xef\xbf\xbd.pbm");
+  EXPECT_TRUE(IsUtf8(file.output));
+  EXPECT_FALSE(IsUtf8(file.input));
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "page_coordinates.h"
+
+namespace ostrel::cli {
+
+LineInfo LineOnPage(const LineInfo& line, std::int32_t pageHeight) {
+  const std::int32_t lastRow = pageHeight - 1;
+  LineInfo onPage = line;
+  onPage.leftY = lastRow - line.leftY;
+  onPage.rightY = lastRow - line.rightY;
+  onPage.members.clear();
+  for (const LineInfo& member : line.members)
+    onPage.members.push_back(LineOnPage(member, pageHeight));
+  return onPage;
+}
+
+PageRow RowOnPage(const BoxRowInfo& row, std::int32_t pageHeight) {
+  const std::int32_t lastRow = pageHeight - 1;
+  PageRow onPage;
+  onPage.leftX = row.leftX;
+  onPage.leftY = lastRow - row.topY;
+  onPage.rightX = row.rightX;
+  onPage.rightY = lastRow - row.rightY;
+  onPage.height = row.height;
+  onPage.angle = 0.0 - row.angle;  // the engine's rows run up the page (0.0 - keeps +0)
+  // The engine's "up" is towards the page's bottom, and its top line is the
+  // lower one on the page.
+  onPage.ticksDown = row.upTicks;
+  onPage.ticksUp = row.downTicks;
+  onPage.topLine = LineOnPage(row.bottomLine, pageHeight);
+  onPage.bottomLine = LineOnPage(row.topLine, pageHeight);
+  return onPage;
+}
+
+}  // namespace ostrel::cli
