@@ -17,9 +17,11 @@ the same as theirs, bit for bit.
 
 from __future__ import annotations
 
+import errno
 import os
+import secrets
+import stat
 import sys
-import uuid
 from dataclasses import dataclass
 from typing import Any, List, Tuple
 
@@ -27,7 +29,16 @@ import numpy as np
 
 from . import _ostrel
 
-__all__ = ["BoxRow", "Wall", "detect", "remove_boxes", "remove_boxes_file", "remove_boxes_with_rows"]
+__all__ = [
+    "BoxRow",
+    "FileError",
+    "MissingFileError",
+    "Wall",
+    "detect",
+    "remove_boxes",
+    "remove_boxes_file",
+    "remove_boxes_with_rows",
+]
 __version__ = "1.0.0"
 
 
@@ -62,6 +73,12 @@ class BoxRow:
     - ``angle``: the slope of the lines in degrees, positive when they descend
       to the right.
     - ``walls``: the walls, left to right.
+    - ``page``: the page of the file the row is on, from 1
+      (:func:`remove_boxes_file` on a multi-page file; 1 elsewhere).
+
+    These are the numbers of the command-line tool's report (``leftX``,
+    ``leftY``, ``rightX``, ``rightY``, ``height``, ``angle``; ``walls`` are its
+    ``ticksDown``).
     """
 
     left_x: int
@@ -71,12 +88,39 @@ class BoxRow:
     height: int
     angle: float
     walls: Tuple[Wall, ...]
+    page: int = 1
 
 
-def _rows(raw: List[tuple]) -> List[BoxRow]:
+class FileError(OSError):
+    """A file that cannot be processed, whatever the reason.
+
+    :func:`remove_boxes_file` raises it (or its subclass
+    :class:`MissingFileError`) for every failure that comes from a file
+    rather than from the call: an input that is missing, a directory, a
+    symbolic-link loop, not a regular file, unreadable, corrupt, in an
+    unknown format or too large (also when its pixels would not fit in
+    memory), and an output that cannot be written. ``filename`` names the
+    file; ``errno`` and ``strerror`` are set when the system gave the
+    reason, else ``errno`` is None and ``strerror`` is the reason.
+
+    It is an OSError, so ``except OSError`` catches it as before.
+    """
+
+    def __str__(self) -> str:
+        if self.errno is None and self.filename is not None:
+            return f"{os.fsdecode(self.filename)}: {self.strerror}"
+        return super().__str__()
+
+
+class MissingFileError(FileError, FileNotFoundError):
+    """The input file does not exist (a :class:`FileError` and a FileNotFoundError)."""
+
+
+def _rows(raw: List[tuple], pages: "List[int] | None" = None) -> List[BoxRow]:
+    pages = pages if pages is not None else [1] * len(raw)
     return [
-        BoxRow(lx, ly, rx, ry, h, a, tuple(Wall(*w) for w in walls))
-        for (lx, ly, rx, ry, h, a, walls) in raw
+        BoxRow(lx, ly, rx, ry, h, a, tuple(Wall(*w) for w in walls), page)
+        for (lx, ly, rx, ry, h, a, walls), page in zip(raw, pages)
     ]
 
 
@@ -170,46 +214,102 @@ def remove_boxes_with_rows(image: Any) -> Tuple[Any, List[BoxRow]]:
     return cleaned, _rows(raw)
 
 
-def remove_boxes_file(path: "os.PathLike[str] | str", out: "os.PathLike[str] | str") -> List[BoxRow]:
+def _system_error(error: OSError, filename: Any) -> FileError:
+    kind = MissingFileError if error.errno == errno.ENOENT else FileError
+    return kind(error.errno, error.strerror or str(error), filename)
+
+
+_NOT_REGULAR = [
+    (stat.S_ISFIFO, "it is a FIFO (named pipe), not a regular file"),
+    (stat.S_ISCHR, "it is a character device, not a regular file"),
+    (stat.S_ISBLK, "it is a block device, not a regular file"),
+    (stat.S_ISSOCK, "it is a socket, not a regular file"),
+]
+
+
+def _check_input(path: Any, name: Any) -> None:
+    """Raises FileError (naming the file `name`) for an input that is not a
+    readable regular file: reading a FIFO or a device could block or never end."""
+    try:
+        info = os.stat(path)  # ELOOP for a symbolic-link loop, ENOENT when missing
+    except OSError as error:
+        raise _system_error(error, name) from None
+    if stat.S_ISDIR(info.st_mode):
+        raise FileError(errno.EISDIR, "it is a directory, not an image file", name)
+    for test, text in _NOT_REGULAR:
+        if test(info.st_mode):
+            raise FileError(errno.EINVAL, text, name)
+    if not os.access(path, os.R_OK):
+        raise FileError(errno.EACCES, os.strerror(errno.EACCES), name)
+
+
+def _same_file(a: Any, b: Any) -> bool:
+    try:
+        return os.path.samefile(a, b)
+    except OSError:
+        return os.path.realpath(a) == os.path.realpath(b)
+
+
+def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
+                      out: "os.PathLike[Any] | str | bytes") -> List[BoxRow]:
     """Removes the boxes from the image file ``path`` and writes the result to ``out``.
 
     Reads every format of the image layer (TIFF, PNG, BMP, PNM, JPEG, GIF
-    and more; the first page of a multi-page file). A colour or grey page is
+    and more) and every page of a multi-page TIFF, as the command-line tool
+    does; several pages need a .tif or .tiff ``out``. A colour or grey page is
     first reduced to 1 bit: a pixel whose red + green + blue is at most 382
-    becomes ink. Writes a 1-bit image in the format of ``out``'s extension:
+    becomes ink. Writes 1-bit pages in the format of ``out``'s extension:
     .tif or .tiff (CCITT G4), .png, .pbm or .pnm, or .bmp. This is the
     path the command-line tool takes, so the pixels are the same as its.
+    Paths may be str, bytes or path-like; bytes are used as they are.
 
-    ``out`` is written under a temporary name in its folder and then renamed,
-    so it is either complete or left as it was, even when the process is
-    killed midway; a retried call simply writes it again.
+    ``out`` is written under a temporary name in its folder
+    (``.NAME.ostrel-tmp-PID-XXXXXX``) and then renamed, so it is either
+    complete or left as it was, even when the process is killed midway; a
+    retried call simply writes it again.
 
-    Returns the rows of boxes erased, as :func:`detect` does.
+    Returns the rows of boxes erased, as :func:`detect` does, with the page
+    of each row in ``BoxRow.page``.
 
-    Raises FileNotFoundError when ``path`` does not exist, ValueError for an
-    unknown output extension, OSError (naming the file) when the file cannot
-    be read or written, RuntimeError when the module was built without the
-    image layer.
+    Raises ValueError for an unknown output extension or when ``out`` is
+    ``path`` itself; :class:`FileError` (an OSError, with ``filename`` and,
+    where the system gave one, ``errno``) for every file that cannot be
+    processed; RuntimeError when the module was built without the image
+    layer.
     """
+    path_name, out_name = path, out  # as given, for the exceptions' filename
     path, out = os.fspath(path), os.fspath(out)
     if not hasattr(_ostrel, "remove_boxes_file"):
         raise RuntimeError(
             "this build of ostrel has no image layer (imagekit); "
             "load the image yourself and use remove_boxes"
         )
-    if not os.path.exists(path):
-        raise FileNotFoundError(2, "No such file or directory", path)
-    # Written under a temporary name beside `out` (same extension, so the same
-    # format) and renamed, so `out` is either complete or untouched.
-    folder, name = os.path.split(os.path.abspath(out))
-    stem, extension = os.path.splitext(name)
-    temporary = os.path.join(folder, f".{stem}.{os.getpid()}.{uuid.uuid4().hex[:12]}{extension}")
+    out_bytes = os.fsencode(out)
+    if not _ostrel.is_writable_extension(out_bytes):
+        raise ValueError(f"{os.fsdecode(out)}: cannot tell the output format from the extension "
+                         "(use .tif, .tiff, .png, .pbm, .pnm or .bmp)")
+    _check_input(path, path_name)
+    if _same_file(path, out):
+        raise ValueError(f"{os.fsdecode(out)}: the output would replace the input")
+    # Written under a recognisable temporary name beside `out` and renamed,
+    # so `out` is either complete or untouched.
+    folder, name = os.path.split(os.path.abspath(out_bytes))
+    temporary = os.path.join(
+        folder, b".%s.ostrel-tmp-%d-%s" % (name, os.getpid(), secrets.token_hex(3).encode()))
     try:
-        rows = _ostrel.remove_boxes_file(path, temporary)
-        os.replace(temporary, out)
-    except (OSError, ValueError) as error:
-        raise type(error)(str(error).replace(temporary, out)) from None
+        try:
+            result = _ostrel.remove_boxes_file(os.fsencode(path), out_bytes, temporary)
+        except MemoryError:
+            raise FileError(errno.ENOMEM, "not enough memory for the image", path_name) from None
+        if isinstance(result[0], bool):
+            output_failed, reason = result
+            raise FileError(None, reason, out_name if output_failed else path_name)
+        try:
+            os.replace(temporary, out_bytes)
+        except OSError as error:
+            raise _system_error(error, out_name) from None
     finally:
-        if os.path.exists(temporary):
+        if os.path.lexists(temporary):
             os.remove(temporary)
-    return _rows(rows)
+    rows, pages = result
+    return _rows(rows, pages)

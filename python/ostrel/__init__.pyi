@@ -9,7 +9,7 @@ from PIL.Image import Image as _PillowImage
 __version__: str
 
 _Page = TypeVar("_Page", npt.NDArray[np.bool_], npt.NDArray[np.uint8])
-_Path = Union[str, "os.PathLike[str]"]
+_Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 @dataclass(frozen=True)
 class Wall:
@@ -27,6 +27,10 @@ class BoxRow:
     height: int
     angle: float
     walls: Tuple[Wall, ...]
+    page: int = ...
+
+class FileError(OSError): ...
+class MissingFileError(FileError, FileNotFoundError): ...
 
 @overload
 def remove_boxes(image: _Page) -> _Page: ...

@@ -94,45 +94,67 @@ bool IsWritableExtension(const std::string& output) {
   return OutputFormatOf(output).has_value();
 }
 
-FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output) {
+FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output,
+                                const std::string& written) {
   FileRemoval removal;
   const std::optional<imagekit::OutputFormat> format = OutputFormatOf(output);
   if (!format) {
-    removal.error = output +
-                    ": cannot tell the output format from the extension "
-                    "(use .tif, .tiff, .png, .pbm, .pnm or .bmp)";
+    removal.error =
+        "cannot tell the output format from the extension (use .tif, .tiff, .png, .pbm, .pnm "
+        "or .bmp)";
+    removal.outputFailed = true;
     return removal;
   }
-  const imagekit::LoadResult loaded = imagekit::Load(input);
+  imagekit::PagesResult loaded = imagekit::LoadPages(input);
   if (!loaded.ok()) {
-    removal.error = input + ": " + loaded.error;
+    removal.error = loaded.error;
     return removal;
   }
-  const imagekit::Image mono =
-      loaded.image.bitsPerPixel == 1 ? loaded.image : imagekit::ReduceTo1Bit(loaded.image);
-  OwnedBlock dib(imagekit::CopyToDib(mono));
-  if (!dib) {
-    removal.error = input + ": no memory for the packed image";
+  const std::size_t pageCount = loaded.pages.size();
+  if (pageCount > 1 && *format != imagekit::OutputFormat::kTiffG4) {
+    removal.error = "has " + std::to_string(pageCount) +
+                    " pages; only a TIFF output (.tif, .tiff) holds several";
     return removal;
   }
-  const MonoImage page = ReadDibLikeTheLibrary(dib.get(), mono);
-  dib.reset();
-  if (page.bits.empty()) {
-    removal.error = input + ": the image layer gave an unreadable packed image";
-    return removal;
+  std::vector<imagekit::Image> cleaned;
+  for (std::size_t i = 0; i < pageCount; ++i) {
+    const std::string where = pageCount > 1 ? "page " + std::to_string(i + 1) + ": " : "";
+    imagekit::Image& source = loaded.pages[i];
+    const imagekit::Image mono =
+        source.bitsPerPixel == 1 ? std::move(source) : imagekit::ReduceTo1Bit(source);
+    source = imagekit::Image{};
+    OwnedBlock dib(imagekit::CopyToDib(mono));
+    if (!dib) {
+      removal.error = where + "no memory for the packed image";
+      return removal;
+    }
+    const MonoImage page = ReadDibLikeTheLibrary(dib.get(), mono);
+    dib.reset();
+    if (page.bits.empty()) {
+      removal.error = where + "the image layer gave an unreadable packed image";
+      return removal;
+    }
+    RemovalOptions options;
+    options.reportEvidenceMaps = false;
+    const RemovalOutcome outcome = RemoveBoxes(page, options);
+    if (outcome.status != Status::kOk) {
+      removal.error = where + (outcome.status == Status::kNoMemory ? "no memory for the removal"
+                                                                   : "the page is too large");
+      return removal;
+    }
+    cleaned.push_back(ToKitImage(outcome.image, mono));
+    for (PageRow& row : RowsOnPage(outcome.report, page.height)) {
+      removal.rows.push_back(std::move(row));
+      removal.pageOfRow.push_back(static_cast<std::int32_t>(i + 1));
+    }
   }
-  const RemovalOutcome outcome = RemoveBoxes(page);
-  if (outcome.status != Status::kOk) {
-    removal.error = input + (outcome.status == Status::kNoMemory ? ": no memory for the removal"
-                                                                 : ": the page is too large");
-    return removal;
-  }
-  const std::string saveError = imagekit::Save(ToKitImage(outcome.image, mono), output, *format);
+  const std::string saveError = imagekit::SavePages(cleaned, written, *format);
   if (!saveError.empty()) {
-    removal.error = output + ": " + saveError;
-    return removal;
+    removal.error = saveError;
+    removal.outputFailed = true;
+    removal.rows.clear();
+    removal.pageOfRow.clear();
   }
-  removal.rows = RowsOnPage(outcome.report, page.height);
   return removal;
 }
 

@@ -11,14 +11,20 @@
 namespace ostrel::python {
 
 struct FileRemoval {
-  std::string error;          // empty on success, else names the file and the reason
-  std::vector<PageRow> rows;  // the rows of boxes erased, in page coordinates
+  std::string error;                    // empty on success, else the reason
+  bool outputFailed = false;            // the error is the output's (else the input's)
+  std::vector<PageRow> rows;            // the rows of boxes erased, in page coordinates
+  std::vector<std::int32_t> pageOfRow;  // the 1-based page of each row
 };
 
 // Output formats by lower-cased extension of `output`: tif/tiff (CCITT G4),
 // png, pbm/pnm, bmp. Any other extension is refused before `input` is read.
 bool IsWritableExtension(const std::string& output);
 
-FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output);
+// Removes the boxes from every page of `input` and writes them to `written`
+// in the format that the name `output` asks for. Several pages need a TIFF
+// output, as in the command-line tool.
+FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output,
+                                const std::string& written);
 
 }  // namespace ostrel::python

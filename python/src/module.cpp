@@ -143,25 +143,25 @@ PYBIND11_MODULE(_ostrel, module) {
 #ifdef OSTREL_PY_HAVE_IMAGEKIT
   module.def(
       "remove_boxes_file",
-      [](const std::string& input, const std::string& output) {
-        if (!IsWritableExtension(output)) {
-          throw py::value_error(output +
-                                ": cannot tell the output format from the extension "
-                                "(use .tif, .tiff, .png, .pbm, .pnm or .bmp)");
-        }
+      [](const std::string& input, const std::string& output, const std::string& written) {
         FileRemoval removal;
         {
           py::gil_scoped_release release;
-          removal = RemoveBoxesFromFile(input, output);
+          removal = RemoveBoxesFromFile(input, output, written);
         }
         if (!removal.error.empty()) {
-          PyErr_SetString(PyExc_OSError, removal.error.c_str());
-          throw py::error_already_set();
+          // (True when the output failed, reason); the package raises its
+          // own exception with the file's name.
+          return py::make_tuple(removal.outputFailed, removal.error);
         }
-        return AsTuples(removal.rows);
+        return py::make_tuple(AsTuples(removal.rows), removal.pageOfRow);
       },
-      py::arg("path"), py::arg("out"),
-      "Removes the boxes from the image file `path` and writes the result to `out`.");
+      py::arg("path"), py::arg("out"), py::arg("written"),
+      "Removes the boxes from every page of the image file `path` and writes them to "
+      "`written` in the format of `out`'s extension. Returns (rows, page of each row), or "
+      "(output failed, reason) on failure.");
+  module.def("is_writable_extension", &IsWritableExtension, py::arg("out"),
+             "Whether the extension of `out` names a format that remove_boxes_file writes.");
   module.attr("HAS_IMAGE_LAYER") = true;
 #else
   module.attr("HAS_IMAGE_LAYER") = false;

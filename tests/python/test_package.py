@@ -21,7 +21,10 @@ def test_stub_names_the_public_functions_and_fields():
     functions, classes = stub_definitions()
     assert functions | set(classes) == set(ostrel.__all__)
     for name, fields in classes.items():
-        assert fields == [f.name for f in dataclasses.fields(getattr(ostrel, name))], name
+        if dataclasses.is_dataclass(getattr(ostrel, name)):
+            assert fields == [f.name for f in dataclasses.fields(getattr(ostrel, name))], name
+        else:
+            assert issubclass(getattr(ostrel, name), OSError), name
     assert (STUB.parent / "py.typed").exists()
 
 
