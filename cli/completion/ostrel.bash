@@ -1,0 +1,54 @@
+# bash completion for the ostrel command-line tool.
+_ostrel() {
+  local cur prev command i
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD - 1]}
+  command=
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    case ${COMP_WORDS[i]} in
+      remove | detect)
+        command=${COMP_WORDS[i]}
+        break
+        ;;
+    esac
+  done
+  if [[ -z $command ]]; then
+    COMPREPLY=($(compgen -W "remove detect --help --version" -- "$cur"))
+    return
+  fi
+  case $prev in
+    -d | --output-dir | --overlay)
+      COMPREPLY=($(compgen -d -- "$cur"))
+      return
+      ;;
+    -o | --output | --report | --files-from)
+      COMPREPLY=($(compgen -f -- "$cur"))
+      return
+      ;;
+    --format)
+      COMPREPLY=($(compgen -W "tiff-g4 png pbm bmp" -- "$cur"))
+      return
+      ;;
+    --binarize)
+      COMPREPLY=($(compgen -W "nearest otsu sauvola" -- "$cur"))
+      return
+      ;;
+    -j | --jobs | --pages | --suffix)
+      return
+      ;;
+  esac
+  local common="--files-from -0 --null --binarize --pages -j --jobs -q --quiet -v --verbose
+    --report-lines --help"
+  local remove="-o --output -d --output-dir --in-place --format --suffix --skip-existing
+    --dry-run --overlay --report"
+  if [[ $cur == -* ]]; then
+    if [[ $command == remove ]]; then
+      COMPREPLY=($(compgen -W "$common $remove" -- "$cur"))
+    else
+      COMPREPLY=($(compgen -W "$common" -- "$cur"))
+    fi
+    return
+  fi
+  COMPREPLY=($(compgen -f -- "$cur"))
+}
+complete -o filenames -F _ostrel ostrel
