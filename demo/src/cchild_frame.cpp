@@ -14,6 +14,7 @@ CChildFrame::CChildFrame(CTarnelDoc& document, demo::UserPrompts& prompts, QWidg
   setWidget(view_);
   connect(&document, &CTarnelDoc::titleChanged, this, &CChildFrame::UpdateCaption);
   connect(&document, &CTarnelDoc::viewsChanged, this, &CChildFrame::UpdateCaption);
+  connect(&document, &CTarnelDoc::pageChanged, this, &CChildFrame::UpdateCaption);
   UpdateCaption();
 }
 
@@ -30,6 +31,11 @@ void CChildFrame::UpdateCaption() {
   if (views.size() > 1) {
     const auto position = std::find(views.begin(), views.end(), view_) - views.begin();
     caption += QStringLiteral(":%1").arg(position + 1);
+  }
+  if (document.pageCount() > 1) {
+    caption += QStringLiteral(" (page %1 of %2)")
+                   .arg(document.currentPage() + 1)
+                   .arg(document.pageCount());
   }
   setWindowTitle(caption);
 }

@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 #include "cchild_frame.h"
@@ -15,6 +17,8 @@
 #include "ctarnel_app.h"
 #include "ctarnel_doc.h"
 #include "ctarnel_view.h"
+#include "frame_placement.h"
+#include "lock_keys.h"
 #include "program_icons.h"
 #include "recent_file_list.h"
 #include "strings.h"
@@ -24,7 +28,8 @@ using namespace demo;
 
 namespace {
 
-constexpr int kIconSpacing = 4;  // pixels between arranged minimised windows
+constexpr int kIconSpacing = 4;      // pixels between arranged minimised windows
+constexpr int kLockKeyPollMs = 250;  // how often the lock-key indicators are read
 
 }  // namespace
 
@@ -35,6 +40,9 @@ CMainFrame::CMainFrame(CTarnelApp& app) : app_(app) {
   // Children of this window below are owned by it through Qt's parent links.
   mdiArea_ = new QMdiArea(this);
   mdiArea_->setObjectName("mdiArea");
+  // Windows moved beyond the area's edge stay within reach.
+  mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdiArea_);
   setDockNestingEnabled(false);
   CreateActions();
@@ -122,17 +130,28 @@ void CMainFrame::CreateMenus() {
   viewMenu_ = new QMenu("&View", this);
   viewMenu_->addAction(action(kViewToolbar));
   viewMenu_->addAction(action(kViewStatusBar));
-  colorMenu_ = new QMenu("Color", this);
+  // The full set's View menu adds the zoom and the pages of a document.
+  viewMenuFull_ = new QMenu("&View", this);
+  viewMenuFull_->addAction(action(kViewToolbar));
+  viewMenuFull_->addAction(action(kViewStatusBar));
+  viewMenuFull_->addSeparator();
+  for (int zoom : {kViewZoomIn, kViewZoomOut, kViewActualSize, kViewFitPage, kViewFitWidth}) {
+    viewMenuFull_->addAction(action(zoom));
+  }
+  viewMenuFull_->addSeparator();
+  viewMenuFull_->addAction(action(kViewNextPage));
+  viewMenuFull_->addAction(action(kViewPreviousPage));
+  colorMenu_ = new QMenu("&Color", this);
   colorMenu_->addAction(action(kDecreaseColorDepth));
-  removeBoxesMenu_ = new QMenu("Remove Boxes", this);
+  removeBoxesMenu_ = new QMenu("&Remove Boxes", this);
   removeBoxesMenu_->addAction(action(kRemoveBoxes));
   windowMenu_ = new QMenu("&Window", this);
   connect(windowMenu_, &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
   FillWindowMenu();
   helpMenu_ = new QMenu("&Help", this);
   helpMenu_->addAction(action(kAppAbout));
-  for (QMenu* menu : {fileMenuShort_, fileMenuFull_, editMenu_, viewMenu_, colorMenu_,
-                      removeBoxesMenu_, windowMenu_, helpMenu_}) {
+  for (QMenu* menu : {fileMenuShort_, fileMenuFull_, editMenu_, viewMenu_, viewMenuFull_,
+                      colorMenu_, removeBoxesMenu_, windowMenu_, helpMenu_}) {
     // The menus refresh their enabled states just before they open.
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
   }
@@ -196,6 +215,10 @@ void CMainFrame::CreateToolBar() {
   toolBar_->addAction(action(kFilePrint));
   toolBar_->addSeparator();
   toolBar_->addAction(action(kAppAbout));
+  toolBar_->addSeparator();
+  for (int zoom : {kViewZoomOut, kViewZoomIn, kViewActualSize, kViewFitPage, kViewFitWidth}) {
+    toolBar_->addAction(action(zoom));
+  }
   addToolBar(Qt::TopToolBarArea, toolBar_);
   action(kViewToolbar)->setChecked(true);
   connect(toolBar_, &QToolBar::visibilityChanged, action(kViewToolbar), &QAction::setChecked);
@@ -204,8 +227,16 @@ void CMainFrame::CreateToolBar() {
 void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("statusBar");
-  // The three indicator panes. The toolkit does not report the lock keys'
-  // states, so the indicators stay dimmed.
+  // The page and zoom of the active view, then the three lock-key
+  // indicators, lit while their key is locked.
+  for (QLabel** pane : {&pagePane_, &zoomPane_}) {
+    *pane = new QLabel(bar);
+    (*pane)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    (*pane)->setAlignment(Qt::AlignCenter);
+    bar->addPermanentWidget(*pane);
+  }
+  pagePane_->setObjectName("pagePane");
+  zoomPane_->setObjectName("zoomPane");
   for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
     auto* pane = new QLabel(indicator, bar);
     pane->setObjectName(QStringLiteral("indicator%1").arg(indicator));
@@ -214,7 +245,12 @@ void CMainFrame::CreateStatusBar() {
     pane->setMinimumWidth(pane->sizeHint().width() + 8);
     pane->setEnabled(false);
     bar->addPermanentWidget(pane);
+    lockPanes_.append(pane);
   }
+  auto* lockTimer = new QTimer(this);
+  connect(lockTimer, &QTimer::timeout, this, &CMainFrame::UpdateLockKeyPanes);
+  lockTimer->start(kLockKeyPollMs);
+  UpdateLockKeyPanes();
   bar->showMessage(QString::fromUtf8(kIdleMessage));
   action(kViewStatusBar)->setChecked(true);
 }
@@ -236,11 +272,45 @@ void CMainFrame::ConnectCommands() {
   on(kFilePrint, [this] {
     if (CTarnelView* view = activeView()) view->OnFilePrint();
   });
-  on(kWindowCascade, [this] { mdiArea_->cascadeSubWindows(); });
+  on(kWindowCascade, [this] { CascadeChildFrames(); });
+  const auto onView = [this, &on](int id, void (CTarnelView::*handler)()) {
+    on(id, [this, handler] {
+      if (CTarnelView* view = activeView()) (view->*handler)();
+    });
+  };
+  onView(kViewZoomIn, &CTarnelView::ZoomIn);
+  onView(kViewZoomOut, &CTarnelView::ZoomOut);
+  onView(kViewActualSize, &CTarnelView::ZoomToActualSize);
+  onView(kViewFitPage, &CTarnelView::ZoomToFitPage);
+  onView(kViewFitWidth, &CTarnelView::ZoomToFitWidth);
+  on(kViewNextPage, [this] { app_.OnNextPage(); });
+  on(kViewPreviousPage, [this] { app_.OnPreviousPage(); });
   on(kWindowTile, [this] { mdiArea_->tileSubWindows(); });
   on(kWindowArrange, [this] { ArrangeIcons(); });
   connect(action(kViewToolbar), &QAction::toggled, toolBar_, &QToolBar::setVisible);
   connect(action(kViewStatusBar), &QAction::toggled, statusBar(), &QStatusBar::setVisible);
+}
+
+int CMainFrame::CascadeStep() const {
+  // One caption's height, so that every caption of the cascade stays in sight.
+  return style()->pixelMetric(QStyle::PM_TitleBarHeight) +
+         style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+}
+
+void CMainFrame::CascadeChildFrames() {
+  // Each window keeps its size as far as the area allows; the toolkit's own
+  // cascade would shrink every window to a small standard size.
+  const QSize area = mdiArea_->viewport()->size();
+  int index = 0;
+  for (QMdiSubWindow* window : mdiArea_->subWindowList(QMdiArea::StackingOrder)) {
+    if (window->isMinimized() || window->isHidden()) continue;
+    if (window->isMaximized()) window->showNormal();
+    const QPoint position = CascadePosition(index++, area, CascadeStep());
+    window->move(position);
+    window->resize(CascadedSize(window->size(), position, area, window->minimumSizeHint()));
+    window->raise();
+  }
+  if (QMdiSubWindow* active = mdiArea_->activeSubWindow()) active->raise();
 }
 
 void CMainFrame::ArrangeIcons() {
@@ -264,7 +334,7 @@ void CMainFrame::ShowMenu(int resource) {
   QMenuBar* bar = menuBar();
   bar->clear();
   if (documentOpen) {
-    for (QMenu* menu : {fileMenuFull_, editMenu_, viewMenu_, colorMenu_, removeBoxesMenu_,
+    for (QMenu* menu : {fileMenuFull_, editMenu_, viewMenuFull_, colorMenu_, removeBoxesMenu_,
                         windowMenu_, helpMenu_}) {
       bar->addMenu(menu);
     }
@@ -292,6 +362,24 @@ void CMainFrame::UpdateCommandStates() {
   }
   action(kDecreaseColorDepth)->setEnabled(hasImage && !isOneBit);
   action(kRemoveBoxes)->setEnabled(isOneBit);
+  for (int zoom : {kViewZoomIn, kViewZoomOut, kViewActualSize, kViewFitPage, kViewFitWidth}) {
+    action(zoom)->setEnabled(hasImage);
+  }
+  const CTarnelView* view = activeView();
+  const ZoomMode mode = view != nullptr ? view->zoomMode() : ZoomMode::kFixed;
+  action(kViewFitPage)->setChecked(hasImage && mode == ZoomMode::kFitPage);
+  action(kViewFitWidth)->setChecked(hasImage && mode == ZoomMode::kFitWidth);
+  // Page Up and Page Down turn pages only where there is one to turn to;
+  // elsewhere the keys scroll the view.
+  const int page = hasImage ? document->currentPage() : 0;
+  const int pages = hasImage ? document->pageCount() : 0;
+  action(kViewNextPage)->setEnabled(page + 1 < pages);
+  action(kViewPreviousPage)->setEnabled(page > 0);
+  pagePane_->setText(pages > 1 ? QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages)
+                               : QString());
+  pagePane_->setVisible(pages > 1);
+  zoomPane_->setText(hasImage ? QStringLiteral("%1 %").arg(view->zoom().Percent()) : QString());
+  zoomPane_->setVisible(hasImage);
 
   const QStringList& files = app_.recentFiles().entries();
   for (int i = 0; i < recentFileActions_.size(); ++i) {
@@ -303,10 +391,14 @@ void CMainFrame::UpdateCommandStates() {
   }
 }
 
-void CMainFrame::UpdateTitle() {
+QString CMainFrame::Title() const {
   const QString title = QString::fromUtf8(kMainWindowTitle);
   CChildFrame* frame = activeChildFrame();
-  setWindowTitle(frame == nullptr ? title : title + " - " + frame->windowTitle());
+  return frame == nullptr ? title : title + " - " + frame->windowTitle();
+}
+
+void CMainFrame::UpdateTitle() {
+  if (windowTitle() != Title()) setWindowTitle(Title());
 }
 
 void CMainFrame::RefreshUserInterface() {
@@ -315,7 +407,20 @@ void CMainFrame::RefreshUserInterface() {
   UpdateTitle();
 }
 
+void CMainFrame::UpdateLockKeyPanes() {
+  const LockKeyStates states = ReadLockKeyStates();
+  const bool locked[] = {states.capsLock, states.numLock, states.scrollLock};
+  for (qsizetype i = 0; i < lockPanes_.size(); ++i) lockPanes_[i]->setEnabled(locked[i]);
+}
+
 bool CMainFrame::event(QEvent* event) {
+  // A maximised child window writes its caption into this window's title;
+  // the title already names the active document, so it is set back.
+  if (event->type() == QEvent::WindowTitleChange && !settingTitle_ && mdiArea_ != nullptr) {
+    settingTitle_ = true;
+    UpdateTitle();
+    settingTitle_ = false;
+  }
   // When a prompt is withdrawn the message pane returns to the idle message.
   if (event->type() == QEvent::StatusTip) {
     const auto* tip = static_cast<QStatusTipEvent*>(event);

@@ -42,6 +42,12 @@ class CMainFrame : public QMainWindow {
   void RefreshUserInterface();
   // Makes `frame` the active child window.
   void ActivateChildFrame(CChildFrame* frame);
+  // The step of a cascade of child windows, in pixels across and down.
+  int CascadeStep() const;
+  // Window > Cascade.
+  void CascadeChildFrames();
+  // The title: the program's name and the active window's caption.
+  QString Title() const;
 
  protected:
   bool event(QEvent* event) override;
@@ -58,6 +64,7 @@ class CMainFrame : public QMainWindow {
   void UpdateCommandStates();
   void UpdateTitle();
   void ArrangeIcons();
+  void UpdateLockKeyPanes();
 
   CTarnelApp& app_;
   QMdiArea* mdiArea_ = nullptr;
@@ -72,8 +79,13 @@ class CMainFrame : public QMainWindow {
   QMenu* fileMenuFull_ = nullptr;
   QMenu* editMenu_ = nullptr;
   QMenu* viewMenu_ = nullptr;
+  QMenu* viewMenuFull_ = nullptr;
   QMenu* colorMenu_ = nullptr;
   QMenu* removeBoxesMenu_ = nullptr;
   QMenu* windowMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
+  QLabel* pagePane_ = nullptr;
+  QLabel* zoomPane_ = nullptr;
+  QList<QLabel*> lockPanes_;
+  bool settingTitle_ = false;
 };

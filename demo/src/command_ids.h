@@ -41,6 +41,14 @@ enum CommandId : int {
   kViewStatusBar = 59393,
   kDecreaseColorDepth = 32777,
   kRemoveBoxes = 32778,
+  // The view's zoom and the pages of a multi-page document.
+  kViewZoomIn = 32779,
+  kViewZoomOut = 32780,
+  kViewActualSize = 32781,
+  kViewFitPage = 32782,
+  kViewFitWidth = 32783,
+  kViewNextPage = 32784,
+  kViewPreviousPage = 32785,
 };
 
 // Number of entries of the recent-file list.

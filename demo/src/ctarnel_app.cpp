@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMdiArea>
 #include <QScreen>
 #include <QSettings>
@@ -15,6 +16,7 @@
 #include "ctarnel_view.h"
 #include "document_saving.h"
 #include "file_filters.h"
+#include "frame_placement.h"
 #include "message_box.h"
 #include "remove_boxes.h"
 #include "strings.h"
@@ -53,16 +55,24 @@ bool CTarnelApp::InitInstance(const QStringList& arguments) {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     mainFrame_->resize(screen->availableSize() * kMainFrameShare);
   }
-  // Shown before a file is opened, so that the new child frame is fitted to
-  // the window's real size.
-  mainFrame_->show();
 
-  // No arguments: no document. One path: that file is opened.
+  // No arguments: no document. One path: that file is opened, and the main
+  // window is shown once it is (a file that cannot be opened ends the
+  // program with its message and no window).
   if (!arguments.isEmpty() && !arguments.constFirst().isEmpty()) {
     if (OpenDocumentFile(arguments.constFirst()) == nullptr) return false;
   }
+  if (!mainFrame_->isVisible()) ShowMainFrame();
   mainFrame_->RefreshUserInterface();
   return true;
+}
+
+void CTarnelApp::ShowMainFrame() {
+  mainFrame_->show();
+  // Laid out now, so that the first child frame is placed and fitted in the
+  // window's real size.
+  QCoreApplication::sendPostedEvents(mainFrame_.get(), QEvent::LayoutRequest);
+  if (QLayout* layout = mainFrame_->layout()) layout->activate();
 }
 
 CTarnelDoc& CTarnelApp::AddDocument() {
@@ -72,14 +82,24 @@ CTarnelDoc& CTarnelApp::AddDocument() {
           Qt::QueuedConnection);
   connect(&document, &CTarnelDoc::imageChanged, this, &CTarnelApp::RefreshUserInterfaceLater);
   connect(&document, &CTarnelDoc::titleChanged, this, &CTarnelApp::RefreshUserInterfaceLater);
+  connect(&document, &CTarnelDoc::pageChanged, this, &CTarnelApp::RefreshUserInterfaceLater);
   return document;
 }
 
 CChildFrame* CTarnelApp::MakeFrame(CTarnelDoc& document) {
   QMdiArea* area = mainFrame_->mdiArea();
+  const int index = static_cast<int>(area->subWindowList().size());
   auto* frame = new CChildFrame(document, *prompts_);  // owned by the MDI area
   area->addSubWindow(frame);
-  frame->resize(area->viewport()->size() * kNewFrameShare);
+  // A new window goes to the next place of a cascade from the area's
+  // top-left corner rather than into whatever corner is free, so that it
+  // has room to grow when it is fitted to its image.
+  const QSize areaSize = area->viewport()->size();
+  const QPoint position = CascadePosition(index, areaSize, mainFrame_->CascadeStep());
+  frame->move(position);
+  frame->resize(
+      CascadedSize(areaSize * kNewFrameShare, position, areaSize, frame->minimumSizeHint()));
+  connect(frame->view(), &CTarnelView::zoomChanged, this, &CTarnelApp::RefreshUserInterfaceLater);
   return frame;
 }
 
@@ -121,15 +141,21 @@ CTarnelDoc* CTarnelApp::OpenDocumentFile(const QString& path) {
   }
 
   CTarnelDoc& document = AddDocument();
-  // The window exists, still hidden, while the file is read, so that its view
-  // gets the new image and fits the window to it.
-  CChildFrame* frame = MakeFrame(document);
-  if (!document.OnOpenDocument(path, *prompts_, mainFrame_.get())) {
-    frame->close();  // the document goes with its last window
+  // The file is read before any window is made for it, so that a file that
+  // cannot be read leaves nothing behind: at start-up not even the main
+  // window, which is shown only once the file is open.
+  QWidget* messageParent = mainFrame_->isVisible() ? mainFrame_.get() : nullptr;
+  if (!document.OnOpenDocument(path, *prompts_, messageParent)) {
+    ReleaseDocument(&document);
     return nullptr;
   }
   document.SetPathName(path);
   AddToRecentFiles(path);
+  if (!mainFrame_->isVisible()) ShowMainFrame();
+  CChildFrame* frame = MakeFrame(document);
+  // The view gets the new image while its window is still hidden and fits
+  // the window to it.
+  document.UpdateAllViews(kHintNewImage);
   frame->show();
   frame->view()->OnInitialUpdate();
   mainFrame_->ActivateChildFrame(frame);
@@ -256,10 +282,24 @@ void CTarnelApp::OnDecreaseColorDepth() {
 void CTarnelApp::OnRemoveBoxes() {
   CTarnelDoc* source = mainFrame_->activeDocument();
   if (source == nullptr || !source->HasImage() || source->image().bitsPerPixel != 1) return;
-  std::optional<imagekit::Image> cleaned = RemoveBoxesWithLibrary(source->image());
+  std::optional<imagekit::Image> cleaned;
+  {
+    const WaitCursor wait;
+    cleaned = RemoveBoxesWithLibrary(source->image());
+  }
   if (!cleaned) return;  // the run failed: nothing is shown
   CTarnelDoc* result = OpenNewDocument();
   result->SetImage(std::move(*cleaned));
   result->SetTitle(QString::fromUtf8(kRemoveBoxesTitle));
   result->UpdateAllViews(kHintNewImage);
+}
+
+void CTarnelApp::OnNextPage() {
+  CTarnelDoc* document = mainFrame_->activeDocument();
+  if (document != nullptr) document->SetCurrentPage(document->currentPage() + 1);
+}
+
+void CTarnelApp::OnPreviousPage() {
+  CTarnelDoc* document = mainFrame_->activeDocument();
+  if (document != nullptr) document->SetCurrentPage(document->currentPage() - 1);
 }

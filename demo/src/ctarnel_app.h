@@ -57,6 +57,9 @@ class CTarnelApp : public QObject {
   void OnWindowNew();
   void OnDecreaseColorDepth();
   void OnRemoveBoxes();
+  // Shows the next or previous page of the active document.
+  void OnNextPage();
+  void OnPreviousPage();
 
  private:
   CTarnelDoc& AddDocument();
@@ -64,6 +67,7 @@ class CTarnelApp : public QObject {
   void ReleaseDocument(CTarnelDoc* document);
   void AddToRecentFiles(const QString& path);
   void RefreshUserInterfaceLater();
+  void ShowMainFrame();
 
   std::unique_ptr<demo::UserPrompts> prompts_;
   demo::RecentFileList recentFiles_;

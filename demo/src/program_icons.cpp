@@ -30,6 +30,33 @@ void Sheet(QPainter& p, int x, int y) {
   p.drawLine(x + 2, y + 7, x + 6, y + 7);
 }
 
+// A magnifying glass, its lens at the top left.
+void Magnifier(QPainter& p) {
+  p.setBrush(Qt::white);
+  p.drawEllipse(1, 1, 9, 9);
+  p.setPen(QPen(Qt::black, 2));
+  p.drawLine(9, 9, 14, 14);
+  p.setPen(QPen(Qt::black, 1));
+}
+
+// A page with arrows to its edges: across only, or across and down.
+void FittedPage(QPainter& p, bool down) {
+  p.setBrush(Qt::white);
+  p.drawRect(3, 1, 9, 13);
+  p.drawLine(4, 7, 11, 7);
+  p.drawLine(4, 7, 6, 5);
+  p.drawLine(4, 7, 6, 9);
+  p.drawLine(11, 7, 9, 5);
+  p.drawLine(11, 7, 9, 9);
+  if (down) {
+    p.drawLine(7, 2, 7, 13);
+    p.drawLine(7, 2, 5, 4);
+    p.drawLine(7, 2, 9, 4);
+    p.drawLine(7, 13, 5, 11);
+    p.drawLine(7, 13, 9, 11);
+  }
+}
+
 }  // namespace
 
 QIcon ProgramIcon() {
@@ -90,6 +117,28 @@ QIcon ToolbarIcon(int commandId) {
         p.drawEllipse(1, 1, 13, 13);
         p.drawText(QRect(1, 1, 14, 14), Qt::AlignCenter, "?");
       });
+    case kViewZoomIn:
+      return Drawn(kButtonSize, [](QPainter& p) {
+        Magnifier(p);
+        p.drawLine(3, 5, 8, 5);
+        p.drawLine(5, 3, 5, 8);
+      });
+    case kViewZoomOut:
+      return Drawn(kButtonSize, [](QPainter& p) {
+        Magnifier(p);
+        p.drawLine(3, 5, 8, 5);
+      });
+    case kViewActualSize:
+      return Drawn(kButtonSize, [](QPainter& p) {
+        QFont font = p.font();
+        font.setPixelSize(9);
+        p.setFont(font);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, "1:1");
+      });
+    case kViewFitPage:
+      return Drawn(kButtonSize, [](QPainter& p) { FittedPage(p, true); });
+    case kViewFitWidth:
+      return Drawn(kButtonSize, [](QPainter& p) { FittedPage(p, false); });
     default:
       return {};
   }

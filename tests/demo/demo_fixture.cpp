@@ -131,7 +131,7 @@ AppUnderTest::~AppUnderTest() {
 bool AppUnderTest::Start(const QStringList& arguments) {
   app_ = std::make_unique<CTarnelApp>(std::make_unique<ScriptedPrompts>(script_));
   const bool started = app_->InitInstance(arguments);
-  if (app_->mainFrame() != nullptr) {
+  if (app_->mainFrame() != nullptr && app_->mainFrame()->isVisible()) {
     if (!QTest::qWaitForWindowExposed(app_->mainFrame())) return false;
   }
   Settle();

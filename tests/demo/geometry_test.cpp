@@ -1,6 +1,8 @@
 // The view's arithmetic, the dialogs' filter lists, the choice of an output
 // format and the conversion to QImage, on plain numbers.
+#include <QHeaderView>
 #include <QTest>
+#include <QTreeView>
 #include <random>
 
 #include "file_dialogs.h"
@@ -306,6 +308,15 @@ class GeometrySuite : public QObject {
     QCOMPARE(filters[0], QString("All Files (*.*) (*)"));
     QCOMPARE(filters[3], QString("Tagged Image Format TIFF (*.tif;*.tiff) (*.tif *.tiff)"));
     QCOMPARE(filters[7], QString("Kodak Photo CD (*.pcd) (*.pcd)"));
+    // The size and type columns are never cut: they take the room their
+    // contents need and the name column the rest.
+    auto* files = dialog->findChild<QTreeView*>("treeView");
+    QVERIFY(files != nullptr);
+    QVERIFY(dialog->width() >= 800);
+    QCOMPARE(files->header()->sectionResizeMode(0), QHeaderView::Stretch);
+    for (int column = 1; column < files->header()->count(); ++column) {
+      QCOMPARE(files->header()->sectionResizeMode(column), QHeaderView::ResizeToContents);
+    }
   }
 
   void SaveDialogOffersTheWritableFormats() {

@@ -22,11 +22,12 @@ namespace demo_test {
 namespace {
 
 const QList<int> kCheckedCommands = {
-    kFileNew,       kFileOpen,     kFileClose,     kFileSave,           kFileSaveAs,
-    kFilePrint,     kAppExit,      kAppAbout,      kEditCopy,           kEditCut,
-    kEditPaste,     kEditUndo,     kNextPane,      kPrevPane,           kWindowNew,
-    kWindowCascade, kWindowTile,   kWindowArrange, kDecreaseColorDepth, kRemoveBoxes,
-    kViewToolbar,   kViewStatusBar};
+    kFileNew,       kFileOpen,      kFileClose,     kFileSave,           kFileSaveAs,
+    kFilePrint,     kAppExit,       kAppAbout,      kEditCopy,           kEditCut,
+    kEditPaste,     kEditUndo,      kNextPane,      kPrevPane,           kWindowNew,
+    kWindowCascade, kWindowTile,    kWindowArrange, kDecreaseColorDepth, kRemoveBoxes,
+    kViewToolbar,   kViewStatusBar, kViewZoomIn,    kViewZoomOut,        kViewActualSize,
+    kViewFitPage,   kViewFitWidth,  kViewNextPage,  kViewPreviousPage};
 
 QString Describe(const QList<int>& ids) {
   QStringList parts;
@@ -60,22 +61,25 @@ class MenusSuite : public QObject {
     Settle();
     CMainFrame& frame = test.frame();
     QCOMPARE(frame.shownMenu(), 129);
-    QCOMPARE(MenuTitles(frame),
-             QStringList({"&File", "&Edit", "&View", "Color", "Remove Boxes", "&Window", "&Help"}));
+    QCOMPARE(MenuTitles(frame), QStringList({"&File", "&Edit", "&View", "&Color", "&Remove Boxes",
+                                             "&Window", "&Help"}));
     QCOMPARE(ItemTexts(MenuNamed(frame, "&File")),
              QStringList({"&Open...", "&Close", "&Save", "Save &As...", "Recent File", "E&xit"}));
     QCOMPARE(ItemTexts(MenuNamed(frame, "&Edit")), QStringList({"&Copy", "&Paste"}));
-    QCOMPARE(ItemTexts(MenuNamed(frame, "Color")), QStringList({"Decrease Color Depth"}));
-    QCOMPARE(ItemTexts(MenuNamed(frame, "Remove Boxes")), QStringList({"Remove Boxes"}));
+    QCOMPARE(ItemTexts(MenuNamed(frame, "&Color")), QStringList({"&Decrease Color Depth"}));
+    QCOMPARE(ItemTexts(MenuNamed(frame, "&Remove Boxes")), QStringList({"&Remove Boxes"}));
+    QCOMPARE(ItemTexts(MenuNamed(frame, "&View")),
+             QStringList({"&Toolbar", "&Status Bar", "Zoom &In", "Zoom &Out", "&Actual Size",
+                          "Fit &Page", "Fit &Width", "&Next Page", "P&revious Page"}));
     QMenu* window = MenuNamed(frame, "&Window");
     emit window->aboutToShow();
     QCOMPARE(ItemTexts(window).mid(0, 4),
              QStringList({"&New Window", "&Cascade", "&Tile", "&Arrange Icons"}));
     QCOMPARE(ItemTexts(window).mid(4), QStringList({"&1 OstrelDEMO1"}));
     // Menu items carry their command numbers.
-    QCOMPARE(frame.action(kDecreaseColorDepth)->text(), QString("Decrease Color Depth"));
-    QCOMPARE(MenuNamed(frame, "Color")->actions().front()->data().toInt(), 32777);
-    QCOMPARE(MenuNamed(frame, "Remove Boxes")->actions().front()->data().toInt(), 32778);
+    QCOMPARE(frame.action(kDecreaseColorDepth)->text(), QString("&Decrease Color Depth"));
+    QCOMPARE(MenuNamed(frame, "&Color")->actions().front()->data().toInt(), 32777);
+    QCOMPARE(MenuNamed(frame, "&Remove Boxes")->actions().front()->data().toInt(), 32778);
 
     // Closing the last document brings the short menu back.
     test.app().OnFileClose();
@@ -87,8 +91,10 @@ class MenusSuite : public QObject {
   void Toolbar() {
     AppUnderTest test;
     QVERIFY(test.Start());
+    // The standard buttons, then the zoom: out, in, 100 %, fit page, fit width.
     QCOMPARE(ToolbarCommands(test.frame().toolBar()),
-             QList<int>({57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 0, 57664}));
+             QList<int>({57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 0, 57664, 0, kViewZoomOut,
+                         kViewZoomIn, kViewActualSize, kViewFitPage, kViewFitWidth}));
     for (QAction* button : test.frame().toolBar()->actions()) {
       if (!button->isSeparator()) QVERIFY(!button->icon().isNull());
     }
@@ -105,9 +111,12 @@ class MenusSuite : public QObject {
                             kWindowNew, kWindowCascade, kWindowTile, kWindowArrange};
     QTest::newRow("no document") << "none" << always;
     QTest::newRow("new document, no image") << "empty" << withDocument;
-    QTest::newRow("colour image") << "colour" << withDocument + QList<int>{kDecreaseColorDepth};
-    QTest::newRow("grey image") << "grey" << withDocument + QList<int>{kDecreaseColorDepth};
-    QTest::newRow("1-bit image") << "mono" << withDocument + QList<int>{kRemoveBoxes};
+    const QList<int> withImage =
+        withDocument +
+        QList<int>{kViewZoomIn, kViewZoomOut, kViewActualSize, kViewFitPage, kViewFitWidth};
+    QTest::newRow("colour image") << "colour" << withImage + QList<int>{kDecreaseColorDepth};
+    QTest::newRow("grey image") << "grey" << withImage + QList<int>{kDecreaseColorDepth};
+    QTest::newRow("1-bit image") << "mono" << withImage + QList<int>{kRemoveBoxes};
   }
   void EnabledStates() {
     QFETCH(QString, document);
@@ -155,6 +164,14 @@ class MenusSuite : public QObject {
     QTest::newRow("Shift+Insert") << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << 57637;
     QTest::newRow("F6") << QKeySequence(Qt::Key_F6) << 57680;
     QTest::newRow("Shift+F6") << QKeySequence(Qt::SHIFT | Qt::Key_F6) << 57681;
+    QTest::newRow("Ctrl+D") << QKeySequence(Qt::CTRL | Qt::Key_D) << int(kDecreaseColorDepth);
+    QTest::newRow("Ctrl+R") << QKeySequence(Qt::CTRL | Qt::Key_R) << int(kRemoveBoxes);
+    QTest::newRow("Ctrl++") << QKeySequence(Qt::CTRL | Qt::Key_Plus) << int(kViewZoomIn);
+    QTest::newRow("Ctrl+=") << QKeySequence(Qt::CTRL | Qt::Key_Equal) << int(kViewZoomIn);
+    QTest::newRow("Ctrl+-") << QKeySequence(Qt::CTRL | Qt::Key_Minus) << int(kViewZoomOut);
+    QTest::newRow("Ctrl+0") << QKeySequence(Qt::CTRL | Qt::Key_0) << int(kViewActualSize);
+    QTest::newRow("Page Down") << QKeySequence(Qt::Key_PageDown) << int(kViewNextPage);
+    QTest::newRow("Page Up") << QKeySequence(Qt::Key_PageUp) << int(kViewPreviousPage);
   }
   void Accelerators() {
     QFETCH(QKeySequence, keys);
@@ -192,7 +209,7 @@ class MenusSuite : public QObject {
     QStatusBar* bar = test.frame().statusBar();
     QStringList indicators;
     for (QLabel* pane : bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
-      indicators << pane->text();
+      if (pane->objectName().startsWith("indicator")) indicators << pane->text();
     }
     QCOMPARE(indicators, QStringList({"CAP", "NUM", "SCRL"}));
     QCOMPARE(bar->currentMessage(), QString("Ready"));

@@ -1,9 +1,15 @@
 // Pictures of the main window for a person to look at: a form and its
-// cleaned result side by side. Written to the build tree, never compared.
+// cleaned result side by side, each fitted to its window. Written to the
+// build tree, never compared. On a real X display (QT_QPA_PLATFORM=xcb,
+// for example under Xvfb) the picture is taken from the screen itself.
 #include <QDir>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
 #include <QTest>
 
+#include "cchild_frame.h"
 #include "cmain_frame.h"
 #include "command_ids.h"
 #include "ctarnel_view.h"
@@ -13,24 +19,45 @@
 namespace demo_test {
 namespace {
 
+QImage PictureOf(QWidget& window) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (QGuiApplication::platformName() == "xcb" && screen != nullptr) {
+    const QRect area = window.frameGeometry();
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+  }
+  return window.grab().toImage();
+}
+
 class ScreenshotsSuite : public QObject {
   Q_OBJECT
  private slots:
   void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
 
   void MainWindowWithFormAndResult() {
-    TestFiles files;
     AppUnderTest test;
     QVERIFY(test.Start());
-    test.frame().resize(1400, 700);
-    QVERIFY(test.app().OpenDocumentFile(
-        files.Write("form.png", FormImage(), imagekit::OutputFormat::kPng)));
-    test.frame().action(demo::kRemoveBoxes)->trigger();
-    test.frame().action(demo::kWindowTile)->trigger();
+    test.frame().move(0, 0);
+    test.frame().resize(1200, 600);
     Settle();
+    const QString form = QDir(OSTREL_SOURCE_DIR).filePath("samples/form-skewed.pbm");
+    QVERIFY(test.app().OpenDocumentFile(form));
+    test.frame().action(demo::kRemoveBoxes)->trigger();
+    Settle();
+    // The form on the left, its result on the right, each fitted whole.
+    const QSize area = test.frame().mdiArea()->viewport()->size();
+    const QList<QMdiSubWindow*> windows =
+        test.frame().mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+      const int half = area.width() / 2;
+      windows[i]->setGeometry(static_cast<int>(i) * half, 0, half, area.height());
+      test.frame().mdiArea()->setActiveSubWindow(windows[i]);
+      test.frame().action(demo::kViewFitPage)->trigger();
+    }
+    Settle();
+    QTest::qWait(300);  // a real display draws asynchronously
     const QString folder = OSTREL_DEMO_SCREENSHOT_DIR;
     QVERIFY(QDir().mkpath(folder));
-    const QImage window = test.frame().grab().toImage();
+    const QImage window = PictureOf(test.frame());
     QVERIFY(!window.isNull());
     QVERIFY(window.save(QDir(folder).filePath("main_window_form_and_result.png")));
     const QImage result = test.frame().activeView()->grab().toImage();

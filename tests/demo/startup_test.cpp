@@ -59,6 +59,9 @@ class StartupSuite : public QObject {
     QVERIFY(!test.Start({path}));
     QCOMPARE(test.script().messages.size(), 1);
     QVERIFY(test.app().documents().empty());
+    // No half-made window is left behind the message.
+    QVERIFY(!test.frame().isVisible());
+    QVERIFY(test.frame().mdiArea()->subWindowList().isEmpty());
   }
 };
 

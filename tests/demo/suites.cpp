@@ -9,6 +9,7 @@ std::map<std::string, std::function<std::unique_ptr<QObject>()>> AllSuites() {
       {"Commands", MakeCommandsSuite}, {"RecentFiles", MakeRecentFilesSuite},
       {"View", MakeViewSuite},         {"Printing", MakePrintingSuite},
       {"Saving", MakeSavingSuite},     {"Screenshots", MakeScreenshotsSuite},
+      {"Windows", MakeWindowsSuite},   {"Pages", MakePagesSuite},
   };
 }
 

@@ -21,5 +21,7 @@ std::unique_ptr<QObject> MakeViewSuite();
 std::unique_ptr<QObject> MakePrintingSuite();
 std::unique_ptr<QObject> MakeSavingSuite();
 std::unique_ptr<QObject> MakeScreenshotsSuite();
+std::unique_ptr<QObject> MakeWindowsSuite();
+std::unique_ptr<QObject> MakePagesSuite();
 
 }  // namespace demo_test
