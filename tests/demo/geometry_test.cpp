@@ -5,11 +5,13 @@
 #include <QTreeView>
 #include <random>
 
+#include "demo_fixture.h"
 #include "file_dialogs.h"
 #include "file_filters.h"
 #include "image_conversion.h"
 #include "image_renderer.h"
 #include "jpeg_completeness.h"
+#include "message_box.h"
 #include "suites.h"
 #include "view_geometry.h"
 #include "zoom.h"
@@ -224,14 +226,8 @@ class GeometrySuite : public QObject {
   // Shrinking a 1-bit page averages: a one-pixel line becomes grey instead
   // of vanishing or staying black.
   void ShrunkOneBitLinesTurnGrey() {
-    imagekit::Image image;
-    image.width = 8;
-    image.height = 4;
-    image.bitsPerPixel = 1;
-    image.stride = 4;
-    image.palette = {{0, 0, 0}, {255, 255, 255}};
-    image.pixels.assign(16, 0xFF);
-    image.pixels[4] = 0x00;  // row 1 all black
+    imagekit::Image image = WhiteMonoImage(8, 4);
+    FillInk(image, 0, 1, 8, 1);  // row 1 all black
     const QImage half = RenderImageArea(image, {1, 2}, {1, 2}, QRect(0, 0, 4, 2));
     QCOMPARE(half.pixelColor(0, 0), QColor(128, 128, 128));  // (0 + 0 + 255 + 255) / 4
     QCOMPARE(half.pixelColor(3, 1), QColor(255, 255, 255));
@@ -379,6 +375,17 @@ class GeometrySuite : public QObject {
     const auto dialog = MakeSaveImageDialog(nullptr, "/tmp/scan.png");
     QCOMPARE(SelectedFilterIndex(dialog->selectedNameFilter(), SaveFilters()), 1);
     QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+  }
+
+  // A message box with a short text is still wide enough for its caption
+  // (the window manager's buttons take room beside it; a plain box is
+  // about 150 pixels wide here).
+  void MessageBoxesShowTheirWholeCaption() {
+    const auto box = MakeMessageBox(QMessageBox::Warning, "No.", QMessageBox::Ok, nullptr);
+    box->show();
+    QCOMPARE(box->windowTitle(), QString("Dunmere DEMO"));
+    QVERIFY(box->width() >= 2 * box->fontMetrics().horizontalAdvance(box->windowTitle()));
+    box->close();
   }
 
   void ConversionToQImage() {
