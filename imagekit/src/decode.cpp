@@ -143,6 +143,8 @@ PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::si
       result.pages.push_back(std::move(image));
       if (!allPages || offset == 0) break;
     }
+    const std::vector<TiffFields> fields = ReadTiffFields(data, size, result.pages.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) result.pages[i].tiff = fields[i];
     return result;
   }
   PixPtr pix(pixReadMem(data, size));

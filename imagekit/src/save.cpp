@@ -80,6 +80,11 @@ EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format) {
     }
     PixPtr pix = detail::PixFromImage(page);
     if (!pix) return Failure("cannot convert the image for writing");
+    // A page without a resolution gets the TIFF writers' 300 dpi in every
+    // format, so that its resolution does not depend on the format chosen.
+    if (pixGetXRes(pix.get()) <= 0 || pixGetYRes(pix.get()) <= 0) {
+      pixSetResolution(pix.get(), 300, 300);
+    }
     pix = PrepareForFormat(std::move(pix), format);
     if (!pix) return Failure("cannot convert the image for writing");
     pixaAddPix(pixa.get(), pix.release(), L_INSERT);

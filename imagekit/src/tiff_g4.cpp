@@ -105,6 +105,55 @@ bool ReadResolution(TIFF* tif, std::int32_t& dpiX, std::int32_t& dpiY) {
   return true;
 }
 
+// The descriptive fields of the current directory.
+TiffFields ReadFields(TIFF* tif) {
+  TiffFields fields;
+  const auto text = [tif](ttag_t tag, std::string& value) {
+    const char* stored = nullptr;
+    if (TIFFGetField(tif, tag, &stored) && stored) value = stored;
+  };
+  text(TIFFTAG_DOCUMENTNAME, fields.documentName);
+  text(TIFFTAG_IMAGEDESCRIPTION, fields.imageDescription);
+  text(TIFFTAG_ARTIST, fields.artist);
+  std::uint16_t page = 0, pages = 0, unit = 0;
+  if (TIFFGetField(tif, TIFFTAG_PAGENUMBER, &page, &pages)) {
+    fields.pageNumber = page;
+    fields.pageCount = pages;
+  }
+  // Inches are what the page's resolution is given in: only the others are noted.
+  if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) &&
+      (unit == RESUNIT_CENTIMETER || unit == RESUNIT_NONE)) {
+    fields.resolutionUnit = unit;
+  }
+  return fields;
+}
+
+// Sets the descriptive fields that a page has; the resolution in the unit
+// it came in (the page's resolution is in dots per inch).
+void WriteFields(TIFF* tif, const Image& page) {
+  const TiffFields& fields = page.tiff;
+  if (fields.resolutionUnit == RESUNIT_CENTIMETER || fields.resolutionUnit == RESUNIT_NONE) {
+    const double scale = fields.resolutionUnit == RESUNIT_CENTIMETER ? 1 / 2.54 : 1;
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint32_t>(fields.resolutionUnit));
+    if (page.dpiX > 0 && page.dpiY > 0) {
+      TIFFSetField(tif, TIFFTAG_XRESOLUTION, page.dpiX * scale);
+      TIFFSetField(tif, TIFFTAG_YRESOLUTION, page.dpiY * scale);
+    }
+  }
+  if (!fields.documentName.empty()) {
+    TIFFSetField(tif, TIFFTAG_DOCUMENTNAME, fields.documentName.c_str());
+  }
+  if (!fields.imageDescription.empty()) {
+    TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, fields.imageDescription.c_str());
+  }
+  if (!fields.artist.empty()) TIFFSetField(tif, TIFFTAG_ARTIST, fields.artist.c_str());
+  if (fields.pageNumber >= 0 && fields.pageNumber <= 0xffff && fields.pageCount >= 0 &&
+      fields.pageCount <= 0xffff) {
+    TIFFSetField(tif, TIFFTAG_PAGENUMBER, static_cast<std::uint16_t>(fields.pageNumber),
+                 static_cast<std::uint16_t>(fields.pageCount));
+  }
+}
+
 // Whether the current directory is a plain G4 image that the codec reads
 // as the general path would.
 bool IsPlainG4(TIFF* tif, std::uint32_t& width, std::uint32_t& height) {
@@ -140,6 +189,7 @@ std::optional<Image> DecodeDirectory(TIFF* tif, const std::uint8_t* data, std::s
   image.stride = Image::StrideFor(image.width, 1);
   image.palette = {kWhite, kBlack};
   if (!ReadResolution(tif, image.dpiX, image.dpiY)) return std::nullopt;
+  image.tiff = ReadFields(tif);
 
   std::uint32_t rowsPerStrip = 0;
   TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
@@ -181,6 +231,21 @@ std::optional<std::vector<Image>> DecodeG4Tiff(const std::uint8_t* data, std::si
   if (!page || (allPages && !TIFFLastDirectory(tif.get()))) return std::nullopt;
   std::vector<Image> pages;
   pages.push_back(std::move(*page));
+  return pages;
+}
+
+std::vector<TiffFields> ReadTiffFields(const std::uint8_t* data, std::size_t size,
+                                       std::size_t maxPages) {
+  MessageCapture capture;
+  std::vector<TiffFields> pages;
+  MemoryFile file;
+  file.input = data;
+  file.size = size;
+  TiffPtr tif = OpenMemory(file, "rm");
+  if (!tif) return pages;
+  do {
+    pages.push_back(ReadFields(tif.get()));
+  } while (pages.size() < maxPages && TIFFReadDirectory(tif.get()));
   return pages;
 }
 
@@ -226,6 +291,7 @@ std::optional<std::vector<std::uint8_t>> EncodeG4Tiff(const Image& page) {
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(page.height));
+    WriteFields(t, page);
     if (TIFFWriteRawStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())) < 0) {
       return std::nullopt;
     }

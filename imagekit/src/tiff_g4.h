@@ -25,8 +25,14 @@ std::optional<std::vector<Image>> DecodeG4Tiff(const std::uint8_t* data, std::si
                                                bool allPages);
 
 // The bytes of a one-page G4 TIFF file of a 1-bit image whose palette is
-// white and black (either order), exactly as the general path writes them.
-// Declines other images.
+// white and black (either order), exactly as the general path writes them,
+// with the page's descriptive fields (image.tiff) after the others. Declines
+// other images.
 std::optional<std::vector<std::uint8_t>> EncodeG4Tiff(const Image& page);
+
+// The descriptive fields of the first `maxPages` pages of a TIFF file, in
+// one pass over its directories; fewer when the chain ends or breaks.
+std::vector<TiffFields> ReadTiffFields(const std::uint8_t* data, std::size_t size,
+                                       std::size_t maxPages);
 
 }  // namespace imagekit::detail

@@ -120,6 +120,7 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
   for (std::size_t i = 0; i < pageCount; ++i) {
     const std::string where = pageCount > 1 ? "page " + std::to_string(i + 1) + ": " : "";
     imagekit::Image& source = loaded.pages[i];
+    const imagekit::TiffFields fields = source.tiff;
     const imagekit::Image mono =
         source.bitsPerPixel == 1 ? std::move(source) : imagekit::ReduceTo1Bit(source);
     source = imagekit::Image{};
@@ -143,6 +144,7 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
       return removal;
     }
     cleaned.push_back(ToKitImage(outcome.image, mono));
+    cleaned.back().tiff = fields;
     for (PageRow& row : RowsOnPage(outcome.report, page.height)) {
       removal.rows.push_back(std::move(row));
       removal.pageOfRow.push_back(static_cast<std::int32_t>(i + 1));

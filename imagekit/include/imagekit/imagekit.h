@@ -47,6 +47,16 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
+// Descriptive fields of a TIFF page that users rely on, read from a TIFF
+// input and written again to a TIFF output (one page per file).
+struct TiffFields {
+  std::string documentName, imageDescription, artist;
+  std::int32_t pageNumber = -1, pageCount = -1;  // the PageNumber field; -1 when absent
+  std::int32_t resolutionUnit = 0;  // 1 none, 3 centimetre; 0 inch (the default) or absent
+  bool empty() const { return *this == TiffFields{}; }
+  bool operator==(const TiffFields&) const = default;
+};
+
 // An image in memory. Rows are stored top row first, each `stride` bytes
 // (a multiple of 4). Pixel layout by `bitsPerPixel`:
 //   1: palette index, bit 0x80 of a byte is the leftmost pixel;
@@ -60,6 +70,7 @@ struct Image {
   std::vector<Rgb> palette;  // 2 entries for 1 bit, 256 for 8 bits, empty for 24
   std::vector<std::uint8_t> pixels;
   std::int32_t dpiX = 0, dpiY = 0;  // resolution; 0 when the file gives none
+  TiffFields tiff;                  // a TIFF page's descriptive fields
 
   bool valid() const { return width > 0 && height > 0 && !pixels.empty(); }
   static std::int32_t StrideFor(std::int32_t width, std::int32_t bitsPerPixel) {
