@@ -2,14 +2,17 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <csignal>
+#include <string>
 
 namespace ostrel::cli {
 namespace {
 
-// Set from the signal handler, read by the batch: the only state a handler
-// may touch.
-volatile std::sig_atomic_t receivedSignal = 0;
+// Set from the signal handler, read by the batch's threads: a lock-free
+// atomic, which a handler may write and other threads read without a race.
+std::atomic<int> receivedSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int signal) {
   receivedSignal = signal;
@@ -27,11 +30,12 @@ void InstallInterruptHandlers() {
 }
 
 int InterruptSignal() {
-  return receivedSignal;
+  return receivedSignal.load();
 }
 
 std::string InterruptName() {
-  switch (receivedSignal) {
+  const int number = receivedSignal.load();
+  switch (number) {
     case SIGINT:
       return "SIGINT";
     case SIGTERM:
@@ -39,7 +43,7 @@ std::string InterruptName() {
     case 0:
       return {};
   }
-  return "signal " + std::to_string(static_cast<int>(receivedSignal));
+  return "signal " + std::to_string(number);
 }
 
 }  // namespace ostrel::cli
