@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "declared_size.h"
 #include "detect.h"
 #include "emf_decoder.h"
 #include "library_messages.h"
@@ -23,35 +24,14 @@ std::string TooLarge(std::int64_t width, std::int64_t height) {
 
 namespace {
 
+std::string TooManyPages() {
+  return "the file has more than " + std::to_string(kMaxPages) + " pages, the limit for one file";
+}
+
 PagesResult Failed(std::string error) {
   PagesResult result;
   result.error = std::move(error);
   return result;
-}
-
-// Leptonica has a pixel limit of its own for BMP and answers it with a
-// message about its internals; ours comes first and is plain.
-bool BmpSizeAllowed(const std::uint8_t* data, std::size_t size, std::string& error) {
-  if (size < 26) return true;  // the decoder will refuse it
-  const std::uint32_t headerSize =
-      data[14] | data[15] << 8 | data[16] << 16 | static_cast<std::uint32_t>(data[17]) << 24;
-  std::int64_t width = 0, height = 0;
-  if (headerSize == 12) {
-    width = data[18] | data[19] << 8;
-    height = data[20] | data[21] << 8;
-  } else {
-    width = static_cast<std::int32_t>(data[18] | data[19] << 8 | data[20] << 16 |
-                                      static_cast<std::uint32_t>(data[21]) << 24);
-    height = static_cast<std::int32_t>(data[22] | data[23] << 8 | data[24] << 16 |
-                                       static_cast<std::uint32_t>(data[25]) << 24);
-  }
-  if (width < 0) width = -width;
-  if (height < 0) height = -height;
-  if (width * height > kMaxPixels) {
-    error = TooLarge(width, height);
-    return false;
-  }
-  return true;
 }
 
 PagesResult OnePage(Image image, Format format, const std::string& error) {
@@ -130,6 +110,7 @@ PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::si
     std::size_t offset = 0;
     std::int64_t pagesBytes = 0;
     for (int page = 0;; ++page) {
+      if (page == kMaxPages) return Failed(TooManyPages());
       std::string error;
       PixPtr pix = ReadTiffPage(data, size, page, offset, error);
       if (!pix) return Failed(WithDetails(error, capture));
@@ -202,7 +183,7 @@ const char* FormatName(Format format) {
 }
 
 PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, bool allPages,
-                     std::int64_t pagesByteBudget) {
+                     std::int64_t pagesByteBudget, const LoadOptions& options) {
   if (!data || size == 0) return Failed("the file is empty");
   switch (format) {
     case Format::kPng:
@@ -211,8 +192,10 @@ PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, 
         return Failed(std::string("not a ") + FormatName(format) + " file");
       }
       std::string error;
-      Image image =
-          format == Format::kPng ? DecodePng(data, size, error) : DecodeJpeg(data, size, error);
+      if (format == Format::kPng && !PngSizeAllowed(data, size, error)) return Failed(error);
+      Image image = format == Format::kPng
+                        ? DecodePng(data, size, options.acceptPartialPages, error)
+                        : DecodeJpeg(data, size, options.acceptPartialPages, error);
       return OnePage(std::move(image), format, error);
     }
     case Format::kBmp: {
@@ -221,8 +204,14 @@ PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, 
       return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget);
     }
     case Format::kGif:
+    case Format::kPnm: {
+      std::string error;
+      const bool allowed = format == Format::kGif ? GifSizeAllowed(data, size, error)
+                                                  : PnmSizeAllowed(data, size, error);
+      if (!allowed) return Failed(error);
+      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget);
+    }
     case Format::kTiff:
-    case Format::kPnm:
     case Format::kJp2:
     case Format::kJpc:
       return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget);

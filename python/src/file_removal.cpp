@@ -95,7 +95,7 @@ bool IsWritableExtension(const std::string& output) {
 }
 
 FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output,
-                                const std::string& written) {
+                                const std::string& written, bool acceptPartial) {
   FileRemoval removal;
   const std::optional<imagekit::OutputFormat> format = OutputFormatOf(output);
   if (!format) {
@@ -105,7 +105,10 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
     removal.outputFailed = true;
     return removal;
   }
-  imagekit::PagesResult loaded = imagekit::LoadPages(input);
+  imagekit::LoadOptions loadOptions;
+  loadOptions.acceptPartialPages = acceptPartial;
+  imagekit::PagesResult loaded =
+      imagekit::LoadPages(input, imagekit::Format::kUnknown, loadOptions);
   if (!loaded.ok()) {
     removal.error = loaded.error;
     return removal;

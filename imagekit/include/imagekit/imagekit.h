@@ -76,9 +76,21 @@ struct Image {
 // with an error text before their pixels are decoded.
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 
+// Most pages read from one file; a file with more is refused.
+inline constexpr int kMaxPages = 10000;
+
 // Largest amount of decoded pixel data that the pages of one file may hold
 // together, in bytes: a small multi-page file can declare many large pages.
 inline constexpr std::int64_t kMaxPagesBytes = std::int64_t{1} << 31;
+
+// How a file is read.
+struct LoadOptions {
+  // A page that did not decode whole (its file cut short, or data the codec
+  // found damaged) is an error whose text says what was wrong. When this is
+  // set, such a page is kept instead, its rows from the damage on white;
+  // where a codec cannot tell which rows are good, the page is still refused.
+  bool acceptPartialPages = false;
+};
 
 struct LoadResult {
   Image image;        // valid() when loading succeeded
@@ -88,11 +100,14 @@ struct LoadResult {
 
 // Loads the first page of a file: tries `format` first and, when that fails or
 // the code is kUnknown, detects the format from the content.
-LoadResult Load(const std::string& path, Format format = Format::kUnknown);
+// Only a regular file is read: a directory, FIFO, device or socket is
+// refused at once, as is a file larger than 1 GiB.
+LoadResult Load(const std::string& path, Format format = Format::kUnknown,
+                const LoadOptions& options = {});
 
 // Loads a file held in memory, the same way.
 LoadResult LoadFromMemory(const std::uint8_t* data, std::size_t size,
-                          Format format = Format::kUnknown);
+                          Format format = Format::kUnknown, const LoadOptions& options = {});
 
 // Reduces to 1 bit per pixel with palette index 0 black and index 1 white: a
 // pixel whose red + green + blue is at most 382 becomes black, any other white.
@@ -129,9 +144,10 @@ struct PagesResult {
 };
 
 // Loads every page, trying `format` first and detection from the content next.
-PagesResult LoadPages(const std::string& path, Format format = Format::kUnknown);
+PagesResult LoadPages(const std::string& path, Format format = Format::kUnknown,
+                      const LoadOptions& options = {});
 PagesResult LoadPagesFromMemory(const std::uint8_t* data, std::size_t size,
-                                Format format = Format::kUnknown);
+                                Format format = Format::kUnknown, const LoadOptions& options = {});
 
 // Encodes pages into the bytes of a file. More than one page only for
 // kTiffG4 and kTiff; kTiffG4 needs 1-bit pages.
