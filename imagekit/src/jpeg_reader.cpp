@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <vector>
 
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jerror.h>
+// jpeglib.h needs size_t and FILE declared before it, and jerror.h the
+// configuration jpeglib.h brings.
 #include <jpeglib.h>
+// (kept apart so that the order stays)
+#include <jerror.h>
 
 #include "declared_size.h"
 #include "decode.h"
