@@ -13,7 +13,7 @@
 #include "pgx_reader.h"
 #include "pix_bridge.h"
 #include "png_reader.h"
-#include "tiff_g4.h"
+#include "tiff_pages.h"
 
 namespace imagekit::detail {
 
@@ -23,10 +23,6 @@ std::string TooLarge(std::int64_t width, std::int64_t height) {
 }
 
 namespace {
-
-std::string TooManyPages() {
-  return "the file has more than " + std::to_string(kMaxPages) + " pages, the limit for one file";
-}
 
 PagesResult Failed(std::string error) {
   PagesResult result;
@@ -64,24 +60,9 @@ bool LeptonicaFormatMatches(Format format, l_int32 found) {
   }
 }
 
-PixPtr ReadTiffPage(const std::uint8_t* data, std::size_t size, int page, std::size_t& offset,
-                    std::string& error) {
-  l_int32 w = 0, h = 0, bps = 0, spp = 0, res = 0, cmap = 0, format = 0;
-  if (readHeaderMemTiff(data, size, page, &w, &h, &bps, &spp, &res, &cmap, &format) != 0) {
-    error = "cannot read the header of TIFF page " + std::to_string(page + 1);
-    return nullptr;
-  }
-  if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > kMaxPixels) {
-    error = w <= 0 || h <= 0 ? "bad TIFF page size" : TooLarge(w, h);
-    return nullptr;
-  }
-  PixPtr pix(pixReadMemFromMultipageTiff(data, size, &offset));
-  if (!pix) error = "cannot decode TIFF page " + std::to_string(page + 1);
-  return pix;
-}
-
 PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::size_t size,
-                                bool allPages, std::int64_t pagesByteBudget) {
+                                bool allPages, std::int64_t pagesByteBudget,
+                                const LoadOptions& options) {
   MessageCapture capture;
   const std::string wrongFormat = std::string("not a ") + FormatName(format) + " file";
   // The format probe reads a fixed number of bytes: give it a padded copy.
@@ -100,31 +81,8 @@ PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::si
   if (w <= 0 || h <= 0) return Failed("bad image size");
   if (static_cast<std::int64_t>(w) * h > kMaxPixels) return Failed(TooLarge(w, h));
 
-  PagesResult result;
-  result.format = format;
   if (format == Format::kTiff) {
-    if (auto pages = DecodeG4Tiff(data, size, allPages)) {
-      result.pages = std::move(*pages);
-      return result;
-    }
-    std::size_t offset = 0;
-    std::int64_t pagesBytes = 0;
-    for (int page = 0;; ++page) {
-      if (page == kMaxPages) return Failed(TooManyPages());
-      std::string error;
-      PixPtr pix = ReadTiffPage(data, size, page, offset, error);
-      if (!pix) return Failed(WithDetails(error, capture));
-      Image image = ImageFromPix(pix.get(), error);
-      if (!image.valid()) return Failed(error);
-      pagesBytes += static_cast<std::int64_t>(image.pixels.size());
-      if (pagesBytes > pagesByteBudget) {
-        return Failed("the pages up to page " + std::to_string(page + 1) + " hold more than " +
-                      std::to_string(pagesByteBudget) + " bytes of pixels, the limit for one file");
-      }
-      result.pages.push_back(std::move(image));
-      if (!allPages || offset == 0) break;
-    }
-    return result;
+    return DecodeTiffPages(data, size, allPages, pagesByteBudget, options);
   }
   PixPtr pix(pixReadMem(data, size));
   if (!pix) {
@@ -201,7 +159,7 @@ PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, 
     case Format::kBmp: {
       std::string error;
       if (!BmpSizeAllowed(data, size, error)) return Failed(error);
-      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget);
+      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget, options);
     }
     case Format::kGif:
     case Format::kPnm: {
@@ -209,12 +167,12 @@ PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, 
       const bool allowed = format == Format::kGif ? GifSizeAllowed(data, size, error)
                                                   : PnmSizeAllowed(data, size, error);
       if (!allowed) return Failed(error);
-      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget);
+      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget, options);
     }
     case Format::kTiff:
     case Format::kJp2:
     case Format::kJpc:
-      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget);
+      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget, options);
     case Format::kIco:
       return DecodeWithMagickAs(format, "ICO", data, size);
     case Format::kTga:

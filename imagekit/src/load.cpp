@@ -13,9 +13,6 @@
 namespace imagekit {
 namespace {
 
-// Files beyond this size are refused before they are read.
-constexpr long long kMaxFileBytes = 1LL << 30;
-
 // Closes a file descriptor.
 class FileDescriptor {
  public:

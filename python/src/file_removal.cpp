@@ -78,6 +78,7 @@ imagekit::Image ToKitImage(const MonoImage& result, const imagekit::Image& sourc
   out.palette = {{255, 255, 255}, {0, 0, 0}};
   out.dpiX = source.dpiX;
   out.dpiY = source.dpiY;
+  out.info = source.info;
   out.pixels.resize(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height));
   for (std::int32_t y = 0; y < result.height; ++y) {
     const std::uint8_t* from =

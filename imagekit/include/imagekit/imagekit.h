@@ -47,6 +47,22 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
+// Descriptive fields of a TIFF page that users rely on, kept when the page
+// is written as TIFF. Empty texts, and a page number of -1, are absent.
+struct PageInfo {
+  std::string documentName;
+  std::string imageDescription;
+  std::string artist;
+  std::int32_t pageNumber = -1;     // this page's number, from 0
+  std::int32_t pageCount = 0;       // the number of pages; 0 when not given
+  std::int32_t resolutionUnit = 0;  // as given: 2 inch, 3 centimetre; 0 when absent
+  bool operator==(const PageInfo&) const = default;
+};
+
+// Resolution written for a page that has none (a PBM, for example), the
+// same in every format that records one.
+inline constexpr std::int32_t kDefaultDpi = 300;
+
 // An image in memory. Rows are stored top row first, each `stride` bytes
 // (a multiple of 4). Pixel layout by `bitsPerPixel`:
 //   1: palette index, bit 0x80 of a byte is the leftmost pixel;
@@ -60,6 +76,7 @@ struct Image {
   std::vector<Rgb> palette;  // 2 entries for 1 bit, 256 for 8 bits, empty for 24
   std::vector<std::uint8_t> pixels;
   std::int32_t dpiX = 0, dpiY = 0;  // resolution; 0 when the file gives none
+  PageInfo info;                    // from a TIFF file; empty for other formats
 
   bool valid() const { return width > 0 && height > 0 && !pixels.empty(); }
   static std::int32_t StrideFor(std::int32_t width, std::int32_t bitsPerPixel) {
@@ -75,6 +92,9 @@ struct Image {
 // Largest image accepted, in pixels (width x height); larger files are refused
 // with an error text before their pixels are decoded.
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+
+// Largest file read, in bytes; a larger file is refused before it is read.
+inline constexpr std::int64_t kMaxFileBytes = std::int64_t{1} << 30;
 
 // Most pages read from one file; a file with more is refused.
 inline constexpr int kMaxPages = 10000;
