@@ -214,9 +214,10 @@ class Batch {
       std::vector<std::uint8_t> bytes;
       std::string error;
       if (!ReadStandardInput(bytes, error)) return Fail(job, error);
-      job.loaded = imagekit::LoadPagesFromMemory(bytes.data(), bytes.size());
+      job.loaded = imagekit::LoadPagesFromMemory(bytes.data(), bytes.size(),
+                                                 imagekit::Format::kUnknown, options_.load);
     } else {
-      job.loaded = imagekit::LoadPages(job.input, FormatOfInputName(job.input));
+      job.loaded = imagekit::LoadPages(job.input, FormatOfInputName(job.input), options_.load);
     }
     if (!job.loaded.ok()) return Fail(job, job.loaded.error);
     if (std::string error = SelectPages(job); !error.empty()) return Fail(job, error);

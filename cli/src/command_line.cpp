@@ -91,6 +91,9 @@ void AddCommonOptions(CLI::App& command, ToolOptions& options, CommonText& text)
       ->check(CLI::Range(1, 1024));
   command.add_flag("-q,--quiet", options.quiet, "No progress line");
   command.add_flag("-v,--verbose", options.verbose, "Name each file as it is done");
+  command.add_flag("--accept-partial", options.load.acceptPartialPages,
+                   "Keep a page of a cut or damaged file, its missing rows white, "
+                   "instead of failing the file");
   command.add_flag("--report-lines", options.reportLines,
                    "Give every line found on each page in the report (it grows large)");
 }

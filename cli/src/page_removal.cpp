@@ -178,7 +178,7 @@ PageOutcome RemoveBoxesFromPage(const imagekit::Image& page, imagekit::Binarizat
   outcome.cleaned = ImageFromEngineRows(removal.image);
   outcome.cleaned.dpiX = mono.dpiX;
   outcome.cleaned.dpiY = mono.dpiY;
-  outcome.cleaned.tiff = page.tiff;
+  outcome.cleaned.info = page.info;
   outcome.report = std::move(removal.report);
   if (makeOverlay) outcome.overlay = MakeOverlay(WithBlackAndWhitePalette(mono), outcome.cleaned);
   return outcome;

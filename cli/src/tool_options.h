@@ -23,6 +23,7 @@ struct ToolOptions {
   int jobs = 1;
   bool quiet = false;
   bool verbose = false;           // -v: name each file as it is done
+  imagekit::LoadOptions load;     // --accept-partial
   std::string overlayDir;         // --overlay
   std::string reportPath;         // --report
   bool reportLines = false;       // --report-lines: every line of each page

@@ -28,7 +28,11 @@ bool CTarnelDoc::OnOpenDocument(const QString& path, demo::UserPrompts& prompts,
     const std::string localPath = QFile::encodeName(path).toStdString();
     const std::string extension = imagekit::ExtensionOf(localPath);
     if (extension.empty()) return false;
-    loaded = imagekit::LoadPages(localPath, imagekit::FormatFromExtension(extension));
+    // A JPEG cut short still opens, with the warning below: the program
+    // shows what could be read.
+    imagekit::LoadOptions options;
+    options.acceptPartialPages = true;
+    loaded = imagekit::LoadPages(localPath, imagekit::FormatFromExtension(extension), options);
   }
   if (!loaded.ok()) {
     prompts.ShowMessage(messageParent, demo::AboutFile(path, QString::fromStdString(loaded.error)));

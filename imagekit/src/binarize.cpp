@@ -69,6 +69,7 @@ LoadResult Binarize(const Image& image, Binarization method) {
   }
   mono.dpiX = image.dpiX;
   mono.dpiY = image.dpiY;
+  mono.info = image.info;
   result.image = AsIndexZeroBlack(std::move(mono));
   return result;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "declared_size.h"
 #include "detect.h"
 #include "emf_decoder.h"
 #include "library_messages.h"
@@ -12,7 +13,7 @@
 #include "pgx_reader.h"
 #include "pix_bridge.h"
 #include "png_reader.h"
-#include "tiff_g4.h"
+#include "tiff_pages.h"
 
 namespace imagekit::detail {
 
@@ -27,31 +28,6 @@ PagesResult Failed(std::string error) {
   PagesResult result;
   result.error = std::move(error);
   return result;
-}
-
-// Leptonica has a pixel limit of its own for BMP and answers it with a
-// message about its internals; ours comes first and is plain.
-bool BmpSizeAllowed(const std::uint8_t* data, std::size_t size, std::string& error) {
-  if (size < 26) return true;  // the decoder will refuse it
-  const std::uint32_t headerSize =
-      data[14] | data[15] << 8 | data[16] << 16 | static_cast<std::uint32_t>(data[17]) << 24;
-  std::int64_t width = 0, height = 0;
-  if (headerSize == 12) {
-    width = data[18] | data[19] << 8;
-    height = data[20] | data[21] << 8;
-  } else {
-    width = static_cast<std::int32_t>(data[18] | data[19] << 8 | data[20] << 16 |
-                                      static_cast<std::uint32_t>(data[21]) << 24);
-    height = static_cast<std::int32_t>(data[22] | data[23] << 8 | data[24] << 16 |
-                                       static_cast<std::uint32_t>(data[25]) << 24);
-  }
-  if (width < 0) width = -width;
-  if (height < 0) height = -height;
-  if (width * height > kMaxPixels) {
-    error = TooLarge(width, height);
-    return false;
-  }
-  return true;
 }
 
 PagesResult OnePage(Image image, Format format, const std::string& error) {
@@ -84,24 +60,9 @@ bool LeptonicaFormatMatches(Format format, l_int32 found) {
   }
 }
 
-PixPtr ReadTiffPage(const std::uint8_t* data, std::size_t size, int page, std::size_t& offset,
-                    std::string& error) {
-  l_int32 w = 0, h = 0, bps = 0, spp = 0, res = 0, cmap = 0, format = 0;
-  if (readHeaderMemTiff(data, size, page, &w, &h, &bps, &spp, &res, &cmap, &format) != 0) {
-    error = "cannot read the header of TIFF page " + std::to_string(page + 1);
-    return nullptr;
-  }
-  if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > kMaxPixels) {
-    error = w <= 0 || h <= 0 ? "bad TIFF page size" : TooLarge(w, h);
-    return nullptr;
-  }
-  PixPtr pix(pixReadMemFromMultipageTiff(data, size, &offset));
-  if (!pix) error = "cannot decode TIFF page " + std::to_string(page + 1);
-  return pix;
-}
-
 PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::size_t size,
-                                bool allPages, std::int64_t pagesByteBudget) {
+                                bool allPages, std::int64_t pagesByteBudget,
+                                const LoadOptions& options) {
   MessageCapture capture;
   const std::string wrongFormat = std::string("not a ") + FormatName(format) + " file";
   // The format probe reads a fixed number of bytes: give it a padded copy.
@@ -120,32 +81,8 @@ PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::si
   if (w <= 0 || h <= 0) return Failed("bad image size");
   if (static_cast<std::int64_t>(w) * h > kMaxPixels) return Failed(TooLarge(w, h));
 
-  PagesResult result;
-  result.format = format;
   if (format == Format::kTiff) {
-    if (auto pages = DecodeG4Tiff(data, size, allPages)) {
-      result.pages = std::move(*pages);
-      return result;
-    }
-    std::size_t offset = 0;
-    std::int64_t pagesBytes = 0;
-    for (int page = 0;; ++page) {
-      std::string error;
-      PixPtr pix = ReadTiffPage(data, size, page, offset, error);
-      if (!pix) return Failed(WithDetails(error, capture));
-      Image image = ImageFromPix(pix.get(), error);
-      if (!image.valid()) return Failed(error);
-      pagesBytes += static_cast<std::int64_t>(image.pixels.size());
-      if (pagesBytes > pagesByteBudget) {
-        return Failed("the pages up to page " + std::to_string(page + 1) + " hold more than " +
-                      std::to_string(pagesByteBudget) + " bytes of pixels, the limit for one file");
-      }
-      result.pages.push_back(std::move(image));
-      if (!allPages || offset == 0) break;
-    }
-    const std::vector<TiffFields> fields = ReadTiffFields(data, size, result.pages.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) result.pages[i].tiff = fields[i];
-    return result;
+    return DecodeTiffPages(data, size, allPages, pagesByteBudget, options);
   }
   PixPtr pix(pixReadMem(data, size));
   if (!pix) {
@@ -204,7 +141,7 @@ const char* FormatName(Format format) {
 }
 
 PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, bool allPages,
-                     std::int64_t pagesByteBudget) {
+                     std::int64_t pagesByteBudget, const LoadOptions& options) {
   if (!data || size == 0) return Failed("the file is empty");
   switch (format) {
     case Format::kPng:
@@ -213,21 +150,29 @@ PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, 
         return Failed(std::string("not a ") + FormatName(format) + " file");
       }
       std::string error;
-      Image image =
-          format == Format::kPng ? DecodePng(data, size, error) : DecodeJpeg(data, size, error);
+      if (format == Format::kPng && !PngSizeAllowed(data, size, error)) return Failed(error);
+      Image image = format == Format::kPng
+                        ? DecodePng(data, size, options.acceptPartialPages, error)
+                        : DecodeJpeg(data, size, options.acceptPartialPages, error);
       return OnePage(std::move(image), format, error);
     }
     case Format::kBmp: {
       std::string error;
       if (!BmpSizeAllowed(data, size, error)) return Failed(error);
-      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget);
+      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget, options);
     }
     case Format::kGif:
+    case Format::kPnm: {
+      std::string error;
+      const bool allowed = format == Format::kGif ? GifSizeAllowed(data, size, error)
+                                                  : PnmSizeAllowed(data, size, error);
+      if (!allowed) return Failed(error);
+      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget, options);
+    }
     case Format::kTiff:
-    case Format::kPnm:
     case Format::kJp2:
     case Format::kJpc:
-      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget);
+      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget, options);
     case Format::kIco:
       return DecodeWithMagickAs(format, "ICO", data, size);
     case Format::kTga:

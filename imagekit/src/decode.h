@@ -19,7 +19,8 @@ const char* FormatName(Format format);
 // multi-page TIFF, else the first page only; the pages may hold at most
 // `pagesByteBudget` bytes of pixels together.
 PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, bool allPages,
-                     std::int64_t pagesByteBudget = kMaxPagesBytes);
+                     std::int64_t pagesByteBudget = kMaxPagesBytes,
+                     const LoadOptions& options = {});
 
 // Decodes a Photo CD image (it has no format code).
 PagesResult DecodePhotoCd(const std::uint8_t* data, std::size_t size);

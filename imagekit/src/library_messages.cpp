@@ -8,12 +8,14 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace imagekit::detail {
 namespace {
 
 thread_local std::string* tCaptureSink = nullptr;
+thread_local std::string* tDamageSink = nullptr;
 std::mutex gConsoleMutex;
 
 std::string JoinLines(std::string text) {
@@ -32,10 +34,26 @@ extern "C" void LeptonicaHandler(const char* text) {
   Append(text);
 }
 
-extern "C" void TiffHandler(const char* module, const char* format, va_list args) {
-  if (!tCaptureSink) return;
+// libtiff's codecs name their decoding functions as the module ("Fax4Decode",
+// "LZWDecode", "ZIPDecode", ...).
+void NoteDamage(const char* module, const char* text) {
+  if (!tDamageSink || !tDamageSink->empty() || !module || !std::strstr(module, "Decode")) return;
+  *tDamageSink = std::string(module) + ": " + text;
+}
+
+extern "C" void TiffWarningHandler(const char* module, const char* format, va_list args) {
+  if (!tDamageSink) return;
   char buffer[512];
   std::vsnprintf(buffer, sizeof buffer, format, args);
+  NoteDamage(module, buffer);
+}
+
+extern "C" void TiffHandler(const char* module, const char* format, va_list args) {
+  if (!tCaptureSink && !tDamageSink) return;
+  char buffer[512];
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  NoteDamage(module, buffer);
+  if (!tCaptureSink) return;
   if (module) {
     Append(module);
     Append(": ");
@@ -46,12 +64,22 @@ extern "C" void TiffHandler(const char* module, const char* format, va_list args
 
 }  // namespace
 
+int TiffHandleError(TIFF*, void*, const char* module, const char* format, va_list args) {
+  TiffHandler(module, format, args);
+  return 1;
+}
+
+int TiffHandleWarning(TIFF*, void*, const char* module, const char* format, va_list args) {
+  TiffWarningHandler(module, format, args);
+  return 1;
+}
+
 void SilenceCodecLibraries() {
   static std::once_flag once;
   std::call_once(once, [] {
     leptSetStderrHandler(LeptonicaHandler);
     TIFFSetErrorHandler(TiffHandler);
-    TIFFSetWarningHandler(nullptr);
+    TIFFSetWarningHandler(TiffWarningHandler);
   });
 }
 
@@ -62,6 +90,15 @@ MessageCapture::MessageCapture() : previous_(tCaptureSink) {
 
 MessageCapture::~MessageCapture() {
   tCaptureSink = previous_;
+}
+
+DecodeDamage::DecodeDamage() : previous_(tDamageSink) {
+  SilenceCodecLibraries();
+  tDamageSink = &text_;
+}
+
+DecodeDamage::~DecodeDamage() {
+  tDamageSink = previous_;
 }
 
 std::string MessageCapture::Text() const {

@@ -3,6 +3,9 @@
 // instead, so that it can become part of an error text.
 #pragma once
 
+#include <tiffio.h>
+
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +20,25 @@ class MessageCapture {
 
   // The collected messages, separated by "; ", without trailing blank lines.
   std::string Text() const;
+
+ private:
+  std::string text_;
+  std::string* previous_;
+};
+
+// What libtiff's decoders report while a DecodeDamage lives on this thread:
+// a bad code, a strip cut short. libtiff goes on after most of them, filling
+// the rest of the row or strip, so the page would seem whole.
+class DecodeDamage {
+ public:
+  DecodeDamage();
+  ~DecodeDamage();
+  DecodeDamage(const DecodeDamage&) = delete;
+  DecodeDamage& operator=(const DecodeDamage&) = delete;
+
+  bool Found() const { return !text_.empty(); }
+  // The first report, "module: message".
+  const std::string& Text() const { return text_; }
 
  private:
   std::string text_;
@@ -48,6 +70,12 @@ class ConsoleCapture {
 
 // `reason`, followed by the captured messages when there are any.
 std::string WithDetails(const std::string& reason, const MessageCapture& capture);
+
+// libtiff's messages for the handles the layer opens itself (tiff_memory.h),
+// routed as above. Leptonica replaces libtiff's process-wide handlers, so
+// these are given to each handle.
+int TiffHandleError(TIFF* tif, void* data, const char* module, const char* format, va_list args);
+int TiffHandleWarning(TIFF* tif, void* data, const char* module, const char* format, va_list args);
 
 // Installs the handlers once per process; called by MessageCapture.
 void SilenceCodecLibraries();

@@ -13,9 +13,6 @@
 namespace imagekit {
 namespace {
 
-// Files beyond this size are refused before they are read.
-constexpr long long kMaxFileBytes = 1LL << 30;
-
 // Closes a file descriptor.
 class FileDescriptor {
  public:
@@ -79,8 +76,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
   return true;
 }
 
-PagesResult LoadPagesImpl(const std::uint8_t* data, std::size_t size, Format format,
-                          bool allPages) {
+PagesResult LoadPagesImpl(const std::uint8_t* data, std::size_t size, Format format, bool allPages,
+                          const LoadOptions& options) {
   if (!data || size == 0) {
     PagesResult empty;
     empty.error = "the file is empty";
@@ -88,12 +85,12 @@ PagesResult LoadPagesImpl(const std::uint8_t* data, std::size_t size, Format for
   }
   PagesResult asked;
   if (format != Format::kUnknown) {
-    asked = detail::DecodeAs(format, data, size, allPages);
+    asked = detail::DecodeAs(format, data, size, allPages, kMaxPagesBytes, options);
     if (asked.ok()) return asked;
   }
   const Format detected = DetectFormat(data, size);
   if (detected != Format::kUnknown && detected != format) {
-    PagesResult found = detail::DecodeAs(detected, data, size, allPages);
+    PagesResult found = detail::DecodeAs(detected, data, size, allPages, kMaxPagesBytes, options);
     if (!found.ok() && format != Format::kUnknown) {
       found.error = "not a " + std::string(detail::FormatName(format)) + " file; as " +
                     detail::FormatName(detected) + ": " + found.error;
@@ -121,26 +118,28 @@ LoadResult FirstPage(PagesResult pages) {
 
 }  // namespace
 
-PagesResult LoadPagesFromMemory(const std::uint8_t* data, std::size_t size, Format format) {
-  return LoadPagesImpl(data, size, format, true);
+PagesResult LoadPagesFromMemory(const std::uint8_t* data, std::size_t size, Format format,
+                                const LoadOptions& options) {
+  return LoadPagesImpl(data, size, format, true, options);
 }
 
-PagesResult LoadPages(const std::string& path, Format format) {
+PagesResult LoadPages(const std::string& path, Format format, const LoadOptions& options) {
   std::vector<std::uint8_t> bytes;
   PagesResult result;
   if (!ReadWholeFile(path, bytes, result.error)) return result;
-  return LoadPagesImpl(bytes.data(), bytes.size(), format, true);
+  return LoadPagesImpl(bytes.data(), bytes.size(), format, true, options);
 }
 
-LoadResult LoadFromMemory(const std::uint8_t* data, std::size_t size, Format format) {
-  return FirstPage(LoadPagesImpl(data, size, format, false));
+LoadResult LoadFromMemory(const std::uint8_t* data, std::size_t size, Format format,
+                          const LoadOptions& options) {
+  return FirstPage(LoadPagesImpl(data, size, format, false, options));
 }
 
-LoadResult Load(const std::string& path, Format format) {
+LoadResult Load(const std::string& path, Format format, const LoadOptions& options) {
   std::vector<std::uint8_t> bytes;
   LoadResult result;
   if (!ReadWholeFile(path, bytes, result.error)) return result;
-  return FirstPage(LoadPagesImpl(bytes.data(), bytes.size(), format, false));
+  return FirstPage(LoadPagesImpl(bytes.data(), bytes.size(), format, false, options));
 }
 
 }  // namespace imagekit

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "partial_page.h"
+
 namespace imagekit::detail {
 namespace {
 
@@ -14,6 +16,9 @@ struct PngReadState {
   std::size_t size;
   std::size_t at = 0;
   std::string error;
+  // Rows of the image that hold their final pixels (all of them once an
+  // interlaced image's last pass has begun; none before).
+  std::int32_t rowsDone = 0;
 };
 
 extern "C" void PngError(png_structp png, png_const_charp message) {
@@ -30,6 +35,8 @@ extern "C" void PngRead(png_structp png, png_bytep out, png_size_t length) {
   std::memcpy(out, state->data + state->at, length);
   state->at += length;
 }
+
+constexpr std::size_t kCompressedPiece = 1024;
 
 // Owns the libpng read structures.
 class PngReader {
@@ -60,11 +67,14 @@ std::vector<Rgb> GreyRamp() {
 
 // Runs the libpng calls; a libpng error jumps back here, so nothing in this
 // function may own memory of its own (the image is the caller's).
-bool ReadInto(PngReader& reader, Image& image, std::vector<png_bytep>& rows) {
+bool ReadInto(PngReader& reader, PngReadState& state, Image& image) {
   png_structp png = reader.png();
   png_infop info = reader.info();
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, 1u << 30, 1u << 30);
+  // Compressed data is taken in small pieces, so the rows before a cut or a
+  // damaged piece are decoded before the error stops the reading.
+  png_set_compression_buffer_size(png, kCompressedPiece);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
@@ -116,7 +126,6 @@ bool ReadInto(PngReader& reader, Image& image, std::vector<png_bytep>& rows) {
       png_set_bgr(png);
     }
   }
-  png_set_interlace_handling(png);
   png_read_update_info(png, info);
 
   image.width = static_cast<std::int32_t>(width);
@@ -126,12 +135,19 @@ bool ReadInto(PngReader& reader, Image& image, std::vector<png_bytep>& rows) {
   if (png_get_rowbytes(png, info) > static_cast<std::size_t>(image.stride)) {
     png_error(png, "unexpected row layout");
   }
-  image.pixels.assign(static_cast<std::size_t>(image.stride) * height, 0);
-  rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) {
-    rows[y] = image.pixels.data() + static_cast<std::size_t>(y) * image.stride;
+  // Rows are read one at a time: no table of row pointers. A plain image's
+  // buffer grows with the rows that arrive; an interlaced one's passes
+  // touch every row from the first, so it is made whole at once.
+  const int passes = png_set_interlace_handling(png);
+  if (passes > 1) MakeRoomForRows(image, image.height);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (std::int32_t y = 0; y < image.height; ++y) {
+      if (passes == 1) MakeRoomForRows(image, y + 1);
+      png_read_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.stride, nullptr);
+      if (passes == 1) state.rowsDone = y + 1;
+    }
   }
-  png_read_image(png, rows.data());
+  state.rowsDone = image.height;
   const png_uint_32 dpiX = png_get_x_pixels_per_inch(png, info);
   const png_uint_32 dpiY = png_get_y_pixels_per_inch(png, info);
   image.dpiX = static_cast<std::int32_t>(dpiX);
@@ -141,7 +157,8 @@ bool ReadInto(PngReader& reader, Image& image, std::vector<png_bytep>& rows) {
 
 }  // namespace
 
-Image DecodePng(const std::uint8_t* data, std::size_t size, std::string& error) {
+Image DecodePng(const std::uint8_t* data, std::size_t size, bool acceptPartial,
+                std::string& error) {
   PngReadState state{data, size, 0, {}};
   PngReader reader(state);
   if (!reader.png() || !reader.info()) {
@@ -150,11 +167,16 @@ Image DecodePng(const std::uint8_t* data, std::size_t size, std::string& error) 
   }
   png_set_read_fn(reader.png(), &state, PngRead);
   Image image;
-  std::vector<png_bytep> rows;
-  if (!ReadInto(reader, image, rows)) {
+  if (ReadInto(reader, state, image)) return image;
+  if (state.rowsDone == 0 || image.height == 0) {
     error = "cannot decode the PNG data: " + state.error;
     return {};
   }
+  if (!acceptPartial) {
+    error = NotWhole("PNG", state.rowsDone, image.height, state.error);
+    return {};
+  }
+  CompleteWithWhite(image, state.rowsDone);
   return image;
 }
 

@@ -13,9 +13,12 @@ namespace imagekit::detail {
 // 1-bit grey and two-colour palette files stay 1 bit; other palette files
 // become 8-bit palette images; grey 8-bit grey; colour 24 bits. Transparent
 // parts are put on white. Sets `error` and returns an invalid image on failure.
-Image DecodePng(const std::uint8_t* data, std::size_t size, std::string& error);
+// A page cut short or damaged fails, unless `acceptPartial`: the rows that
+// could not be decoded are then white.
+Image DecodePng(const std::uint8_t* data, std::size_t size, bool acceptPartial, std::string& error);
 
-// Grey files become 8-bit grey, all others 24-bit colour.
-Image DecodeJpeg(const std::uint8_t* data, std::size_t size, std::string& error);
+// Grey files become 8-bit grey, all others 24-bit colour. Damage as DecodePng.
+Image DecodeJpeg(const std::uint8_t* data, std::size_t size, bool acceptPartial,
+                 std::string& error);
 
 }  // namespace imagekit::detail

@@ -26,6 +26,7 @@ Image ReduceTo1Bit(const Image& image) {
   mono.palette = {Rgb{0, 0, 0}, Rgb{255, 255, 255}};
   mono.dpiX = image.dpiX;
   mono.dpiY = image.dpiY;
+  mono.info = image.info;
   mono.pixels.assign(static_cast<std::size_t>(mono.stride) * image.height, 0);
 
   // An index beyond the palette reads as black, as ColorAt gives it.

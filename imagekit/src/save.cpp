@@ -1,5 +1,6 @@
-// Encoding and saving through Leptonica. Every output format is named
-// explicitly, so no writer ever falls back to another format.
+// Encoding and saving: TIFF and PNG through libtiff and libpng directly, the
+// other formats through Leptonica. Every output format is named explicitly,
+// so no writer ever falls back to another format.
 #include <leptonica/allheaders.h>
 
 #include <cerrno>
@@ -10,7 +11,8 @@
 #include "imagekit/imagekit.h"
 #include "library_messages.h"
 #include "pix_bridge.h"
-#include "tiff_g4.h"
+#include "png_writer.h"
+#include "tiff_pages.h"
 
 namespace imagekit {
 namespace {
@@ -19,10 +21,6 @@ using detail::PixPtr;
 
 struct BytesDeleter {
   void operator()(l_uint8* bytes) const { lept_free(bytes); }
-};
-
-struct PixaDeleter {
-  void operator()(PIXA* pixa) const { pixaDestroy(&pixa); }
 };
 
 l_int32 LeptonicaFormat(OutputFormat format) {
@@ -62,43 +60,25 @@ EncodeResult Failure(std::string text) {
 }  // namespace
 
 EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format) {
-  detail::MessageCapture capture;
   if (pages.empty()) return Failure("no image to write");
-  const bool tiff = format == OutputFormat::kTiffG4 || format == OutputFormat::kTiff;
-  if (pages.size() > 1 && !tiff) return Failure("only TIFF holds several pages");
-  if (format == OutputFormat::kTiffG4 && pages.size() == 1) {
-    if (auto bytes = detail::EncodeG4Tiff(pages.front())) {
-      EncodeResult result;
-      result.bytes = std::move(*bytes);
-      return result;
-    }
+  // TIFF, of any number of pages, in one pass with each page's fields.
+  if (format == OutputFormat::kTiffG4 || format == OutputFormat::kTiff) {
+    return detail::EncodeTiffPages(pages, format == OutputFormat::kTiffG4);
   }
-  std::unique_ptr<PIXA, PixaDeleter> pixa(pixaCreate(static_cast<l_int32>(pages.size())));
-  for (const Image& page : pages) {
-    if (format == OutputFormat::kTiffG4 && page.bitsPerPixel != 1) {
-      return Failure("G4 compression needs a 1-bit image");
-    }
-    PixPtr pix = detail::PixFromImage(page);
-    if (!pix) return Failure("cannot convert the image for writing");
-    // A page without a resolution gets the TIFF writers' 300 dpi in every
-    // format, so that its resolution does not depend on the format chosen.
-    if (pixGetXRes(pix.get()) <= 0 || pixGetYRes(pix.get()) <= 0) {
-      pixSetResolution(pix.get(), 300, 300);
-    }
-    pix = PrepareForFormat(std::move(pix), format);
-    if (!pix) return Failure("cannot convert the image for writing");
-    pixaAddPix(pixa.get(), pix.release(), L_INSERT);
+  if (pages.size() > 1) return Failure("only TIFF holds several pages");
+  if (format == OutputFormat::kPng) return detail::EncodePng(pages.front());
+  detail::MessageCapture capture;
+  PixPtr pix = detail::PixFromImage(pages.front());
+  if (!pix) return Failure("cannot convert the image for writing");
+  // A page without a resolution is written at the same one in every format.
+  if (pixGetXRes(pix.get()) == 0 && pixGetYRes(pix.get()) == 0) {
+    pixSetResolution(pix.get(), kDefaultDpi, kDefaultDpi);
   }
+  pix = PrepareForFormat(std::move(pix), format);
+  if (!pix) return Failure("cannot convert the image for writing");
   l_uint8* raw = nullptr;
   std::size_t size = 0;
-  l_ok status = 1;
-  if (pages.size() > 1) {
-    // One directory per page: G4 for 1-bit pages, ZIP for the others.
-    status = pixaWriteMemMultipageTiff(&raw, &size, pixa.get());
-  } else {
-    PixPtr pix(pixaGetPix(pixa.get(), 0, L_CLONE));
-    status = pixWriteMem(&raw, &size, pix.get(), LeptonicaFormat(format));
-  }
+  const l_ok status = pixWriteMem(&raw, &size, pix.get(), LeptonicaFormat(format));
   std::unique_ptr<l_uint8, BytesDeleter> owned(raw);
   if (status != 0 || !raw) return Failure(detail::WithDetails("cannot encode the image", capture));
   EncodeResult result;

@@ -9,6 +9,7 @@
 
 #include "g4_codec.h"
 #include "library_messages.h"
+#include "tiff_memory.h"
 
 namespace imagekit::detail {
 namespace {
@@ -21,70 +22,6 @@ constexpr int kDefaultResolution = 300;
 
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
-
-// A file in memory for libtiff: reads from a buffer, or writes into a
-// growing one (a seek past the end leaves zero bytes behind).
-struct MemoryFile {
-  const std::uint8_t* input = nullptr;
-  std::vector<std::uint8_t>* output = nullptr;
-  std::size_t size = 0;
-  std::size_t position = 0;
-};
-
-tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t count) {
-  auto* file = static_cast<MemoryFile*>(handle);
-  if (!file->input || count < 0 || file->position > file->size) return 0;
-  const std::size_t n = std::min(static_cast<std::size_t>(count), file->size - file->position);
-  std::memcpy(buffer, file->input + file->position, n);
-  file->position += n;
-  return static_cast<tmsize_t>(n);
-}
-
-tmsize_t WriteMemory(thandle_t handle, void* buffer, tmsize_t count) {
-  auto* file = static_cast<MemoryFile*>(handle);
-  if (!file->output || count < 0) return -1;
-  const std::size_t n = static_cast<std::size_t>(count);
-  if (file->position + n > file->output->size()) file->output->resize(file->position + n);
-  std::memcpy(file->output->data() + file->position, buffer, n);
-  file->position += n;
-  file->size = std::max(file->size, file->position);
-  return count;
-}
-
-toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
-  auto* file = static_cast<MemoryFile*>(handle);
-  std::uint64_t base = 0;
-  if (whence == SEEK_CUR) base = file->position;
-  if (whence == SEEK_END) base = file->size;
-  const std::uint64_t target = base + offset;
-  if (file->output && target > file->output->size()) {
-    file->output->resize(target);
-    file->size = target;
-  }
-  file->position = static_cast<std::size_t>(target);
-  return target;
-}
-
-int CloseMemory(thandle_t) {
-  return 0;
-}
-toff_t SizeOfMemory(thandle_t handle) {
-  return static_cast<MemoryFile*>(handle)->size;
-}
-int MapNothing(thandle_t, void**, toff_t*) {
-  return 0;
-}
-void UnmapNothing(thandle_t, void*, toff_t) {}
-
-struct TiffCloser {
-  void operator()(TIFF* tif) const { TIFFClose(tif); }
-};
-using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
-
-TiffPtr OpenMemory(MemoryFile& file, const char* mode) {
-  return TiffPtr(TIFFClientOpen("memory", mode, &file, ReadMemory, WriteMemory, SeekMemory,
-                                CloseMemory, SizeOfMemory, MapNothing, UnmapNothing));
-}
 
 // The resolution as Leptonica reads it: dots per inch rounded half up, 0
 // when the file gives none. False for the cases left to Leptonica.
@@ -103,55 +40,6 @@ bool ReadResolution(TIFF* tif, std::int32_t& dpiX, std::int32_t& dpiY) {
   dpiX = static_cast<std::int32_t>(static_cast<double>(x) + 0.5);
   dpiY = static_cast<std::int32_t>(static_cast<double>(y) + 0.5);
   return true;
-}
-
-// The descriptive fields of the current directory.
-TiffFields ReadFields(TIFF* tif) {
-  TiffFields fields;
-  const auto text = [tif](ttag_t tag, std::string& value) {
-    const char* stored = nullptr;
-    if (TIFFGetField(tif, tag, &stored) && stored) value = stored;
-  };
-  text(TIFFTAG_DOCUMENTNAME, fields.documentName);
-  text(TIFFTAG_IMAGEDESCRIPTION, fields.imageDescription);
-  text(TIFFTAG_ARTIST, fields.artist);
-  std::uint16_t page = 0, pages = 0, unit = 0;
-  if (TIFFGetField(tif, TIFFTAG_PAGENUMBER, &page, &pages)) {
-    fields.pageNumber = page;
-    fields.pageCount = pages;
-  }
-  // Inches are what the page's resolution is given in: only the others are noted.
-  if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit) &&
-      (unit == RESUNIT_CENTIMETER || unit == RESUNIT_NONE)) {
-    fields.resolutionUnit = unit;
-  }
-  return fields;
-}
-
-// Sets the descriptive fields that a page has; the resolution in the unit
-// it came in (the page's resolution is in dots per inch).
-void WriteFields(TIFF* tif, const Image& page) {
-  const TiffFields& fields = page.tiff;
-  if (fields.resolutionUnit == RESUNIT_CENTIMETER || fields.resolutionUnit == RESUNIT_NONE) {
-    const double scale = fields.resolutionUnit == RESUNIT_CENTIMETER ? 1 / 2.54 : 1;
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint32_t>(fields.resolutionUnit));
-    if (page.dpiX > 0 && page.dpiY > 0) {
-      TIFFSetField(tif, TIFFTAG_XRESOLUTION, page.dpiX * scale);
-      TIFFSetField(tif, TIFFTAG_YRESOLUTION, page.dpiY * scale);
-    }
-  }
-  if (!fields.documentName.empty()) {
-    TIFFSetField(tif, TIFFTAG_DOCUMENTNAME, fields.documentName.c_str());
-  }
-  if (!fields.imageDescription.empty()) {
-    TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, fields.imageDescription.c_str());
-  }
-  if (!fields.artist.empty()) TIFFSetField(tif, TIFFTAG_ARTIST, fields.artist.c_str());
-  if (fields.pageNumber >= 0 && fields.pageNumber <= 0xffff && fields.pageCount >= 0 &&
-      fields.pageCount <= 0xffff) {
-    TIFFSetField(tif, TIFFTAG_PAGENUMBER, static_cast<std::uint16_t>(fields.pageNumber),
-                 static_cast<std::uint16_t>(fields.pageCount));
-  }
 }
 
 // Whether the current directory is a plain G4 image that the codec reads
@@ -179,7 +67,9 @@ bool IsPlainG4(TIFF* tif, std::uint32_t& width, std::uint32_t& height) {
          static_cast<std::int64_t>(width) * height <= kMaxPixels;
 }
 
-std::optional<Image> DecodeDirectory(TIFF* tif, const std::uint8_t* data, std::size_t size) {
+}  // namespace
+
+std::optional<Image> DecodeG4Directory(TIFF* tif, const std::uint8_t* data, std::size_t size) {
   std::uint32_t width = 0, height = 0;
   if (!IsPlainG4(tif, width, height)) return std::nullopt;
   Image image;
@@ -189,7 +79,6 @@ std::optional<Image> DecodeDirectory(TIFF* tif, const std::uint8_t* data, std::s
   image.stride = Image::StrideFor(image.width, 1);
   image.palette = {kWhite, kBlack};
   if (!ReadResolution(tif, image.dpiX, image.dpiY)) return std::nullopt;
-  image.tiff = ReadFields(tif);
 
   std::uint32_t rowsPerStrip = 0;
   TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
@@ -217,8 +106,6 @@ std::optional<Image> DecodeDirectory(TIFF* tif, const std::uint8_t* data, std::s
   return image;
 }
 
-}  // namespace
-
 std::optional<std::vector<Image>> DecodeG4Tiff(const std::uint8_t* data, std::size_t size,
                                                bool allPages) {
   MessageCapture capture;  // libtiff's warnings are of no use here
@@ -227,35 +114,20 @@ std::optional<std::vector<Image>> DecodeG4Tiff(const std::uint8_t* data, std::si
   file.size = size;
   TiffPtr tif = OpenMemory(file, "rm");
   if (!tif) return std::nullopt;
-  std::optional<Image> page = DecodeDirectory(tif.get(), data, size);
+  std::optional<Image> page = DecodeG4Directory(tif.get(), data, size);
   if (!page || (allPages && !TIFFLastDirectory(tif.get()))) return std::nullopt;
   std::vector<Image> pages;
   pages.push_back(std::move(*page));
   return pages;
 }
 
-std::vector<TiffFields> ReadTiffFields(const std::uint8_t* data, std::size_t size,
-                                       std::size_t maxPages) {
-  MessageCapture capture;
-  std::vector<TiffFields> pages;
-  MemoryFile file;
-  file.input = data;
-  file.size = size;
-  TiffPtr tif = OpenMemory(file, "rm");
-  if (!tif) return pages;
-  do {
-    pages.push_back(ReadFields(tif.get()));
-  } while (pages.size() < maxPages && TIFFReadDirectory(tif.get()));
-  return pages;
-}
-
-std::optional<std::vector<std::uint8_t>> EncodeG4Tiff(const Image& page) {
+bool WriteG4Directory(TIFF* t, const Image& page) {
   if (!page.valid() || page.bitsPerPixel != 1 || page.palette.size() < 2 ||
       page.stride < Image::StrideFor(page.width, 1) ||
       page.pixels.size() < static_cast<std::size_t>(page.stride) * page.height ||
       static_cast<std::uint32_t>(page.width) > kMaxSide ||
       static_cast<std::uint32_t>(page.height) > kMaxSide) {
-    return std::nullopt;
+    return false;
   }
   std::uint8_t whiteBit = 0;
   if (page.palette[0] == kWhite && page.palette[1] == kBlack) {
@@ -263,40 +135,41 @@ std::optional<std::vector<std::uint8_t>> EncodeG4Tiff(const Image& page) {
   } else if (page.palette[0] == kBlack && page.palette[1] == kWhite) {
     whiteBit = 1;
   } else {
-    return std::nullopt;
+    return false;
   }
-  std::vector<std::uint8_t> strip = EncodeG4Strip(
+  const std::vector<std::uint8_t> strip = EncodeG4Strip(
       page.pixels.data(), static_cast<std::size_t>(page.stride), page.width, page.height, whiteBit);
+  // The fields and their order as Leptonica sets them.
+  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint32_t>(RESUNIT_INCH));
+  TIFFSetField(t, TIFFTAG_XRESOLUTION,
+               static_cast<double>(page.dpiX ? page.dpiX : kDefaultResolution));
+  TIFFSetField(t, TIFFTAG_YRESOLUTION,
+               static_cast<double>(page.dpiY ? page.dpiY : kDefaultResolution));
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(page.width));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(page.height));
+  TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(1));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(1));
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(page.height));
+  return TIFFWriteRawStrip(t, 0, const_cast<std::uint8_t*>(strip.data()),
+                           static_cast<tmsize_t>(strip.size())) >= 0;
+}
+
+std::optional<std::vector<std::uint8_t>> EncodeG4Tiff(const Image& page) {
   MessageCapture capture;
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(strip.size() + 512);
+  bytes.reserve(static_cast<std::size_t>(page.stride) * static_cast<std::size_t>(page.height) / 8 +
+                512);
   MemoryFile file;
   file.output = &bytes;
   {
     TiffPtr tif = OpenMemory(file, "w");
-    if (!tif) return std::nullopt;
-    // The fields and their order as Leptonica sets them.
-    TIFF* t = tif.get();
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint32_t>(RESUNIT_INCH));
-    TIFFSetField(t, TIFFTAG_XRESOLUTION,
-                 static_cast<double>(page.dpiX ? page.dpiX : kDefaultResolution));
-    TIFFSetField(t, TIFFTAG_YRESOLUTION,
-                 static_cast<double>(page.dpiY ? page.dpiY : kDefaultResolution));
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(page.width));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(page.height));
-    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(1));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(1));
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(page.height));
-    WriteFields(t, page);
-    if (TIFFWriteRawStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())) < 0) {
-      return std::nullopt;
-    }
+    if (!tif || !WriteG4Directory(tif.get(), page)) return std::nullopt;
     // What closing does, with its result checked: the directory goes last.
-    if (!TIFFFlush(t)) return std::nullopt;
+    if (!TIFFFlush(tif.get())) return std::nullopt;
   }
   bytes.resize(file.size);
   return bytes;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imagekit/imagekit.h"
+#include "tiff_memory.h"
 
 namespace imagekit::detail {
 
@@ -24,15 +25,18 @@ namespace imagekit::detail {
 std::optional<std::vector<Image>> DecodeG4Tiff(const std::uint8_t* data, std::size_t size,
                                                bool allPages);
 
+// The current directory of `tif` (reading the file in `data`) the same way,
+// when it is a page the codec takes; nothing otherwise.
+std::optional<Image> DecodeG4Directory(TIFF* tif, const std::uint8_t* data, std::size_t size);
+
 // The bytes of a one-page G4 TIFF file of a 1-bit image whose palette is
-// white and black (either order), exactly as the general path writes them,
-// with the page's descriptive fields (image.tiff) after the others. Declines
-// other images.
+// white and black (either order), exactly as the general path writes them.
+// Declines other images.
 std::optional<std::vector<std::uint8_t>> EncodeG4Tiff(const Image& page);
 
-// The descriptive fields of the first `maxPages` pages of a TIFF file, in
-// one pass over its directories; fewer when the chain ends or breaks.
-std::vector<TiffFields> ReadTiffFields(const std::uint8_t* data, std::size_t size,
-                                       std::size_t maxPages);
+// Sets the fields of such a page in the current directory of `tif` (open for
+// writing) and writes its one G4 strip; the caller writes the directory.
+// False for a page EncodeG4Tiff declines, or when libtiff fails.
+bool WriteG4Directory(TIFF* tif, const Image& page);
 
 }  // namespace imagekit::detail

@@ -251,7 +251,8 @@ def _same_file(a: Any, b: Any) -> bool:
 
 
 def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
-                      out: "os.PathLike[Any] | str | bytes") -> List[BoxRow]:
+                      out: "os.PathLike[Any] | str | bytes", *,
+                      accept_partial: bool = False) -> List[BoxRow]:
     """Removes the boxes from the image file ``path`` and writes the result to ``out``.
 
     Reads every format of the image layer (TIFF, PNG, BMP, PNM, JPEG, GIF
@@ -267,6 +268,11 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
     (``.NAME.ostrel-tmp-PID-XXXXXX``) and then renamed, so it is either
     complete or left as it was, even when the process is killed midway; a
     retried call simply writes it again.
+
+    A page that does not decode whole (the file is cut short, or its data is
+    damaged) is an error by default; with ``accept_partial=True`` it is kept,
+    the rows that could not be decoded white, where the format tells which
+    rows are good.
 
     Returns the rows of boxes erased, as :func:`detect` does, with the page
     of each row in ``BoxRow.page``.
@@ -298,7 +304,8 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
         folder, b".%s.ostrel-tmp-%d-%s" % (name, os.getpid(), secrets.token_hex(3).encode()))
     try:
         try:
-            result = _ostrel.remove_boxes_file(os.fsencode(path), out_bytes, temporary)
+            result = _ostrel.remove_boxes_file(os.fsencode(path), out_bytes, temporary,
+                                              bool(accept_partial))
         except MemoryError:
             raise FileError(errno.ENOMEM, "not enough memory for the image", path_name) from None
         if isinstance(result[0], bool):

@@ -78,6 +78,7 @@ imagekit::Image ToKitImage(const MonoImage& result, const imagekit::Image& sourc
   out.palette = {{255, 255, 255}, {0, 0, 0}};
   out.dpiX = source.dpiX;
   out.dpiY = source.dpiY;
+  out.info = source.info;
   out.pixels.resize(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height));
   for (std::int32_t y = 0; y < result.height; ++y) {
     const std::uint8_t* from =
@@ -95,7 +96,7 @@ bool IsWritableExtension(const std::string& output) {
 }
 
 FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output,
-                                const std::string& written) {
+                                const std::string& written, bool acceptPartial) {
   FileRemoval removal;
   const std::optional<imagekit::OutputFormat> format = OutputFormatOf(output);
   if (!format) {
@@ -105,7 +106,10 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
     removal.outputFailed = true;
     return removal;
   }
-  imagekit::PagesResult loaded = imagekit::LoadPages(input);
+  imagekit::LoadOptions loadOptions;
+  loadOptions.acceptPartialPages = acceptPartial;
+  imagekit::PagesResult loaded =
+      imagekit::LoadPages(input, imagekit::Format::kUnknown, loadOptions);
   if (!loaded.ok()) {
     removal.error = loaded.error;
     return removal;
@@ -120,7 +124,7 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
   for (std::size_t i = 0; i < pageCount; ++i) {
     const std::string where = pageCount > 1 ? "page " + std::to_string(i + 1) + ": " : "";
     imagekit::Image& source = loaded.pages[i];
-    const imagekit::TiffFields fields = source.tiff;
+    const imagekit::PageInfo fields = source.info;
     const imagekit::Image mono =
         source.bitsPerPixel == 1 ? std::move(source) : imagekit::ReduceTo1Bit(source);
     source = imagekit::Image{};
@@ -144,7 +148,7 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
       return removal;
     }
     cleaned.push_back(ToKitImage(outcome.image, mono));
-    cleaned.back().tiff = fields;
+    cleaned.back().info = fields;
     for (PageRow& row : RowsOnPage(outcome.report, page.height)) {
       removal.rows.push_back(std::move(row));
       removal.pageOfRow.push_back(static_cast<std::int32_t>(i + 1));

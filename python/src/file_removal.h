@@ -24,7 +24,9 @@ bool IsWritableExtension(const std::string& output);
 // Removes the boxes from every page of `input` and writes them to `written`
 // in the format that the name `output` asks for. Several pages need a TIFF
 // output, as in the command-line tool.
+// `acceptPartial`: keep a page of a cut or damaged file (its missing rows
+// white) instead of failing.
 FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output,
-                                const std::string& written);
+                                const std::string& written, bool acceptPartial = false);
 
 }  // namespace ostrel::python

@@ -143,11 +143,12 @@ PYBIND11_MODULE(_ostrel, module) {
 #ifdef OSTREL_PY_HAVE_IMAGEKIT
   module.def(
       "remove_boxes_file",
-      [](const std::string& input, const std::string& output, const std::string& written) {
+      [](const std::string& input, const std::string& output, const std::string& written,
+         bool acceptPartial) {
         FileRemoval removal;
         {
           py::gil_scoped_release release;
-          removal = RemoveBoxesFromFile(input, output, written);
+          removal = RemoveBoxesFromFile(input, output, written, acceptPartial);
         }
         if (!removal.error.empty()) {
           // (True when the output failed, reason); the package raises its
@@ -156,7 +157,7 @@ PYBIND11_MODULE(_ostrel, module) {
         }
         return py::make_tuple(AsTuples(removal.rows), removal.pageOfRow);
       },
-      py::arg("path"), py::arg("out"), py::arg("written"),
+      py::arg("path"), py::arg("out"), py::arg("written"), py::arg("accept_partial") = false,
       "Removes the boxes from every page of the image file `path` and writes them to "
       "`written` in the format of `out`'s extension. Returns (rows, page of each row), or "
       "(output failed, reason) on failure.");

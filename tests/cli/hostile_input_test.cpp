@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "forms.h"
 #include "gtest/gtest.h"
+#include "support/bomb_files.h"
 
 namespace ostrel::cli {
 namespace {
@@ -42,6 +44,71 @@ TEST(HostileInput, DeviceIsRefused) {
   const std::string errors = testing::ReadText(dir + "/err.txt");
   EXPECT_NE(errors.find("it is a character device"), std::string::npos) << errors;
   EXPECT_FALSE(fs::exists(dir + "/out.png"));
+}
+
+// Under a limit of 1.5 GB of address space, bombs that used to take
+// gigabytes before failing (or an internal error from the allocator) are
+// refused from their headers with a text that says why. Skipped under the
+// sanitizers, whose shadow memory needs far more address space.
+TEST(HostileInput, BombsAreRefusedWithinAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+#endif
+  const std::string dir = testing::FreshFolder("bombs");
+  testing::WriteBytes(dir + "/tall.png", ostrel::testing::PngBomb(1, 1u << 28, 1, 0));
+  testing::WriteBytes(dir + "/colour.png", ostrel::testing::PngBomb(16384, 16384, 8, 2));
+  testing::WriteBytes(dir + "/wide.gif", ostrel::testing::GifBomb(32768, 16384));
+  testing::WriteBytes(dir + "/small.gif", ostrel::testing::GifBomb(16384, 16384));
+  const std::string pbm = "P4 16384 16384 \x01\x02";
+  testing::WriteBytes(dir + "/bitmap.pbm", std::vector<std::uint8_t>(pbm.begin(), pbm.end()));
+  // A JPEG whose frame header declares 16384 x 16384 over a few hundred bytes.
+  imagekit::EncodeResult jpeg = imagekit::Encode({FormPage(0)}, imagekit::OutputFormat::kJpeg);
+  ASSERT_EQ(jpeg.error, "");
+  for (std::size_t at = 2; at + 9 < jpeg.bytes.size(); ++at) {
+    if (jpeg.bytes[at] == 0xff && jpeg.bytes[at + 1] == 0xc0) {
+      for (std::size_t field : {at + 5, at + 7}) {
+        jpeg.bytes[field] = 0x40;
+        jpeg.bytes[field + 1] = 0x00;
+      }
+      jpeg.bytes.resize(at + 400 < jpeg.bytes.size() ? at + 400 : jpeg.bytes.size());
+      break;
+    }
+  }
+  testing::WriteBytes(dir + "/photo.jpg", jpeg.bytes);
+
+  EXPECT_EQ(testing::RunShell(dir, "ulimit -v 1500000; '" + std::string(OSTREL_TOOL_PATH) +
+                                       "' remove tall.png colour.png wide.gif small.gif "
+                                       "bitmap.pbm photo.jpg -d out -q -j 2"),
+            1);
+  const std::string errors = testing::ReadText(dir + "/err.txt");
+  EXPECT_EQ(errors.find("internal error"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("bad_alloc"), std::string::npos) << errors;
+  for (const char* name : {"tall.png", "colour.png", "small.gif", "bitmap.pbm", "photo.jpg"}) {
+    EXPECT_NE(errors.find(std::string(name) + ": the "), std::string::npos) << name << errors;
+  }
+  EXPECT_NE(errors.find("wide.gif: the image of 32768 x 16384 pixels is larger than the limit"),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(fs::exists(dir + "/out/tall.png"));
+}
+
+// A cut JPEG is refused by default, saying what was wrong; --accept-partial
+// keeps it with its missing rows white.
+TEST(HostileInput, CutFileFailsUnlessPartialPagesAreAccepted) {
+  const std::string dir = testing::FreshFolder("partial");
+  imagekit::EncodeResult jpeg = imagekit::Encode({FormPage(0)}, imagekit::OutputFormat::kJpeg);
+  ASSERT_EQ(jpeg.error, "");
+  jpeg.bytes.resize(jpeg.bytes.size() * 2 / 3);
+  testing::WriteBytes(dir + "/cut.jpg", jpeg.bytes);
+  EXPECT_EQ(RunTool(dir, "remove cut.jpg -o strict.png -q"), 1);
+  const std::string errors = testing::ReadText(dir + "/err.txt");
+  EXPECT_NE(errors.find("did not decode whole"), std::string::npos) << errors;
+  EXPECT_FALSE(fs::exists(dir + "/strict.png"));
+  EXPECT_EQ(RunTool(dir, "remove cut.jpg -o kept.png -q --accept-partial"), 0)
+      << testing::ReadText(dir + "/err.txt");
+  const imagekit::LoadResult kept = imagekit::Load(dir + "/kept.png");
+  ASSERT_TRUE(kept.ok()) << kept.error;
+  EXPECT_EQ(kept.image.height, FormPage(0).height);
 }
 
 }  // namespace

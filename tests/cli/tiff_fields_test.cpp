@@ -12,12 +12,12 @@ namespace {
 imagekit::Image PageWithFields() {
   imagekit::Image page = testing::FormPage(0);
   page.dpiX = page.dpiY = 200;
-  page.tiff.documentName = "claims/2026/0042";
-  page.tiff.imageDescription = "scanned form, side A";
-  page.tiff.artist = "scanner 7";
-  page.tiff.pageNumber = 2;
-  page.tiff.pageCount = 5;
-  page.tiff.resolutionUnit = 3;  // centimetres
+  page.info.documentName = "claims/2026/0042";
+  page.info.imageDescription = "scanned form, side A";
+  page.info.artist = "scanner 7";
+  page.info.pageNumber = 2;
+  page.info.pageCount = 5;
+  page.info.resolutionUnit = 3;  // centimetres
   return page;
 }
 
@@ -27,13 +27,13 @@ TEST(TiffFields, TheLayerReadsWhatItWrote) {
   ASSERT_EQ(imagekit::Save(page, dir + "/in.tif", imagekit::OutputFormat::kTiffG4), "");
   const imagekit::LoadResult loaded = imagekit::Load(dir + "/in.tif");
   ASSERT_TRUE(loaded.ok()) << loaded.error;
-  EXPECT_EQ(loaded.image.tiff, page.tiff);
+  EXPECT_EQ(loaded.image.info, page.info);
   EXPECT_EQ(loaded.image.dpiX, 200);
   // A page without fields is written as before: its fields come back empty.
   ASSERT_EQ(
       imagekit::Save(testing::FormPage(1), dir + "/plain.tif", imagekit::OutputFormat::kTiffG4),
       "");
-  EXPECT_TRUE(imagekit::Load(dir + "/plain.tif").image.tiff.empty());
+  EXPECT_TRUE(imagekit::Load(dir + "/plain.tif").image.info == imagekit::PageInfo{});
 }
 
 TEST(TiffFields, KeptByTheTool) {
@@ -44,7 +44,7 @@ TEST(TiffFields, KeptByTheTool) {
       << testing::ReadText(dir + "/err.txt");
   const imagekit::LoadResult out = imagekit::Load(dir + "/out.tif");
   ASSERT_TRUE(out.ok()) << out.error;
-  EXPECT_EQ(out.image.tiff, page.tiff);
+  EXPECT_EQ(out.image.info, page.info);
   EXPECT_EQ(out.image.dpiX, 200);
   EXPECT_EQ(out.image.dpiY, 200);
 }

@@ -1,9 +1,11 @@
 // Input an attacker or a careless user could hand the loader: paths that are
 // not regular files, bombs that declare more than they hold, files that do
 // not decode whole, and long page chains.
+#include <leptonica/allheaders.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 
 #include "fixtures.h"
 #include "gtest/gtest.h"
+#include "support/bomb_files.h"
 
 namespace imagekit {
 namespace {
@@ -77,6 +80,113 @@ TEST(Bombs, DeclaredSizeOfOtherFormatsIsCheckedFromTheHeader) {
     EXPECT_NE(result.error.find("larger than the limit of 268435456 pixels"), std::string::npos)
         << result.error;
     EXPECT_EQ(result.error.find("-limit"), std::string::npos) << result.error;
+  }
+}
+
+// ---- Bombs: a few bytes that declare a huge page ----
+
+// A grey JPEG whose frame header is patched to declare `side` x `side`.
+testing::Bytes JpegBomb(std::uint16_t side) {
+  testing::Bytes jpeg = testing::WithLeptonica(testing::PatternImage(8, 16, 16), IFF_JFIF_JPEG);
+  for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xff && (jpeg[at + 1] == 0xc0 || jpeg[at + 1] == 0xc2)) {
+      for (std::size_t field : {at + 5, at + 7}) {
+        jpeg[field] = static_cast<std::uint8_t>(side >> 8);
+        jpeg[field + 1] = static_cast<std::uint8_t>(side);
+      }
+      break;
+    }
+  }
+  return jpeg;
+}
+
+testing::Bytes TextBytes(const std::string& text) {
+  return testing::Bytes(text.begin(), text.end());
+}
+
+// BMP of 24 bits declaring `side` x `side` over 54 bytes of header.
+testing::Bytes BmpBomb(std::uint32_t side) {
+  testing::Bytes bmp = testing::WithLeptonica(testing::PatternImage(24, 4, 4), IFF_BMP);
+  for (std::size_t field : {std::size_t{18}, std::size_t{22}}) {
+    for (int k = 0; k < 4; ++k) bmp[field + k] = static_cast<std::uint8_t>(side >> (8 * k));
+  }
+  return bmp;
+}
+
+struct Bomb {
+  const char* name;
+  testing::Bytes bytes;
+  const char* says;
+};
+
+std::vector<Bomb> Bombs() {
+  return {
+      {"png 1 x 2^28, 1 bit", ostrel::testing::PngBomb(1, 1u << 28, 1, 0), "more than its 8 bytes"},
+      {"png 16384 x 16384, grey", ostrel::testing::PngBomb(16384, 16384, 8, 0),
+       "more than its 8 bytes"},
+      {"png over the limit", ostrel::testing::PngBomb(1u << 20, 1u << 20, 1, 0),
+       "larger than the limit"},
+      {"gif 16384 x 16384", ostrel::testing::GifBomb(16384, 16384), "more than its"},
+      {"gif 32768 x 16384", ostrel::testing::GifBomb(32768, 16384), "larger than the limit"},
+      {"jpeg 16384 x 16384", JpegBomb(16384), "more than its data can hold"},
+      {"pnm 16384 x 16384", TextBytes("P6\n16384 16384\n255\n\x01\x02"), "more than its"},
+      {"pbm 16384 x 16384", TextBytes("P4 16384 16384 \x01\x02"), "more than its"},
+      {"bmp 16000 x 16000", BmpBomb(16000), "more than its"},
+  };
+}
+
+TEST(Bombs, DeclaredSizeIsCheckedAgainstWhatTheFileCanHold) {
+  for (const Bomb& bomb : Bombs()) {
+    SCOPED_TRACE(bomb.name);
+    const LoadResult result = LoadFromMemory(bomb.bytes.data(), bomb.bytes.size());
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.error.find(bomb.says), std::string::npos) << result.error;
+  }
+}
+
+// ---- Pages that do not decode whole ----
+
+// A page cut short is an error saying how far it decoded; asked to accept
+// partial pages, the loader keeps the decoded rows and makes the rest white.
+TEST(PartialPages, CutFilesFailUnlessPartialPagesAreAccepted) {
+  // Noise, so that the compressed rows spread over the whole file.
+  Image grey = testing::PatternImage(8, 64, 96);
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& value : grey.pixels) {
+    seed = seed * 1103515245u + 12345u;
+    value = static_cast<std::uint8_t>(seed >> 24);
+  }
+  const struct {
+    const char* name;
+    testing::Bytes bytes;
+  } samples[] = {
+      {"jpeg", testing::WithLeptonica(grey, IFF_JFIF_JPEG)},
+      {"png", testing::WithLeptonica(grey, IFF_PNG)},
+  };
+  LoadOptions partial;
+  partial.acceptPartialPages = true;
+  for (const auto& sample : samples) {
+    const LoadResult whole = LoadFromMemory(sample.bytes.data(), sample.bytes.size());
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    for (int percent : {60, 85}) {
+      SCOPED_TRACE(std::string(sample.name) + " cut to " + std::to_string(percent) + "%");
+      const std::size_t length = sample.bytes.size() * static_cast<std::size_t>(percent) / 100;
+      const LoadResult cut = LoadFromMemory(sample.bytes.data(), length);
+      EXPECT_FALSE(cut.ok());
+      EXPECT_NE(cut.error.find("did not decode whole"), std::string::npos) << cut.error;
+      const LoadResult kept =
+          LoadFromMemory(sample.bytes.data(), length, Format::kUnknown, partial);
+      ASSERT_TRUE(kept.ok()) << kept.error;
+      ASSERT_EQ(kept.image.width, whole.image.width);
+      ASSERT_EQ(kept.image.height, whole.image.height);
+      EXPECT_EQ(kept.image.pixels.size(), whole.image.pixels.size());
+      // The first row decoded as in the whole file, the last one white.
+      const std::int32_t last = kept.image.height - 1;
+      EXPECT_LT(std::abs(kept.image.ColorAt(5, 0).red - whole.image.ColorAt(5, 0).red), 16);
+      for (std::int32_t x = 0; x < kept.image.width; ++x) {
+        ASSERT_EQ(kept.image.ColorAt(x, last), (Rgb{255, 255, 255})) << "x " << x;
+      }
+    }
   }
 }
 

@@ -47,15 +47,21 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-// Descriptive fields of a TIFF page that users rely on, read from a TIFF
-// input and written again to a TIFF output (one page per file).
-struct TiffFields {
-  std::string documentName, imageDescription, artist;
-  std::int32_t pageNumber = -1, pageCount = -1;  // the PageNumber field; -1 when absent
-  std::int32_t resolutionUnit = 0;  // 1 none, 3 centimetre; 0 inch (the default) or absent
-  bool empty() const { return *this == TiffFields{}; }
-  bool operator==(const TiffFields&) const = default;
+// Descriptive fields of a TIFF page that users rely on, kept when the page
+// is written as TIFF. Empty texts, and a page number of -1, are absent.
+struct PageInfo {
+  std::string documentName;
+  std::string imageDescription;
+  std::string artist;
+  std::int32_t pageNumber = -1;     // this page's number, from 0
+  std::int32_t pageCount = 0;       // the number of pages; 0 when not given
+  std::int32_t resolutionUnit = 0;  // as given: 2 inch, 3 centimetre; 0 when absent
+  bool operator==(const PageInfo&) const = default;
 };
+
+// Resolution written for a page that has none (a PBM, for example), the
+// same in every format that records one.
+inline constexpr std::int32_t kDefaultDpi = 300;
 
 // An image in memory. Rows are stored top row first, each `stride` bytes
 // (a multiple of 4). Pixel layout by `bitsPerPixel`:
@@ -70,7 +76,7 @@ struct Image {
   std::vector<Rgb> palette;  // 2 entries for 1 bit, 256 for 8 bits, empty for 24
   std::vector<std::uint8_t> pixels;
   std::int32_t dpiX = 0, dpiY = 0;  // resolution; 0 when the file gives none
-  TiffFields tiff;                  // a TIFF page's descriptive fields
+  PageInfo info;                    // from a TIFF file; empty for other formats
 
   bool valid() const { return width > 0 && height > 0 && !pixels.empty(); }
   static std::int32_t StrideFor(std::int32_t width, std::int32_t bitsPerPixel) {
@@ -87,9 +93,24 @@ struct Image {
 // with an error text before their pixels are decoded.
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 
+// Largest file read, in bytes; a larger file is refused before it is read.
+inline constexpr std::int64_t kMaxFileBytes = std::int64_t{1} << 30;
+
+// Most pages read from one file; a file with more is refused.
+inline constexpr int kMaxPages = 10000;
+
 // Largest amount of decoded pixel data that the pages of one file may hold
 // together, in bytes: a small multi-page file can declare many large pages.
 inline constexpr std::int64_t kMaxPagesBytes = std::int64_t{1} << 31;
+
+// How a file is read.
+struct LoadOptions {
+  // A page that did not decode whole (its file cut short, or data the codec
+  // found damaged) is an error whose text says what was wrong. When this is
+  // set, such a page is kept instead, its rows from the damage on white;
+  // where a codec cannot tell which rows are good, the page is still refused.
+  bool acceptPartialPages = false;
+};
 
 struct LoadResult {
   Image image;        // valid() when loading succeeded
@@ -99,11 +120,14 @@ struct LoadResult {
 
 // Loads the first page of a file: tries `format` first and, when that fails or
 // the code is kUnknown, detects the format from the content.
-LoadResult Load(const std::string& path, Format format = Format::kUnknown);
+// Only a regular file is read: a directory, FIFO, device or socket is
+// refused at once, as is a file larger than 1 GiB.
+LoadResult Load(const std::string& path, Format format = Format::kUnknown,
+                const LoadOptions& options = {});
 
 // Loads a file held in memory, the same way.
 LoadResult LoadFromMemory(const std::uint8_t* data, std::size_t size,
-                          Format format = Format::kUnknown);
+                          Format format = Format::kUnknown, const LoadOptions& options = {});
 
 // Reduces to 1 bit per pixel with palette index 0 black and index 1 white: a
 // pixel whose red + green + blue is at most 382 becomes black, any other white.
@@ -140,9 +164,10 @@ struct PagesResult {
 };
 
 // Loads every page, trying `format` first and detection from the content next.
-PagesResult LoadPages(const std::string& path, Format format = Format::kUnknown);
+PagesResult LoadPages(const std::string& path, Format format = Format::kUnknown,
+                      const LoadOptions& options = {});
 PagesResult LoadPagesFromMemory(const std::uint8_t* data, std::size_t size,
-                                Format format = Format::kUnknown);
+                                Format format = Format::kUnknown, const LoadOptions& options = {});
 
 // Encodes pages into the bytes of a file. More than one page only for
 // kTiffG4 and kTiff; kTiffG4 needs 1-bit pages.

@@ -1,0 +1,14 @@
+// PNG encoding straight through libpng, with the reader's size limits and
+// with libpng's messages returned instead of printed.
+#pragma once
+
+#include "imagekit/imagekit.h"
+
+namespace imagekit::detail {
+
+// A 1-bit image becomes 1-bit grey (or a two-colour palette), an 8-bit one
+// grey or a palette, a 24-bit one RGB; the resolution is written as the
+// physical pixel size (kDefaultDpi when the image has none).
+EncodeResult EncodePng(const Image& image);
+
+}  // namespace imagekit::detail

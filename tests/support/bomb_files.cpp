@@ -1,0 +1,63 @@
+#include "support/bomb_files.h"
+
+namespace ostrel::testing {
+namespace {
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xffffffffu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PngChunk(std::vector<std::uint8_t>& out, const char* type,
+              const std::vector<std::uint8_t>& body) {
+  PutBig32(out, static_cast<std::uint32_t>(body.size()));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), body.begin(), body.end());
+  PutBig32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> PngBomb(std::uint32_t width, std::uint32_t height, int depth,
+                                  int colourType) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<std::uint8_t> ihdr;
+  PutBig32(ihdr, width);
+  PutBig32(ihdr, height);
+  ihdr.insert(ihdr.end(),
+              {static_cast<std::uint8_t>(depth), static_cast<std::uint8_t>(colourType), 0, 0, 0});
+  PngChunk(png, "IHDR", ihdr);
+  // A zlib stream of a run of zero bytes.
+  PngChunk(png, "IDAT", {0x78, 0x9c, 0x63, 0x60, 0x18, 0x05, 0x00, 0x00});
+  PngChunk(png, "IEND", {});
+  return png;
+}
+
+std::vector<std::uint8_t> GifBomb(std::uint16_t width, std::uint16_t height) {
+  std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+  auto put16 = [&](std::uint16_t v) {
+    gif.push_back(static_cast<std::uint8_t>(v));
+    gif.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  put16(width);
+  put16(height);
+  gif.insert(gif.end(), {0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff});  // two-colour table
+  gif.push_back(0x2c);
+  put16(0);
+  put16(0);
+  put16(width);
+  put16(height);
+  gif.insert(gif.end(), {0x00, 0x02, 0x04, 0x84, 0x8f, 0xa9, 0x0b, 0x00, 0x3b});
+  return gif;
+}
+
+}  // namespace ostrel::testing

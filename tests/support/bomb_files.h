@@ -1,0 +1,18 @@
+// Small files that declare huge pages ("bombs"), built byte by byte: a few
+// bytes of data behind a header that asks for gigabytes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ostrel::testing {
+
+// A PNG whose header declares `width` x `height` at `depth` bits of colour
+// type `colourType`, followed by 8 bytes of compressed data.
+std::vector<std::uint8_t> PngBomb(std::uint32_t width, std::uint32_t height, int depth,
+                                  int colourType);
+
+// A GIF of one two-colour frame of `width` x `height` with 4 bytes of LZW data.
+std::vector<std::uint8_t> GifBomb(std::uint16_t width, std::uint16_t height);
+
+}  // namespace ostrel::testing
