@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Products that land on an integer only when the tangent is taken
         // first and then multiplied by the distance; any other order of the
         // same factors truncates one row less.
-        WallCase{"OffsetOfMinusOneWithTheTangentFirst\",
+        WallCase{"OffsetOfMinusOneWithTheTangentFirst",
                  300,
                  300,
                  150,
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                  LineAngle(-25, 100),
                  {{100, 101}, {104, 105}},
                  {{97, 145, 103, 189}, {101, 144, 107, 188}}},
-        WallCase{"OffsetOfMinusTwentyOneWithTheTangentFirst\",
+        WallCase{"OffsetOfMinusTwentyOneWithTheTangentFirst",
                  300,
                  300,
                  150,
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  LineAngle(-21, 100),
                  {{100, 101}, {200, 201}},
                  {{97, 145, 103, 189}, {197, 124, 203, 168}}},
-        WallCase{"OffsetOfMinusNineteenWithTheTangentFirst\",
+        WallCase{"OffsetOfMinusNineteenWithTheTangentFirst",
                  300,
                  300,
                  150,
