@@ -144,11 +144,11 @@ void TraceOnly(benchmark::State& s, ScanMode mode) {
 void BM_TraceWordSkipping(benchmark::State& s) {
   TraceOnly(s, ScanMode::kWordSkipping);
 }
-void BM_TraceBitByBit(benchmark::State& s) {
-  TraceOnly(s, ScanMode::kBitByBit);
+void BM_TracePlain(benchmark::State& s) {
+  TraceOnly(s, ScanMode::kPlain);
 }
 BENCHMARK(BM_TraceWordSkipping)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TraceBitByBit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TracePlain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,14 +7,6 @@
 namespace ostrel::cli {
 namespace {
 
-constexpr std::size_t kDibHeaderBytes = 40;
-constexpr std::size_t kPaletteBytes = 8;
-
-std::int32_t ReadLe32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                   std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-}
-
 bool IsNearerToBlack(imagekit::Rgb c) {
   return c.red + c.green + c.blue <= 382;
 }
@@ -48,29 +40,7 @@ imagekit::Image WithBlackAndWhitePalette(imagekit::Image mono) {
 }  // namespace
 
 MonoImage MonoImageFromDib(GMEM_HANDLE dib) {
-  MonoImage image;
-  const std::size_t size = gmem_size(dib);
-  const auto* bytes = static_cast<const std::uint8_t*>(gmem_lock(dib));
-  if (!bytes) return image;
-  if (size >= kDibHeaderBytes + kPaletteBytes && bytes[14] == 1) {
-    const std::int32_t width = ReadLe32(bytes + 4);
-    const std::int32_t height = ReadLe32(bytes + 8);
-    const std::int32_t stride = MonoImage::StrideFor(width);
-    const std::size_t rows = static_cast<std::size_t>(height) * static_cast<std::size_t>(stride);
-    if (width > 0 && height > 0 && size - kDibHeaderBytes - kPaletteBytes >= rows) {
-      image.width = width;
-      image.height = height;
-      image.stride = stride;
-      const std::uint8_t* first = bytes + kDibHeaderBytes + kPaletteBytes;
-      image.bits.assign(first, first + rows);
-      // Palette entry 0 black: the stored bits hold ink as 0.
-      if (bytes[40] == 0 && bytes[41] == 0 && bytes[42] == 0) {
-        for (std::uint8_t& b : image.bits) b = static_cast<std::uint8_t>(~b);
-      }
-    }
-  }
-  gmem_unlock(dib);
-  return image;
+  return MonoImageFromPackedDib(dib).image;
 }
 
 imagekit::Image ImageFromEngineRows(const MonoImage& rows) {

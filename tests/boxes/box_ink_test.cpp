@@ -43,7 +43,7 @@ TEST(BoxInk, ByteWiseCountEqualsThePixelCountOnRandomImages) {
       const std::int32_t y0 = uniform(-5, image.height + 5);
       const std::int32_t rows = uniform(-2, image.height + 10);
       const BoxInk fast = CountBoxInk(plane, x0, x1, y0, rows);
-      const BoxInk plain = CountBoxInkByPixel(plane, x0, x1, y0, rows);
+      const BoxInk plain = CountBoxInkPlain(plane, x0, x1, y0, rows);
       ASSERT_EQ(fast.total, plain.total) << x0 << " " << x1 << " " << y0 << " " << rows;
       ASSERT_EQ(fast.ink, plain.ink) << x0 << " " << x1 << " " << y0 << " " << rows;
     }
@@ -98,7 +98,7 @@ TEST(BoxInk, EarlyVerdictEqualsTheQuotientOfTheFullCount) {
       const std::int32_t y0 = uniform(-5, image.height + 5);
       const std::int32_t rows = uniform(-2, image.height + 10);
       for (const double share : {0.4, 0.0, 0.25, 0.5, 1.0}) {
-        const BoxInk plain = CountBoxInkByPixel(plane, x0, x1, y0, rows);
+        const BoxInk plain = CountBoxInkPlain(plane, x0, x1, y0, rows);
         const bool expected =
             plain.total > 0 &&
             static_cast<double>(plain.ink) / static_cast<double>(plain.total) > share;

@@ -151,7 +151,7 @@ TEST(FillTest, EarlyVerdictEqualsTheCountOfEveryBox) {
     BoxRow* row = AddRow(state, {topY, 0.0, walls, walls, AddLine(state, {0, topY, 300, topY})});
     row->bottomLine = AddLine(state, {0, uniform(-3, image.height + 3), 300, 0});
     row->height = uniform(0, image.height + 5);
-    const bool expected = IsRowFilledByCounting(plane, *row);
+    const bool expected = IsRowFilledPlain(plane, *row);
     ASSERT_EQ(IsRowFilled(plane, *row), expected) << "trial " << trial;
     (expected ? dropped : kept) += 1;
   }

@@ -48,43 +48,44 @@ TEST(SplitPairLines, SplitsOffTheGroupPiecesFarLeftOfThePartner) {
   EXPECT_EQ(pair.group->leftX, 8);
   EXPECT_EQ(pair.group->rightX, 896);
   EXPECT_EQ(pair.group->span, groupBefore.span);
-  // A new group line N from 8 to 248 with the first piece, at the tail.
+  // A new group line from 8 to 248 with the first piece, at the tail.
   const std::vector<LineSegment*> segments = Segments(pair.state);
   ASSERT_EQ(segments.size(), 3u);
-  const LineSegment& n = *segments[2];
-  EXPECT_EQ(Members(n), std::vector<LineSegment*>{members[0]});
+  const LineSegment& newLine = *segments[2];
+  EXPECT_EQ(Members(newLine), std::vector<LineSegment*>{members[0]});
   EXPECT_EQ(members[0]->next, nullptr);
-  EXPECT_EQ(n.leftX, 8);
-  EXPECT_EQ(n.rightX, 248);
-  EXPECT_EQ(n.span, 240);  // no 8 subtracted
-  EXPECT_EQ(n.leftY, groupBefore.leftY);
-  EXPECT_EQ(n.rightY, groupBefore.rightY);
-  EXPECT_EQ(n.coveredLength, groupBefore.coveredLength);
-  EXPECT_EQ(n.thickness, groupBefore.thickness);
-  EXPECT_EQ(n.density, groupBefore.density);
-  EXPECT_EQ(n.kind, kLineGroup);
-  EXPECT_EQ(n.next, nullptr);
-  // A's left end moves to the second piece; a row C for N stands right after A.
+  EXPECT_EQ(newLine.leftX, 8);
+  EXPECT_EQ(newLine.rightX, 248);
+  EXPECT_EQ(newLine.span, 240);  // no 8 subtracted
+  EXPECT_EQ(newLine.leftY, groupBefore.leftY);
+  EXPECT_EQ(newLine.rightY, groupBefore.rightY);
+  EXPECT_EQ(newLine.coveredLength, groupBefore.coveredLength);
+  EXPECT_EQ(newLine.thickness, groupBefore.thickness);
+  EXPECT_EQ(newLine.density, groupBefore.density);
+  EXPECT_EQ(newLine.kind, kLineGroup);
+  EXPECT_EQ(newLine.next, nullptr);
+  // A's left end moves to the second piece; a candidate row for the new line
+  // stands right after A.
   EXPECT_EQ(pair.a->leftX, 320);
   EXPECT_EQ(pair.a->rightX, 896);
   const std::vector<BoxRow*> rows = Rows(pair.state);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], pair.a);
   EXPECT_EQ(rows[2], pair.b);
-  const BoxRow& c = *rows[1];
-  EXPECT_EQ(c.topLine, &n);
-  EXPECT_EQ(c.leftX, 8);
-  EXPECT_EQ(c.rightX, 248);
-  EXPECT_EQ(c.topY, 30);
-  EXPECT_EQ(c.rightY, pair.a->rightY);
-  EXPECT_EQ(c.angle, 0.25);
-  EXPECT_EQ(c.height, 0);
-  EXPECT_EQ(c.bottomLine, nullptr);
-  EXPECT_EQ(c.upTicks, pair.a->upTicks);
-  EXPECT_EQ(c.downTicks, pair.a->downTicks);
-  EXPECT_EQ(c.UpCount(), 2);
-  EXPECT_EQ(c.DownCount(), 4);
-  EXPECT_NE(c.downTicks.data(), pair.a->downTicks.data());  // its own copy
+  const BoxRow& newRow = *rows[1];
+  EXPECT_EQ(newRow.topLine, &newLine);
+  EXPECT_EQ(newRow.leftX, 8);
+  EXPECT_EQ(newRow.rightX, 248);
+  EXPECT_EQ(newRow.topY, 30);
+  EXPECT_EQ(newRow.rightY, pair.a->rightY);
+  EXPECT_EQ(newRow.angle, 0.25);
+  EXPECT_EQ(newRow.height, 0);
+  EXPECT_EQ(newRow.bottomLine, nullptr);
+  EXPECT_EQ(newRow.upTicks, pair.a->upTicks);
+  EXPECT_EQ(newRow.downTicks, pair.a->downTicks);
+  EXPECT_EQ(newRow.UpCount(), 2);
+  EXPECT_EQ(newRow.DownCount(), 4);
+  EXPECT_NE(newRow.downTicks.data(), pair.a->downTicks.data());  // its own copy
   // B is untouched.
   EXPECT_EQ(pair.b->leftX, 352);
   EXPECT_EQ(pair.b->rightX, 896);

@@ -64,7 +64,7 @@ TEST(MeasureStrokes, ByteWiseGivesTheLengthsOfTheColumnWalk) {
       std::vector<std::int32_t> up(size, 0), down(size, 0);  // as the scan allocates them
       std::vector<std::int32_t> upPlain(size, -2), downPlain(size, -2);
       MeasureStrokes(plane, line, window, slope, up, down);
-      MeasureStrokesByColumn(plane, line, window, slope, upPlain, downPlain);
+      MeasureStrokesPlain(plane, line, window, slope, upPlain, downPlain);
       ASSERT_EQ(up, upPlain) << "page " << page << " line " << line.leftX << "," << line.leftY
                              << " " << line.rightX << "," << line.rightY << " t " << line.thickness;
       ASSERT_EQ(down, downPlain) << "page " << page << " line " << line.leftX << "," << line.leftY

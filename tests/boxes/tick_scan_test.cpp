@@ -105,7 +105,7 @@ TEST(TickScan, WindowCoversWholeBytesTenPixelsBeyondBothEnds) {
   }
 }
 
-TEST(TickScan, SlopeOffsetsFollowTheWrittenEvaluationOrder) {
+TEST(TickScan, SlopeOffsetsTruncateTheUnfoldedProduct) {
   EXPECT_EQ(LineAngle(0, 200), 0.0);
   EXPECT_EQ(SlopeOfAngle(0.0), 0.0);
   EXPECT_NEAR(LineAngle(2, 200), 0.573, 0.001);
@@ -247,7 +247,7 @@ TEST(TickScan, RunsPassingStretchesEqualTheColumnWalk) {
     runs.reserve(lengths.size());
     plainRuns.reserve(lengths.size());
     const std::int32_t count = CollectTickRuns(lengths, columnCount, firstX, runs);
-    ASSERT_EQ(count, CollectTickRunsByColumn(lengths, columnCount, firstX, plainRuns));
+    ASSERT_EQ(count, CollectTickRunsPlain(lengths, columnCount, firstX, plainRuns));
     ASSERT_EQ(runs, plainRuns) << "trial " << trial;
     ASSERT_EQ(count, static_cast<std::int32_t>(runs.size()));
     runCount += count;

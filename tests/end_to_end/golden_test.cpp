@@ -2,8 +2,12 @@
 // (tests/golden/*.pbm, made by tools/make_samples.py), compared pixel by
 // pixel with the committed expected results (*.expected.pbm).
 //
+// Beside each page, *.stages holds what each stage found on it (lines, rows
+// of boxes, walls), so that a changed result names the stage that moved.
+//
 // The expected files are written only on request:
-//   OSTREL_UPDATE_GOLDEN=1 ./ostrel_end_to_end_tests
+//   OSTREL_UPDATE_GOLDEN=1 ./ostrel_end_to_end_tests   (expected images)
+//   OSTREL_UPDATE_STAGES=1 ./ostrel_end_to_end_tests   (stage reports)
 // A normal run never writes a file.
 #include <gtest/gtest.h>
 
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "end_to_end/pbm_file.h"
+#include "end_to_end/stage_report.h"
 #include "ostrel/ostrel.h"
 #include "support/drawing.h"
 
@@ -26,10 +31,34 @@ namespace fs = std::filesystem;
 
 const fs::path kGoldenDir = fs::path(OSTREL_SOURCE_DIR) / "tests" / "golden";
 constexpr const char* kExpectedSuffix = ".expected.pbm";
+constexpr const char* kStagesSuffix = ".stages";
 
-bool UpdatingGoldens() {
-  const char* value = std::getenv("OSTREL_UPDATE_GOLDEN");
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
   return value != nullptr && std::string(value) == "1";
+}
+bool UpdatingGoldens() {
+  return IsSet("OSTREL_UPDATE_GOLDEN");
+}
+bool UpdatingStageReports() {
+  return IsSet("OSTREL_UPDATE_STAGES");
+}
+
+// One stage's entries against the committed ones: the count, then the first
+// entry that differs.
+::testing::AssertionResult SameStage(const char* stage, const std::vector<std::string>& actual,
+                                     const std::vector<std::string>& expected) {
+  for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+    if (actual[i] != expected[i]) {
+      return ::testing::AssertionFailure() << stage << " moved: entry " << i << " is\n  "
+                                           << actual[i] << "\ninstead of\n  " << expected[i];
+    }
+  }
+  if (actual.size() != expected.size()) {
+    return ::testing::AssertionFailure()
+           << stage << " moved: " << actual.size() << " entries instead of " << expected.size();
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // The page names: every input PBM of the golden folder.
@@ -113,6 +142,30 @@ TEST_P(GoldenPage, MatchesTheCommittedResult) {
   ASSERT_EQ(output_.width, expected->width);
   ASSERT_EQ(output_.height, expected->height);
   EXPECT_TRUE(output_ == *expected) << FirstDifference(output_, *expected);
+}
+
+// Checked stage by stage in pipeline order, so that the first stage named
+// is the one that moved.
+TEST_P(GoldenPage, EachStageFindsWhatItsReportSays) {
+  const fs::path path = kGoldenDir / (GetParam() + kStagesSuffix);
+  const RemovalOutcome outcome = RemoveBoxes(input_);
+  ASSERT_EQ(outcome.status, Status::kOk);
+  const StageReport actual = MakeStageReport(outcome.report);
+  if (UpdatingStageReports()) {
+    std::ofstream out(path);
+    out << StageReportText(actual);
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+    GTEST_SKIP() << "wrote " << path;
+  }
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << "no stage report " << path << "; make it with OSTREL_UPDATE_STAGES=1";
+  std::stringstream text;
+  text << in.rdbuf();
+  StageReport expected;
+  ASSERT_TRUE(ParseStageReport(text.str(), expected)) << path << " is not a stage report";
+  ASSERT_TRUE(SameStage("line detection", actual.lines, expected.lines));
+  ASSERT_TRUE(SameStage("box detection (rows)", actual.rows, expected.rows));
+  ASSERT_TRUE(SameStage("box detection (walls)", actual.walls, expected.walls));
 }
 
 TEST_P(GoldenPage, OnlyRemovesInkAndKeepsTheRulesAndShadedRows) {

@@ -1,5 +1,5 @@
-// The fast erase against its plain reference (every access checked, rule A
-// pixel by pixel) on random pages: small noisy pages of bars, strokes and
+// The fast erase against its plain reference (every access checked, the row
+// above thinned pixel by pixel) on random pages: small noisy pages of bars, strokes and
 // specks, with lines that start on real top edges and reach every border of
 // the image; and wide pages of long, stepped lines crossed by strokes, whose
 // plain stretches the fast erase takes eight columns at a time, also with

@@ -9,7 +9,7 @@
 namespace ostrel::engine {
 namespace {
 
-TEST(ThinByte, GivesThePixelByPixelResultForEveryNeighbourhood) {
+TEST(ThinByte, GivesThePlainResultForEveryNeighbourhood) {
   // Only the outer bit of each neighbour byte matters; the others get random
   // values, which must not change the result.
   std::mt19937 random(2024);
@@ -23,7 +23,7 @@ TEST(ThinByte, GivesThePixelByPixelResultForEveryNeighbourhood) {
                                   static_cast<std::uint8_t>(far),
                                   static_cast<std::uint8_t>((noise() & 0xFE) | ((edges >> 2) & 1)),
                                   static_cast<std::uint8_t>((noise() & 0x7F) | ((edges & 8) << 4))};
-        ASSERT_EQ(ThinByte(bytes), ThinBytePixelByPixel(bytes))
+        ASSERT_EQ(ThinByte(bytes), ThinBytePlain(bytes))
             << "target " << target << ", far " << far << ", edges " << edges;
       }
     }
@@ -37,7 +37,7 @@ TEST(ThinByte, APixelJustClearedDoesNotSupportItsRightNeighbour) {
   // Target pixels at masks 0x20 and 0x10; the far row has ink at 0x20 only,
   // so the pixel at 0x20 lacks far support, while 0x10 has it (0x20 to its left).
   const ThinningBytes bytes{0x30, 0x00, 0x00, 0x20, 0x00, 0x00};
-  EXPECT_EQ(ThinBytePixelByPixel(bytes), 0x00);
+  EXPECT_EQ(ThinBytePlain(bytes), 0x00);
   EXPECT_EQ(ThinByte(bytes), 0x00);
 }
 

@@ -107,9 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                  0.0,
                  {{1, 2}, {50, 50}, {98, 98}},
                  {{0, 35, 4, 79}, {47, 35, 52, 79}, {95, 35, 99, 79}}},
-        // Products that land on an integer only when evaluated in the written
-        // order; any other order of the same factors truncates one row less.
-        WallCase{"OffsetOfMinusOneInWrittenOrder",
+        // Products that land on an integer only when the tangent is taken
+        // first and then multiplied by the distance; any other order of the
+        // same factors truncates one row less.
+        WallCase{"OffsetOfMinusOneWithTheTangentFirst",
                  300,
                  300,
                  150,
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                  LineAngle(-25, 100),
                  {{100, 101}, {104, 105}},
                  {{97, 145, 103, 189}, {101, 144, 107, 188}}},
-        WallCase{"OffsetOfMinusTwentyOneInWrittenOrder",
+        WallCase{"OffsetOfMinusTwentyOneWithTheTangentFirst",
                  300,
                  300,
                  150,
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  LineAngle(-21, 100),
                  {{100, 101}, {200, 201}},
                  {{97, 145, 103, 189}, {197, 124, 203, 168}}},
-        WallCase{"OffsetOfMinusNineteenInWrittenOrder",
+        WallCase{"OffsetOfMinusNineteenWithTheTangentFirst",
                  300,
                  300,
                  150,
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The byte-wise strip clearing against the pixel-by-pixel reference, on random
 // images and strips that reach past every edge of the image.
-TEST(ClearStrip, GivesTheSameBitsAsClearingPixelByPixel) {
+TEST(ClearStrip, GivesTheSameBitsAsThePlainStrip) {
   std::mt19937 random(20261217);
   for (int round = 0; round < 400; ++round) {
     const auto width = static_cast<std::int32_t>(1 + random() % 100);
@@ -154,7 +155,7 @@ TEST(ClearStrip, GivesTheSameBitsAsClearingPixelByPixel) {
     BitPlane fast = testing::ToPlane(image);
     BitPlane plain = testing::ToPlane(image);
     ClearStrip(fast, x0, x1, firstRow, rowCount);
-    ClearStripPixelByPixel(plain, x0, x1, firstRow, rowCount);
+    ClearStripPlain(plain, x0, x1, firstRow, rowCount);
     ASSERT_EQ(fast.pixels, plain.pixels) << "columns " << x0 << " to " << x1 << ", rows from "
                                          << firstRow << ", " << rowCount << " rows";
   }

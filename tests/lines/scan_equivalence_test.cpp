@@ -1,4 +1,4 @@
-// The word-skipping scan of tracing against the bit-by-bit reference, on
+// The word-skipping scan of tracing against the plain reference, on
 // random maps and random images.
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(ScanEquivalence, BothScansVisitTheSamePositions) {
         if (random() % 10000 < density) SetBit(plane, c, r);
       }
     }
-    ASSERT_EQ(ScanAll(plane, ScanMode::kWordSkipping), ScanAll(plane, ScanMode::kBitByBit))
+    ASSERT_EQ(ScanAll(plane, ScanMode::kWordSkipping), ScanAll(plane, ScanMode::kPlain))
         << "width " << width << " stride " << stride << " height " << height;
   }
 }
@@ -118,7 +118,7 @@ TEST(ScanEquivalence, TracingGivesTheSameResultWithEitherScan) {
     params.recordShortPieces = static_cast<std::int32_t>(random() % 2);
     params.densityThreshold = static_cast<std::int32_t>(7 + random() % 3);
     auto fast = TraceWith(image, params, ScanMode::kWordSkipping);
-    auto plain = TraceWith(image, params, ScanMode::kBitByBit);
+    auto plain = TraceWith(image, params, ScanMode::kPlain);
     const std::vector<LineInfo> lines = testing::Lines(fast->segmentList);
     ASSERT_EQ(lines, testing::Lines(plain->segmentList)) << "round " << round;
     ASSERT_EQ(fast->transitionMap.pixels, plain->transitionMap.pixels) << "round " << round;
@@ -159,7 +159,7 @@ TEST(ScanEquivalence, HandMadeMapsAreTracedInsideThePlanes) {
     fast.transitionMap = map;
     plain.transitionMap = map;
     testing::TraceLineSegments(fast, work, ScanMode::kWordSkipping);
-    testing::TraceLineSegments(plain, work, ScanMode::kBitByBit);
+    testing::TraceLineSegments(plain, work, ScanMode::kPlain);
     ASSERT_EQ(testing::Lines(fast.segmentList), testing::Lines(plain.segmentList)) << round;
     ASSERT_EQ(fast.transitionMap.pixels, plain.transitionMap.pixels) << round;
   }

@@ -225,7 +225,7 @@ TEST(SegmentTracing, DensityDecidesTheKindAtEightyPercent) {
   }
 }
 
-TEST(SegmentTracing, RecordArithmeticRoundsAsWritten) {
+TEST(SegmentTracing, RecordArithmeticDividesBeforeRoundingAndScaling) {
   EXPECT_EQ(LongChainThickness(5, 2), 3);  // 2.5 rounds up
   EXPECT_EQ(LongChainThickness(7, 3), 2);
   EXPECT_EQ(LongChainThickness(8, 3), 3);

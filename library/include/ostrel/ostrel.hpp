@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "ostrel/gmem.h"
+
 namespace ostrel {
 
 // A 1-bit image, set bit = ink. Rows in memory order, row 0 first; pixel x of
@@ -71,7 +73,7 @@ struct EvidenceMap {
 };
 
 struct RemovalReport {
-  std::vector<LineInfo> lines;    // the SegmentList after detection
+  std::vector<LineInfo> lines;  // the SegmentList after detection
   // As line detection left them: the changes between consecutive rows of
   // full bytes (less the runs tracing dropped), and the tops of those runs.
   EvidenceMap transitionMap, topEdgeMap;
@@ -100,5 +102,18 @@ struct RemovalOutcome {
 
 // Removes the rows of boxes from `image` (set bit = ink).
 RemovalOutcome RemoveBoxes(const MonoImage& image, const RemovalOptions& options = {}) noexcept;
+
+struct DibReading {
+  Status status = Status::kOk;
+  MonoImage image;       // empty unless status is kOk
+  bool topDown = false;  // the DIB declared a negative height
+};
+
+// The image the five exports work on when handed the packed 1-bit DIB `dib`:
+// its stored rows in memory order (the first stored row is row 0, whichever
+// orientation the DIB declares), ink as set bits (every bit is complemented
+// when palette entry 0 is black). kBadInput for a block the exports refuse,
+// or when the copy cannot be had. The block is only read.
+DibReading MonoImageFromPackedDib(GMEM_HANDLE dib) noexcept;
 
 }  // namespace ostrel

@@ -159,7 +159,9 @@ std::int64_t BandInkBy(InkCountMethod method, const BitPlane& workImage, const I
 // Rows counted between two looks at the verdict of IsInkShareAbove.
 constexpr std::int32_t kRowsPerVerdictLook = 8;
 
-// Whether `ink` pixels of `total` are above `share`, as the fill test writes it.
+// Whether `ink` pixels of `total` are above `share`: the quotient in double
+// precision, compared as it stands (a multiplied-out comparison rounds
+// differently at some totals).
 bool ShareAbove(std::int64_t ink, std::int64_t total, double share) {
   return static_cast<double>(ink) / static_cast<double>(total) > share;
 }
@@ -229,8 +231,8 @@ bool IsInkShareAbove(InkCountMethod method, const BitPlane& workImage, std::int3
   return ink >= needed;
 }
 
-BoxInk CountBoxInkByPixel(const BitPlane& workImage, std::int32_t x0, std::int32_t x1,
-                          std::int32_t y0, std::int32_t rows) {
+BoxInk CountBoxInkPlain(const BitPlane& workImage, std::int32_t x0, std::int32_t x1,
+                        std::int32_t y0, std::int32_t rows) {
   BoxInk count;
   for (std::int32_t x = x0; x < x1; ++x) {
     for (std::int32_t r = y0; r > y0 - rows; --r) {

@@ -18,6 +18,10 @@ struct BoxInk {
 BoxInk CountBoxInk(const BitPlane& workImage, std::int32_t x0, std::int32_t x1, std::int32_t y0,
                    std::int32_t rows);
 
+// The same count, one pixel at a time: the reference for CountBoxInk.
+BoxInk CountBoxInkPlain(const BitPlane& workImage, std::int32_t x0, std::int32_t x1,
+                        std::int32_t y0, std::int32_t rows);
+
 // How IsInkShareAbove counts the words of a row: byte-lane sums work on
 // every processor; the population-count instruction needs a processor that
 // has it (checked at run time, never on other architectures).
@@ -35,9 +39,5 @@ bool IsInkShareAbove(const BitPlane& workImage, std::int32_t x0, std::int32_t x1
 // The same with the given method, which must be supported.
 bool IsInkShareAbove(InkCountMethod method, const BitPlane& workImage, std::int32_t x0,
                      std::int32_t x1, std::int32_t y0, std::int32_t rows, double share);
-
-// The same count, one pixel at a time: the reference for CountBoxInk.
-BoxInk CountBoxInkByPixel(const BitPlane& workImage, std::int32_t x0, std::int32_t x1,
-                          std::int32_t y0, std::int32_t rows);
 
 }  // namespace ostrel::engine

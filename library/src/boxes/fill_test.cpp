@@ -50,7 +50,7 @@ bool IsRowFilled(const BitPlane& workImage, const BoxRow& row) {
   return ShareAboveFilled(filled, boxes);
 }
 
-bool IsRowFilledByCounting(const BitPlane& workImage, const BoxRow& row) {
+bool IsRowFilledPlain(const BitPlane& workImage, const BoxRow& row) {
   const std::int32_t boxes = row.DownCount() - 1;
   if (boxes <= 0 || !row.bottomLine) return false;
   const BoxRows band = BoxRowsOf(row);
@@ -58,8 +58,7 @@ bool IsRowFilledByCounting(const BitPlane& workImage, const BoxRow& row) {
   for (std::int32_t i = 0; i < boxes; ++i) {
     const TickRun& left = row.downTicks[static_cast<std::size_t>(i)];
     const TickRun& right = row.downTicks[static_cast<std::size_t>(i) + 1];
-    const BoxInk count =
-        CountBoxInkByPixel(workImage, left.lastX, right.firstX, band.y0, band.rows);
+    const BoxInk count = CountBoxInkPlain(workImage, left.lastX, right.firstX, band.y0, band.rows);
     if (count.total > 0 && ShareAboveFilled(count.ink, count.total)) ++filled;
   }
   return ShareAboveFilled(filled, boxes);

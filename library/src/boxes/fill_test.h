@@ -17,6 +17,6 @@ bool IsRowFilled(const BitPlane& workImage, const BoxRow& row);
 
 // The same verdict from the full ink count of every box, pixel by pixel: the
 // reference for IsRowFilled.
-bool IsRowFilledByCounting(const BitPlane& workImage, const BoxRow& row);
+bool IsRowFilledPlain(const BitPlane& workImage, const BoxRow& row);
 
 }  // namespace ostrel::engine

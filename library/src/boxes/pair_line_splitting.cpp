@@ -42,8 +42,9 @@ class SegmentTail {
   LineSegment* tail_ = nullptr;
 };
 
-// The records a split makes: the new group line N and the row C made for it
-// with its own copies of R's tick tables. All or none of them exist.
+// The records a split makes: the new group line and the candidate row made
+// for it, with its own copies of the source row's tick tables. All or none of
+// them exist.
 struct SplitParts {
   LineSegment* line = nullptr;
   BoxRow* row = nullptr;
@@ -63,17 +64,18 @@ struct SplitParts {
   }
 };
 
-// Completes C as a copy of R for the new line N and inserts it after R.
-void InsertRowForLine(BoxRow& r, SplitParts& parts) {
-  BoxRow& c = *parts.row;
-  CopyRowFieldsWithoutTables(r, c);
-  c.topLine = parts.line;
-  c.leftX = parts.line->leftX;
-  c.rightX = parts.line->rightX;
-  c.upTicks.swap(parts.upTicks);
-  c.downTicks.swap(parts.downTicks);
-  c.next = r.next;
-  r.next = &c;
+// Completes the new row as a copy of `source` for the new line and inserts
+// it right after `source`.
+void InsertRowForLine(BoxRow& source, SplitParts& parts) {
+  BoxRow& copy = *parts.row;
+  CopyRowFieldsWithoutTables(source, copy);
+  copy.topLine = parts.line;
+  copy.leftX = parts.line->leftX;
+  copy.rightX = parts.line->rightX;
+  copy.upTicks.swap(parts.upTicks);
+  copy.downTicks.swap(parts.downTicks);
+  copy.next = source.next;
+  source.next = &copy;
 }
 
 // The first member of `group` that does not end more than 50 pixels before
@@ -88,7 +90,7 @@ LineSegment* FirstMemberReaching(const LineSegment& group, std::int32_t limit, L
   return member;
 }
 
-// Splits off the members of R's top line that end well before `limit`.
+// Splits off the members of the row's top line that end well before `limit`.
 Split LeftSplit(RecordStore& records, BoxRow& r, std::int32_t limit, SegmentTail& tail) {
   LineSegment& group = *r.topLine;
   LineSegment* last = nullptr;
@@ -111,7 +113,8 @@ Split LeftSplit(RecordStore& records, BoxRow& r, std::int32_t limit, SegmentTail
   return Split::kDone;
 }
 
-// Splits off the members of R's top line after the one that reaches `limit`.
+// Splits off the members of the row's top line after the one that reaches
+// `limit`.
 Split RightSplit(RecordStore& records, BoxRow& r, std::int32_t limit, SegmentTail& tail) {
   LineSegment& group = *r.topLine;
   LineSegment* last = nullptr;

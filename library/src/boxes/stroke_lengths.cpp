@@ -1,5 +1,6 @@
 #include "boxes/stroke_lengths.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -35,9 +36,13 @@ bool MayKeepStroke(std::int32_t startRow, std::int32_t height) {
 template <typename Direction, typename Bits, typename Read>
 Bits CandidateColumns(std::int32_t startRow, std::int32_t height, Read read) {
   if (!MayKeepStroke<Direction>(startRow, height)) return 0;
+  // Rows taken from the top of the span down, whichever the direction.
+  const std::int32_t nearRow = startRow + Direction::kStep * kMaxSkippedWhiteRows;
+  const std::int32_t farRow = startRow + Direction::kStep * kMaxDroppedStrokeLength;
   Bits all = static_cast<Bits>(~Bits{0});
-  for (std::int32_t k = kMaxSkippedWhiteRows; k <= kMaxDroppedStrokeLength && all != 0; ++k) {
-    all &= read(startRow + Direction::kStep * k);
+  for (std::int32_t r = std::min(nearRow, farRow); r <= std::max(nearRow, farRow) && all != 0;
+       ++r) {
+    all &= read(r);
   }
   return all;
 }
@@ -244,9 +249,9 @@ void MeasureStrokes(const BitPlane& workImage, const LineSegment& line, const Ti
   }
 }
 
-void MeasureStrokesByColumn(const BitPlane& workImage, const LineSegment& line,
-                            const TickWindow& window, double slope, std::vector<std::int32_t>& up,
-                            std::vector<std::int32_t>& down) {
+void MeasureStrokesPlain(const BitPlane& workImage, const LineSegment& line,
+                         const TickWindow& window, double slope, std::vector<std::int32_t>& up,
+                         std::vector<std::int32_t>& down) {
   for (std::int32_t j = 0; j < window.columnCount; ++j) {
     const std::int32_t x = window.FirstX() + j;
     const std::int32_t offset = ColumnOffset(j, slope);

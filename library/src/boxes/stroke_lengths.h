@@ -24,8 +24,8 @@ void MeasureStrokes(const BitPlane& workImage, const LineSegment& line, const Ti
 
 // The same lengths, one column at a time through UpLength and DownLength:
 // the reference for MeasureStrokes.
-void MeasureStrokesByColumn(const BitPlane& workImage, const LineSegment& line,
-                            const TickWindow& window, double slope, std::vector<std::int32_t>& up,
-                            std::vector<std::int32_t>& down);
+void MeasureStrokesPlain(const BitPlane& workImage, const LineSegment& line,
+                         const TickWindow& window, double slope, std::vector<std::int32_t>& up,
+                         std::vector<std::int32_t>& down);
 
 }  // namespace ostrel::engine

@@ -150,9 +150,9 @@ std::int32_t CollectTickRuns(const std::vector<std::int32_t>& lengths, std::int3
   return static_cast<std::int32_t>(runs.size());
 }
 
-std::int32_t CollectTickRunsByColumn(const std::vector<std::int32_t>& lengths,
-                                     std::int32_t columnCount, std::int32_t firstX,
-                                     std::vector<TickRun>& runs) {
+std::int32_t CollectTickRunsPlain(const std::vector<std::int32_t>& lengths,
+                                  std::int32_t columnCount, std::int32_t firstX,
+                                  std::vector<TickRun>& runs) {
   runs.clear();
   std::int32_t j = 0;
   while (j < columnCount) {

@@ -75,9 +75,9 @@ std::int32_t CollectTickRuns(const std::vector<std::int32_t>& lengths, std::int3
                              std::int32_t firstX, std::vector<TickRun>& runs);
 
 // The same runs, one column at a time: the reference for CollectTickRuns.
-std::int32_t CollectTickRunsByColumn(const std::vector<std::int32_t>& lengths,
-                                     std::int32_t columnCount, std::int32_t firstX,
-                                     std::vector<TickRun>& runs);
+std::int32_t CollectTickRunsPlain(const std::vector<std::int32_t>& lengths,
+                                  std::int32_t columnCount, std::int32_t firstX,
+                                  std::vector<TickRun>& runs);
 
 // Scans every line from `firstSegment` on and puts a BoxRow for each line
 // with ticks into `boxRowList` (empty on entry), in line order. Stops early,

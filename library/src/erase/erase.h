@@ -59,11 +59,11 @@ void EraseWalls(BitPlane& workImage, const BoxRow& row);
 // Clears the pixels of columns x0 to x1 - 1 (0 <= x0, x1 <= 8 * stride) in
 // rows firstRow to firstRow + rowCount - 1; rows outside the image are not
 // written. ClearStrip clears a row of the strip with one masked word when the
-// strip lies within eight bytes, else byte by byte; ClearStripPixelByPixel
+// strip lies within eight bytes, else byte by byte; ClearStripPlain
 // walks a bit mask down each column and is kept as its reference.
 void ClearStrip(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t firstRow,
                 std::int32_t rowCount);
-void ClearStripPixelByPixel(BitPlane& image, std::int32_t x0, std::int32_t x1,
-                            std::int32_t firstRow, std::int32_t rowCount);
+void ClearStripPlain(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t firstRow,
+                     std::int32_t rowCount);
 
 }  // namespace ostrel::engine

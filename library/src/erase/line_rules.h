@@ -70,7 +70,7 @@ void ThinRowAbove(const Bytes& bytes, std::int32_t y, std::int32_t c) {
                                     bytes.Read(twoAbove, c),
                                     bytes.Read(twoAbove, c - 1),
                                     bytes.Read(twoAbove, c + 1)};
-  bytes.Write(above, c, kWholeByte ? ThinByte(neighbourhood) : ThinBytePixelByPixel(neighbourhood));
+  bytes.Write(above, c, kWholeByte ? ThinByte(neighbourhood) : ThinBytePlain(neighbourhood));
 }
 
 struct LineWalk {

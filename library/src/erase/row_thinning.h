@@ -21,21 +21,6 @@ struct ThinningBytes {
   std::uint8_t rightOfFar;  //
 };
 
-// Pixel by pixel, as the rule reads: the reference of ThinByte.
-inline std::uint8_t ThinBytePixelByPixel(const ThinningBytes& b) {
-  std::uint8_t target = b.target;
-  for (std::uint32_t mask = 0x80; mask != 0; mask >>= 1) {
-    const bool farLeft = mask == 0x80 ? (b.leftOfFar & 0x01) != 0 : (b.farRow & (mask << 1)) != 0;
-    const bool farRight = mask == 0x01 ? (b.rightOfFar & 0x80) != 0 : (b.farRow & (mask >> 1)) != 0;
-    const bool ownLeft = mask == 0x80 ? (b.leftOfOwn & 0x01) != 0 : (target & (mask << 1)) != 0;
-    const bool ownRight = mask == 0x01 ? (b.rightOfOwn & 0x80) != 0 : (target & (mask >> 1)) != 0;
-    if ((!farLeft && !farRight) || (!ownLeft && !ownRight)) {
-      target = static_cast<std::uint8_t>(target & ~mask);
-    }
-  }
-  return target;
-}
-
 // All eight pixels at once. A pixel survives when it is set, has a neighbour
 // in the far row, and has its right neighbour (not yet tested, so as it was)
 // or a surviving left neighbour. The last condition runs from left to right
@@ -58,6 +43,22 @@ inline std::uint8_t ThinByte(const ThinningBytes& b) {
   passes &= passes >> 2;
   survives |= passes & (survives >> 4);
   return static_cast<std::uint8_t>(survives);
+}
+
+// One pixel at a time, each decided from its six neighbours: the reference
+// of ThinByte.
+inline std::uint8_t ThinBytePlain(const ThinningBytes& b) {
+  std::uint8_t target = b.target;
+  for (std::uint32_t mask = 0x80; mask != 0; mask >>= 1) {
+    const bool farLeft = mask == 0x80 ? (b.leftOfFar & 0x01) != 0 : (b.farRow & (mask << 1)) != 0;
+    const bool farRight = mask == 0x01 ? (b.rightOfFar & 0x80) != 0 : (b.farRow & (mask >> 1)) != 0;
+    const bool ownLeft = mask == 0x80 ? (b.leftOfOwn & 0x01) != 0 : (target & (mask << 1)) != 0;
+    const bool ownRight = mask == 0x01 ? (b.rightOfOwn & 0x80) != 0 : (target & (mask >> 1)) != 0;
+    if ((!farLeft && !farRight) || (!ownLeft && !ownRight)) {
+      target = static_cast<std::uint8_t>(target & ~mask);
+    }
+  }
+  return target;
 }
 
 }  // namespace ostrel::engine

@@ -37,8 +37,8 @@ RowSpan RowsInside(const BitPlane& image, std::int32_t firstRow, std::int32_t ro
 
 }  // namespace
 
-void ClearStripPixelByPixel(BitPlane& image, std::int32_t x0, std::int32_t x1,
-                            std::int32_t firstRow, std::int32_t rowCount) {
+void ClearStripPlain(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t firstRow,
+                     std::int32_t rowCount) {
   const RowSpan rows = RowsInside(image, firstRow, rowCount);
   if (rows.top >= rows.end || x0 >= x1) return;
   BitCursor cursor = BitCursor::At(image, x0, rows.top);

@@ -104,4 +104,17 @@ std::int32_t PairByte(BitPlane& copy, BitPlane& transitions, std::int32_t r, std
   return byteEnd;
 }
 
+std::int32_t PairBytePlain(BitPlane& copy, BitPlane& transitions, std::int32_t r, std::int32_t c,
+                           std::int32_t maxRunHeight) {
+  const std::int32_t byteEnd = 8 * (c >> 3) + 8;
+  const NeighbourReader neighbours(copy);
+  for (std::int32_t column = c; column < byteEnd && column < copy.width; ++column) {
+    if (!TestBit(copy, column, r)) continue;
+    const bool isolated =
+        !neighbours.AnySetChecked(column + 1, r) && !neighbours.AnySetChecked(column - 1, r);
+    PairPosition(copy, transitions, r, column, maxRunHeight, isolated);
+  }
+  return byteEnd;
+}
+
 }  // namespace ostrel::engine

@@ -1,6 +1,5 @@
 // Internals of the evidence maps: their geometry, the border clearing, and
-// plain one-position-at-a-time forms of the map builders that the fast
-// builders are tested against.
+// the plain filling of a ReducedMap.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +17,6 @@ bool AllocateReducedMapPlane(const BitPlane& workImage, BitPlane& map, Allocatio
 
 // Sets the bits of a zero-filled ReducedMap one WorkImage byte at a time.
 void FillReducedMapPlain(const BitPlane& workImage, std::int32_t threshold, BitPlane& reducedMap);
-
-// BuildReducedMap and BuildEdgeMap, one position at a time.
-bool BuildReducedMapPlain(const BitPlane& workImage, std::int32_t threshold, BitPlane& reducedMap,
-                          AllocationGuard& guard);
-bool BuildEdgeMapPlain(const BitPlane& reducedMap, EdgeMapKind kind, BitPlane& edgeMap,
-                       AllocationGuard& guard);
 
 // Clears map rows 0 to 2 and the last three rows (all of a map of six rows or
 // fewer), then map column 0 of every row.

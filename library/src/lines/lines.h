@@ -34,17 +34,23 @@ bool BuildLineEvidence(const BitPlane& workImage, const EngineParams& params, Re
 // ink pixels. False when the map cannot be allocated.
 bool BuildReducedMap(const BitPlane& workImage, std::int32_t threshold, BitPlane& reducedMap,
                      AllocationGuard& guard);
+// The same, one position at a time: the reference for BuildReducedMap.
+bool BuildReducedMapPlain(const BitPlane& workImage, std::int32_t threshold, BitPlane& reducedMap,
+                          AllocationGuard& guard);
 
 // The TransitionMap (A XOR B) or TopEdgeMap ((NOT A) AND B) of consecutive
 // ReducedMap rows. False when the map cannot be allocated.
 bool BuildEdgeMap(const BitPlane& reducedMap, EdgeMapKind kind, BitPlane& edgeMap,
                   AllocationGuard& guard);
+// The same, one position at a time: the reference for BuildEdgeMap.
+bool BuildEdgeMapPlain(const BitPlane& reducedMap, EdgeMapKind kind, BitPlane& edgeMap,
+                       AllocationGuard& guard);
 
 // Traces the chains of `transitionMap` into `segmentList` (empty before),
 // then orders and groups the list. Runs that cannot belong to
 // a line and short chains away from solid ink are dropped from the map, as
 // erasure reads it afterwards. `scan` picks the word-skipping scan of the
-// working copy or the plain bit-by-bit one it is tested against; with
+// working copy or the plain one it is tested against; with
 // kFullBytesOfImage the word-skipping scan takes the ink under a run from
 // its height instead of counting the WorkImage bytes. False without a map,
 // or when memory runs out (the records made so far stay).

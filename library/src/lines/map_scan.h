@@ -13,7 +13,7 @@ enum class ScanMode {
   kWordSkipping,  // skips empty blocks of the map; tracing also works a map
                   // byte or a stretch of a row at a time and reads
                   // neighbours without bounds checks where it may
-  kBitByBit,      // tests every position with checked reads: the reference
+  kPlain,         // tests every position with checked reads: the reference
 };
 
 // Moves (r, c) to the first set bit at or after (r, c) in scan order. False,

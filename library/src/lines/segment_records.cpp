@@ -1,5 +1,7 @@
-// The arithmetic of a traced chain's record, in double precision and in the
-// order written, so that every rounding falls the same way.
+// The arithmetic of a traced chain's record, in double precision and
+// evaluated in this order: the thickness divides before it rounds, the density
+// divides before it scales to percent, and reordering either moves the
+// truncation for some chains.
 #include "lines/segment_tracing.h"
 
 namespace ostrel::engine {

@@ -45,7 +45,7 @@ struct TraceAccess {
   static constexpr bool kFast = kScanMode == ScanMode::kWordSkipping;
   static constexpr bool kFullBytes = kFast && kFullBytesOfImage;
 };
-using PlainAccess = TraceAccess<ScanMode::kBitByBit, false>;
+using PlainAccess = TraceAccess<ScanMode::kPlain, false>;
 using FastAccess = TraceAccess<ScanMode::kWordSkipping, false>;
 using FastAccessOnFullBytes = TraceAccess<ScanMode::kWordSkipping, true>;
 
@@ -123,21 +123,7 @@ class SegmentTracer {
   // One position of pass 1, judged on the copy as it stands: earlier
   // positions may already be cleared.
   void Pair(std::int32_t r, std::int32_t c) {
-    const bool isolated = Isolated(r, c);
-    if (isolated) {
-      ClearBit(copy_, c, r);
-      ClearBitIfInside(transitions_, c, r);
-    }
-    const ColumnRun run = WalkDownToSetBit(copy_, r, c);
-    if (run.found) {
-      ClearBit(copy_, c, r + run.height);
-      if (isolated) ClearBitIfInside(transitions_, c, r + run.height);
-    }
-    if (run.height > params_.maxRunHeight) {
-      ClearBit(copy_, c, r);
-      ClearBitIfInside(transitions_, c, r);
-      if (run.found) ClearBitIfInside(transitions_, c, r + run.height);
-    }
+    PairPosition(copy_, transitions_, r, c, params_.maxRunHeight, Isolated(r, c));
   }
 
   // Rows r - 1 .. r + 1 and the bytes b - 1 .. b + 1 all lie inside the copy.
@@ -362,7 +348,7 @@ bool TraceLineSegments(const BitPlane& workImage, BitPlane& transitionMap,
   workingCopy.stride = transitionMap.stride;
 
   bool complete = false;
-  if (scan == ScanMode::kBitByBit) {
+  if (scan == ScanMode::kPlain) {
     complete =
         Trace<PlainAccess>(workImage, transitionMap, workingCopy, params, records, segmentList);
   } else if (origin == MapOrigin::kFullBytesOfImage) {
