@@ -8,24 +8,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "engine/allocation_guard.h"
 #include "engine/bit_plane.h"
 #include "engine/mono_bitmap.h"
+#include "support/on_new_thread.h"
 
 namespace ostrel::engine {
 namespace {
 
-constexpr std::size_t kPageBytes = std::size_t{1} << 20;
+using ostrel::testing::OnNewThread;
 
-// Runs `body` on a thread of its own, whose cache starts empty.
-template <typename Body>
-void OnNewThread(Body body) {
-  std::thread thread(body);
-  thread.join();
-}
+constexpr std::size_t kPageBytes = std::size_t{1} << 20;
 
 bool AllBytesAre(const std::vector<std::uint8_t>& bytes, std::uint8_t value) {
   return std::all_of(bytes.begin(), bytes.end(), [value](std::uint8_t b) { return b == value; });

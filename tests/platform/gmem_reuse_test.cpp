@@ -6,19 +6,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 
 #include "ostrel/gmem.h"
+#include "support/on_new_thread.h"
 
 namespace {
 
-constexpr std::size_t kPageBytes = std::size_t{1} << 20;
+using ostrel::testing::OnNewThread;
 
-template <typename Body>
-void OnNewThread(Body body) {
-  std::thread thread(body);
-  thread.join();
-}
+constexpr std::size_t kPageBytes = std::size_t{1} << 20;
 
 // The block's address, by a lock that is undone at once.
 const void* AddressOf(GMEM_HANDLE block) {
