@@ -6,7 +6,7 @@
 // keeps its last few freed blocks instead, and a new block of the same size
 // is one of them, zero-filled again.
 //
-// Only blocks of at least kMinKeptBytes are kept, at most kKeptBlocks of them
+// Only blocks of kMinKeptBytes to kMaxKeptBlockBytes are kept, at most kKeptBlocks of them
 // and together at most kKeptPagesFactor times the largest the thread has freed
 // (never more than kMaxKeptBytes), the oldest going first. A thread's blocks
 // are freed when it ends; nothing is shared between threads.
@@ -38,7 +38,8 @@ struct FreeDeleter {
 using Bytes = std::unique_ptr<unsigned char, FreeDeleter>;
 
 inline constexpr std::size_t kMinKeptBytes = std::size_t{64} << 10;
-inline constexpr std::size_t kMaxKeptBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxKeptBlockBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kMaxKeptBytes = std::size_t{32} << 20;
 inline constexpr std::size_t kKeptPagesFactor = 4;
 inline constexpr int kKeptBlocks = 4;
 
@@ -65,7 +66,7 @@ class RecentBlocks {
 
   // Keeps the freed block of `bytes` bytes, or frees it.
   void Keep(Bytes block, std::size_t bytes) {
-    if (bytes < kMinKeptBytes) return;
+    if (bytes < kMinKeptBytes || bytes > kMaxKeptBlockBytes) return;
     largest_ = std::max(largest_, bytes);
     const std::size_t limit = std::min(kKeptPagesFactor * largest_, kMaxKeptBytes);
     if (bytes > limit) return;

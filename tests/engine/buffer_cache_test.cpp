@@ -77,6 +77,9 @@ TEST(BufferCache, SmallOrUnfittingRequestsAreNotServedFromTheCache) {
     ReleaseBytes(small);
     EXPECT_EQ(CachedBytesOfThisThread(), 0u) << "small buffers go back to the heap";
     EXPECT_EQ(small.capacity(), 0u);
+    std::vector<std::uint8_t> huge(kMaxCachedBufferBytes + 1);
+    ReleaseBytes(huge);
+    EXPECT_EQ(CachedBytesOfThisThread(), 0u) << "buffers of very large pages are not kept";
 
     std::vector<std::uint8_t> page(kPageBytes);
     ReleaseBytes(page);

@@ -65,7 +65,7 @@ class ThreadCache {
 
   void Keep(std::vector<std::uint8_t>& buffer) noexcept {
     const std::size_t capacity = buffer.capacity();
-    if (capacity < kMinCachedBytes) {
+    if (capacity < kMinCachedBytes || capacity > kMaxCachedBufferBytes) {
       FreeBytes(buffer);
       return;
     }

@@ -11,10 +11,11 @@
 //  - A buffer taken from the cache is always filled before it is seen: zero-
 //    filled where a plane must start empty, or overwritten by a copy. No run
 //    sees another run's data.
-//  - Only buffers of at least kMinCachedBytes are kept, at most kCacheSlots of
-//    them, and together at most kCachedPagesFactor times the largest buffer the
-//    thread has released (never more than kMaxCachedBytes): a batch of pages
-//    keeps a flat footprint. The oldest buffers are freed first.
+//  - Only buffers of kMinCachedBytes to kMaxCachedBufferBytes are kept (an A4
+//    page at 600 dpi is 4.4 MB; larger pages keep only their maps), at most
+//    kCacheSlots of them, and together at most kCachedPagesFactor times the
+//    largest buffer the thread has released (never more than kMaxCachedBytes):
+//    a batch of pages keeps a flat footprint. The oldest buffers go first.
 //  - The cache is freed when its thread ends; buffers released after that go
 //    straight back to the heap.
 #pragma once
@@ -26,7 +27,8 @@
 namespace ostrel::engine {
 
 inline constexpr std::size_t kMinCachedBytes = std::size_t{64} << 10;
-inline constexpr std::size_t kMaxCachedBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxCachedBufferBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kMaxCachedBytes = std::size_t{32} << 20;
 inline constexpr std::size_t kCachedPagesFactor = 4;
 inline constexpr int kCacheSlots = 8;
 
