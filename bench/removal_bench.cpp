@@ -7,10 +7,10 @@
 //
 // The counter `x_copy` of each removal is its CPU time divided by the
 // copy-only baseline's, both measured in the same process; `faults` counts the
-// page faults of a run (first touches of fresh memory). With glibc's default
-// settings a run that frees everything it took (the blank page) hands the
-// memory back to the kernel and faults it in again next time; --kept_heap
-// sets the allocator as the ostrel tool does, which shows the steady state.
+// page faults of a run (first touches of fresh memory). The engine and the
+// movable blocks keep the large buffers of earlier runs on the thread, so a
+// run should not fault with glibc's default settings either; --kept_heap sets
+// the allocator as the ostrel tool does, for comparison.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>

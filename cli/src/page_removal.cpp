@@ -50,11 +50,12 @@ imagekit::Image ImageFromEngineRows(const MonoImage& rows) {
   image.bitsPerPixel = 1;
   image.stride = imagekit::Image::StrideFor(rows.width, 1);
   image.palette = {imagekit::Rgb{255, 255, 255}, imagekit::Rgb{0, 0, 0}};
-  image.pixels.resize(static_cast<std::size_t>(image.stride) * rows.height);
-  for (std::int32_t y = 0; y < rows.height; ++y) {
-    std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * image.stride,
-                rows.bits.data() + static_cast<std::size_t>(rows.height - 1 - y) * rows.stride,
-                static_cast<std::size_t>(image.stride));
+  // Appended row by row: every byte is written once, none is zero-filled first.
+  const auto rowBytes = static_cast<std::size_t>(image.stride);
+  image.pixels.reserve(rowBytes * static_cast<std::size_t>(rows.height));
+  for (std::int32_t y = rows.height; y-- > 0;) {
+    const std::uint8_t* row = rows.bits.data() + static_cast<std::size_t>(y) * rows.stride;
+    image.pixels.insert(image.pixels.end(), row, row + rowBytes);
   }
   ClearPadding(image);
   return image;
@@ -99,13 +100,16 @@ MonoImage MonoImageFromPage(const imagekit::Image& mono) {
   // Palette entry 0 black (after the nearer-colour rule): the bits hold ink as 0.
   const bool inkIsZero = mono.palette.empty() || IsNearerToBlack(mono.palette[0]);
   const std::uint8_t flip = inkIsZero ? 0xff : 0x00;
-  image.bits.resize(stride * static_cast<std::size_t>(mono.height));
-  for (std::int32_t y = 0; y < mono.height; ++y) {
-    const std::uint8_t* in =
-        mono.pixels.data() + static_cast<std::size_t>(mono.height - 1 - y) * mono.stride;
-    std::uint8_t* out = image.bits.data() + static_cast<std::size_t>(y) * stride;
-    for (std::size_t i = 0; i < rowBytes; ++i) out[i] = in[i] ^ flip;
-    for (std::size_t i = rowBytes; i < stride; ++i) out[i] = flip;
+  // Appended row by row: every byte is written once, none is zero-filled first.
+  image.bits.reserve(stride * static_cast<std::size_t>(mono.height));
+  for (std::int32_t y = mono.height; y-- > 0;) {
+    const std::uint8_t* in = mono.pixels.data() + static_cast<std::size_t>(y) * mono.stride;
+    const std::size_t start = image.bits.size();
+    image.bits.insert(image.bits.end(), in, in + rowBytes);
+    image.bits.insert(image.bits.end(), stride - rowBytes, std::uint8_t{0});
+    if (flip) {
+      for (std::size_t i = start; i < image.bits.size(); ++i) image.bits[i] ^= flip;
+    }
   }
   return image;
 }

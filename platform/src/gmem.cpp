@@ -4,6 +4,8 @@
 // and never reused, so a stale handle can only miss the table, not reach
 // another block. The table is the one piece of process-wide state of this
 // layer, as movable memory is process-wide by nature; a mutex guards it.
+// The memory of freed blocks is kept by the freeing thread for its next
+// blocks of the same size (recent_blocks.h).
 #include "ostrel/gmem.h"
 
 #include <cstddef>
@@ -13,27 +15,66 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "recent_blocks.h"
+
 namespace {
 
-struct FreeDeleter {
-  void operator()(unsigned char* p) const { std::free(p); }
-};
+using ostrel::gmem::Bytes;
+using ostrel::gmem::RecentBlocks;
 
 struct Block {
-  std::unique_ptr<unsigned char, FreeDeleter> bytes;
+  Bytes bytes;
   size_t size = 0;
   int locks = 0;
 };
+
+// Bytes behind a block of `size`: one extra byte keeps a zero-sized block's
+// pointer non-null and unique.
+size_t StoredBytes(size_t size) {
+  return size + 1;
+}
+
+// Whether this thread's kept blocks are yet to be made, alive, or already
+// freed at the thread's end. Trivially destructible, so it can still be read
+// while other objects of the ending thread free their blocks.
+enum class KeptLife : unsigned char { kNotMade, kAlive, kGone };
+thread_local KeptLife keptLife = KeptLife::kNotMade;
+
+class ThreadBlocks : public RecentBlocks {
+ public:
+  ThreadBlocks() { keptLife = KeptLife::kAlive; }
+  ~ThreadBlocks() { keptLife = KeptLife::kGone; }
+  ThreadBlocks(const ThreadBlocks&) = delete;
+  ThreadBlocks& operator=(const ThreadBlocks&) = delete;
+};
+
+// This thread's kept blocks, made on first use; null once the thread is ending.
+RecentBlocks* BlocksOfThisThread() {
+  if (keptLife == KeptLife::kGone) return nullptr;
+  thread_local ThreadBlocks blocks;
+  return &blocks;
+}
+
+// Zero-filled memory for a block of `size`: a kept block of this thread, or
+// else new memory (calloc reports failure instead of throwing).
+Bytes ZeroedBytes(size_t size) {
+  RecentBlocks* kept = BlocksOfThisThread();
+  Bytes bytes = kept ? kept->Take(StoredBytes(size)) : nullptr;
+  if (!bytes) bytes.reset(static_cast<unsigned char*>(std::calloc(StoredBytes(size), 1)));
+  return bytes;
+}
+
+// Keeps the memory of a freed block of `size` for this thread, or frees it.
+void KeepOrFree(Bytes bytes, size_t size) {
+  if (RecentBlocks* kept = BlocksOfThisThread()) kept->Keep(std::move(bytes), StoredBytes(size));
+}
 
 class BlockTable {
  public:
   GMEM_HANDLE Allocate(size_t size) {
     // No object may be larger than the largest pointer difference.
     if (size >= static_cast<size_t>(PTRDIFF_MAX)) return nullptr;
-    // calloc gives zero-filled memory and reports failure instead of throwing;
-    // one extra byte keeps a zero-sized block's pointer non-null and unique.
-    std::unique_ptr<unsigned char, FreeDeleter> bytes(
-        static_cast<unsigned char*>(std::calloc(size + 1 > size ? size + 1 : size, 1)));
+    Bytes bytes = ZeroedBytes(size);
     if (!bytes) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     try {
@@ -67,14 +108,17 @@ class BlockTable {
   }
 
   GMEM_HANDLE Free(GMEM_HANDLE handle) {
-    std::unique_ptr<unsigned char, FreeDeleter> released;
+    Bytes released;
+    size_t size = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       auto it = blocks_.find(reinterpret_cast<std::uintptr_t>(handle));
       if (it == blocks_.end()) return handle;
       released = std::move(it->second.bytes);
+      size = it->second.size;
       blocks_.erase(it);
     }
+    KeepOrFree(std::move(released), size);
     return nullptr;
   }
 

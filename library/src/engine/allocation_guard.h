@@ -82,4 +82,14 @@ bool TryCopyElements(std::vector<T>& out, const T* first, std::size_t count,
   return TryReplace(out, guard, [first, count] { return std::vector<T>(first, first + count); });
 }
 
+// The byte buffers of a run, its planes and bitmaps, are taken from this
+// thread's cache of recently released buffers when one fits
+// (engine/buffer_cache.h), and filled in the same way: zero-filled or copied.
+// These overloads are chosen over the templates above for every byte vector.
+bool TryAllocateZeroed(std::vector<std::uint8_t>& out, std::size_t count, AllocationGuard& guard);
+bool TryCopy(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& source,
+             AllocationGuard& guard);
+bool TryCopyElements(std::vector<std::uint8_t>& out, const std::uint8_t* first, std::size_t count,
+                     AllocationGuard& guard);
+
 }  // namespace ostrel::engine

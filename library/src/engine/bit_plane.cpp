@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "engine/buffer_cache.h"
+
 namespace ostrel::engine {
 
 bool AllocatePlane(BitPlane& plane, std::int32_t width, std::int32_t height, std::int32_t stride,
@@ -17,8 +19,12 @@ bool AllocatePlane(BitPlane& plane, std::int32_t width, std::int32_t height, std
   return true;
 }
 
+BitPlane::~BitPlane() {
+  ReleaseBytes(pixels);
+}
+
 void ReleasePlane(BitPlane& plane) {
-  std::vector<std::uint8_t>().swap(plane.pixels);
+  ReleaseBytes(plane.pixels);
   plane.byteCount = plane.width = plane.height = plane.stride = 0;
 }
 

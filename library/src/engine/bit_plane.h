@@ -26,6 +26,14 @@
 namespace ostrel::engine {
 
 struct BitPlane {
+  BitPlane() = default;
+  BitPlane(const BitPlane&) = default;
+  BitPlane(BitPlane&&) noexcept = default;
+  BitPlane& operator=(const BitPlane&) = default;
+  BitPlane& operator=(BitPlane&&) noexcept = default;
+  // Hands the buffer to this thread's cache of recent buffers.
+  ~BitPlane();
+
   std::vector<std::uint8_t> pixels;  // height * stride bytes, owned
   std::int32_t byteCount = 0;        // height * stride
   std::int32_t width = 0;            // pixels (WorkImage) or map columns (maps)

@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 
+#include "engine/buffer_cache.h"
+
 namespace ostrel::engine {
 
 namespace {
@@ -48,9 +50,13 @@ std::unique_ptr<MonoBitmap> CreateMonoBitmapFromRows(std::int32_t height, std::i
                         });
 }
 
+MonoBitmap::~MonoBitmap() {
+  ReleaseBytes(pixels);
+}
+
 void DestroyMonoBitmap(MonoBitmap* bitmap) {
   if (!bitmap) return;
-  std::vector<std::uint8_t>().swap(bitmap->pixels);
+  ReleaseBytes(bitmap->pixels);
   bitmap->height = bitmap->width = bitmap->stride = bitmap->polarity = 0;
 }
 

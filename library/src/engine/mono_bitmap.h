@@ -12,6 +12,14 @@
 namespace ostrel::engine {
 
 struct MonoBitmap {
+  MonoBitmap() = default;
+  MonoBitmap(const MonoBitmap&) = default;
+  MonoBitmap(MonoBitmap&&) noexcept = default;
+  MonoBitmap& operator=(const MonoBitmap&) = default;
+  MonoBitmap& operator=(MonoBitmap&&) noexcept = default;
+  // Hands the pixel buffer to this thread's cache of recent buffers.
+  ~MonoBitmap();
+
   std::int32_t height = 0;
   std::int32_t width = 0;
   std::int32_t stride = 0;           // 4 * ((width + 31) / 32)
