@@ -9,6 +9,7 @@
 #include "emf_decoder.h"
 #include "library_messages.h"
 #include "magick_codec.h"
+#include "pdf_codec.h"
 #include "pgx_reader.h"
 #include "pix_bridge.h"
 #include "png_reader.h"
@@ -197,6 +198,8 @@ const char* FormatName(Format format) {
       return "PNM";
     case Format::kRas:
       return "Sun raster";
+    case Format::kPdf:
+      return "PDF";
     case Format::kUnknown:
       break;
   }
@@ -204,7 +207,7 @@ const char* FormatName(Format format) {
 }
 
 PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, bool allPages,
-                     std::int64_t pagesByteBudget) {
+                     std::int64_t pagesByteBudget, int pdfDpi) {
   if (!data || size == 0) return Failed("the file is empty");
   switch (format) {
     case Format::kPng:
@@ -251,6 +254,9 @@ PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, 
       Image image = DecodePgx(data, size, error);
       return OnePage(std::move(image), format, error);
     }
+    case Format::kPdf:
+      if (DetectFormat(data, size) != format) return Failed("not a PDF file");
+      return DecodePdf(data, size, allPages, pagesByteBudget, pdfDpi);
     case Format::kUnknown:
       break;
   }

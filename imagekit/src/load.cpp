@@ -8,6 +8,7 @@
 
 #include "decode.h"
 #include "detect.h"
+#include "pdf_codec.h"
 #include "imagekit/imagekit.h"
 
 namespace imagekit {
@@ -80,7 +81,7 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
 }
 
 PagesResult LoadPagesImpl(const std::uint8_t* data, std::size_t size, Format format,
-                          bool allPages) {
+                          bool allPages, int pdfDpi = kDefaultPdfDpi) {
   if (!data || size == 0) {
     PagesResult empty;
     empty.error = "the file is empty";
@@ -88,12 +89,12 @@ PagesResult LoadPagesImpl(const std::uint8_t* data, std::size_t size, Format for
   }
   PagesResult asked;
   if (format != Format::kUnknown) {
-    asked = detail::DecodeAs(format, data, size, allPages);
+    asked = detail::DecodeAs(format, data, size, allPages, kMaxPagesBytes, pdfDpi);
     if (asked.ok()) return asked;
   }
   const Format detected = DetectFormat(data, size);
   if (detected != Format::kUnknown && detected != format) {
-    PagesResult found = detail::DecodeAs(detected, data, size, allPages);
+    PagesResult found = detail::DecodeAs(detected, data, size, allPages, kMaxPagesBytes, pdfDpi);
     if (!found.ok() && format != Format::kUnknown) {
       found.error = "not a " + std::string(detail::FormatName(format)) + " file; as " +
                     detail::FormatName(detected) + ": " + found.error;
@@ -121,15 +122,16 @@ LoadResult FirstPage(PagesResult pages) {
 
 }  // namespace
 
-PagesResult LoadPagesFromMemory(const std::uint8_t* data, std::size_t size, Format format) {
-  return LoadPagesImpl(data, size, format, true);
+PagesResult LoadPagesFromMemory(const std::uint8_t* data, std::size_t size, Format format,
+                                int pdfDpi) {
+  return LoadPagesImpl(data, size, format, true, pdfDpi);
 }
 
-PagesResult LoadPages(const std::string& path, Format format) {
+PagesResult LoadPages(const std::string& path, Format format, int pdfDpi) {
   std::vector<std::uint8_t> bytes;
   PagesResult result;
   if (!ReadWholeFile(path, bytes, result.error)) return result;
-  return LoadPagesImpl(bytes.data(), bytes.size(), format, true);
+  return LoadPagesImpl(bytes.data(), bytes.size(), format, true, pdfDpi);
 }
 
 LoadResult LoadFromMemory(const std::uint8_t* data, std::size_t size, Format format) {

@@ -9,6 +9,7 @@
 
 #include "imagekit/imagekit.h"
 #include "library_messages.h"
+#include "pdf_codec.h"
 #include "pix_bridge.h"
 #include "tiff_g4.h"
 
@@ -39,6 +40,8 @@ l_int32 LeptonicaFormat(OutputFormat format) {
       return IFF_BMP;
     case OutputFormat::kJpeg:
       return IFF_JFIF_JPEG;
+    case OutputFormat::kPdf:
+      break;
   }
   return IFF_UNKNOWN;
 }
@@ -61,9 +64,10 @@ EncodeResult Failure(std::string text) {
 
 }  // namespace
 
-EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format) {
+EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format, const PdfSource* pdf) {
   detail::MessageCapture capture;
   if (pages.empty()) return Failure("no image to write");
+  if (format == OutputFormat::kPdf) return detail::EncodePdf(pages, pdf);
   const bool tiff = format == OutputFormat::kTiffG4 || format == OutputFormat::kTiff;
   if (pages.size() > 1 && !tiff) return Failure("only TIFF holds several pages");
   if (format == OutputFormat::kTiffG4 && pages.size() == 1) {
