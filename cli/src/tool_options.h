@@ -20,6 +20,7 @@ struct ToolOptions {
   bool inPlace = false;
   std::optional<imagekit::OutputFormat> format;  // --format
   imagekit::Binarization binarize = imagekit::Binarization::kNearest;
+  int pdfDpi = imagekit::kDefaultPdfDpi;  // --dpi: PDF pages without a scan image
   int jobs = 1;
   bool quiet = false;
   bool verbose = false;           // -v: name each file as it is done

@@ -91,7 +91,8 @@ bool IsWbmp(const std::uint8_t* data, std::size_t size) {
 // A PDF header may come after up to 1 KiB of other bytes.
 bool HasPdfHeader(const std::uint8_t* data, std::size_t size) {
   constexpr std::string_view kHeader = "%PDF-";
-  const std::string_view head(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 1024));
+  const std::string_view head(reinterpret_cast<const char*>(data),
+                              std::min<std::size_t>(size, 1024));
   return head.find(kHeader) != std::string_view::npos;
 }
 

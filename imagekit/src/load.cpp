@@ -8,8 +8,8 @@
 
 #include "decode.h"
 #include "detect.h"
-#include "pdf_codec.h"
 #include "imagekit/imagekit.h"
+#include "pdf_codec.h"
 
 namespace imagekit {
 namespace {
@@ -80,8 +80,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
   return true;
 }
 
-PagesResult LoadPagesImpl(const std::uint8_t* data, std::size_t size, Format format,
-                          bool allPages, int pdfDpi = kDefaultPdfDpi) {
+PagesResult LoadPagesImpl(const std::uint8_t* data, std::size_t size, Format format, bool allPages,
+                          int pdfDpi = kDefaultPdfDpi) {
   if (!data || size == 0) {
     PagesResult empty;
     empty.error = "the file is empty";

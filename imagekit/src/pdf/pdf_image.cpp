@@ -31,6 +31,10 @@ PdfImageRead Refused(std::string what) {
   return read;
 }
 
+PdfImageRead Damaged(const std::string& what) {
+  return Refused("the PDF is damaged: " + what);
+}
+
 PdfImageRead Read(Image image) {
   PdfImageRead read;
   read.image = std::move(image);
@@ -102,8 +106,8 @@ ColourSpace IndexedSpace(QPDFObjectHandle value, QPDFObjectHandle resources, int
   QPDFObjectHandle highest = value.getArrayItem(2);
   if (!base.unsupported.empty() || base.kind == ColourSpace::Kind::kIndexed ||
       !highest.isInteger() || highest.getIntValue() < 0 || highest.getIntValue() > 255) {
-    space.unsupported = base.unsupported.empty() ? "a malformed indexed colour space"
-                                                 : base.unsupported;
+    space.unsupported =
+        base.unsupported.empty() ? "a malformed indexed colour space" : base.unsupported;
     return space;
   }
   std::vector<std::uint8_t> table;
@@ -235,16 +239,15 @@ int SampleIndex(const std::uint8_t* row, std::size_t index, int bits) {
 // An image of the layer from decoded samples.
 Image FromSamples(const std::uint8_t* data, std::int32_t width, std::int32_t height, int bits,
                   const ColourSpace& space, bool invert) {
-  const std::size_t rowBytes =
-      (static_cast<std::size_t>(width) * space.components * bits + 7) / 8;
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) * space.components * bits + 7) / 8;
   const bool indexed = space.kind == ColourSpace::Kind::kIndexed;
   auto paletteAt = [&](int i) {
     return space.palette[static_cast<std::size_t>(std::min<int>(i, space.palette.size() - 1))];
   };
   if (space.components == 1 && bits == 1) {
-    const std::array<Rgb, 2> colours =
-        indexed ? std::array<Rgb, 2>{paletteAt(0), paletteAt(1)}
-                : (invert ? std::array<Rgb, 2>{kWhite, kBlack} : std::array<Rgb, 2>{kBlack, kWhite});
+    const std::array<Rgb, 2> colours = indexed ? std::array<Rgb, 2>{paletteAt(0), paletteAt(1)}
+                                               : (invert ? std::array<Rgb, 2>{kWhite, kBlack}
+                                                         : std::array<Rgb, 2>{kBlack, kWhite});
     return OneBitImage(data, rowBytes, width, height, colours);
   }
   Image image;
@@ -363,10 +366,10 @@ PdfImageRead DecodeCcitt(const std::vector<std::uint8_t>& data, QPDFObjectHandle
   }
   const std::vector<std::uint8_t> tiff = CcittAsTiff(data, width, height, compression, t4Options);
   PagesResult decoded = DecodeAs(Format::kTiff, tiff.data(), tiff.size(), false);
-  if (!decoded.ok()) return Refused("cannot decode the CCITT data: " + decoded.error);
+  if (!decoded.ok()) return Damaged("cannot decode the CCITT data: " + decoded.error);
   const Image& image = decoded.pages.front();
   if (image.bitsPerPixel != 1 || image.width != width || image.height != height) {
-    return Refused("cannot decode the CCITT data");
+    return Damaged("cannot decode the CCITT data");
   }
   const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
   const std::uint8_t flip = Luminance(image.palette[1]) > Luminance(image.palette[0]) ? 0xff : 0;
@@ -405,8 +408,8 @@ std::optional<std::array<Rgb, 2>> BilevelColours(QPDFObjectHandle dict, QPDFObje
     return std::nullopt;
   }
   if (indexed) {
-    return std::array<Rgb, 2>{space.palette.front(), space.palette.size() > 1 ? space.palette[1]
-                                                                              : space.palette[0]};
+    return std::array<Rgb, 2>{space.palette.front(),
+                              space.palette.size() > 1 ? space.palette[1] : space.palette[0]};
   }
   return *inverted ? std::array<Rgb, 2>{kWhite, kBlack} : std::array<Rgb, 2>{kBlack, kWhite};
 }
@@ -423,7 +426,7 @@ PdfImageRead DecodeBilevel(QPDFObjectHandle image, QPDFObjectHandle resources,
   std::vector<std::uint8_t> data;
   if (ReadStream(image, qpdf_dl_none, std::numeric_limits<std::size_t>::max(), data) !=
       StreamRead::kOk) {
-    return Refused("cannot read the image data");
+    return Damaged("cannot read the image data");
   }
   std::vector<std::uint8_t> rows;
   bool blackIsOne = false;
@@ -437,12 +440,11 @@ PdfImageRead DecodeBilevel(QPDFObjectHandle image, QPDFObjectHandle resources,
     QPDFObjectHandle globalStream =
         parameters.isDictionary() ? parameters.getKey("/JBIG2Globals") : QPDFObjectHandle();
     if (globalStream.isStream() &&
-        ReadStream(globalStream, qpdf_dl_specialized, kMaxTableBytes, globals) !=
-            StreamRead::kOk) {
-      return Refused("cannot read the JBIG2 global segments");
+        ReadStream(globalStream, qpdf_dl_specialized, kMaxTableBytes, globals) != StreamRead::kOk) {
+      return Damaged("cannot read the JBIG2 global segments");
     }
     std::string error;
-    if (!DecodeJbig2(data, globals, width, height, rows, error)) return Refused(error);
+    if (!DecodeJbig2(data, globals, width, height, rows, error)) return Damaged(error);
   }
   const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
   // Colour of a 0 bit (a white run) and of a 1 bit (a black run).
@@ -455,7 +457,7 @@ PdfImageRead DecodeJpegImage(QPDFObjectHandle image) {
   std::vector<std::uint8_t> data;
   if (ReadStream(image, qpdf_dl_none, std::numeric_limits<std::size_t>::max(), data) !=
       StreamRead::kOk) {
-    return Refused("cannot read the image data");
+    return Damaged("cannot read the image data");
   }
   QPDFObjectHandle decode = image.getDict().getKey("/Decode");
   if (decode.isArray()) {
@@ -476,7 +478,7 @@ PdfImageRead DecodePdfImage(QPDFObjectHandle image, QPDFObjectHandle resources) 
     QPDFObjectHandle dict = image.getDict();
     const int width = IntOr(dict, "/Width", 0);
     const int height = IntOr(dict, "/Height", 0);
-    if (width <= 0 || height <= 0) return Refused("the page's image has no size");
+    if (width <= 0 || height <= 0) return Damaged("the page's image has no size");
     if (static_cast<std::int64_t>(width) * height > kMaxPixels) {
       return Refused("the page's image of " + std::to_string(width) + " x " +
                      std::to_string(height) + " pixels is larger than the limit of " +
@@ -497,7 +499,7 @@ PdfImageRead DecodePdfImage(QPDFObjectHandle image, QPDFObjectHandle resources) 
     }
     const int bits = mask ? 1 : IntOr(dict, "/BitsPerComponent", 0);
     if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) {
-      return Refused("the page's image has " + std::to_string(bits) + " bits per component");
+      return Damaged("the page's image has " + std::to_string(bits) + " bits per component");
     }
     ColourSpace space;
     bool invert = false;
@@ -511,7 +513,7 @@ PdfImageRead DecodePdfImage(QPDFObjectHandle image, QPDFObjectHandle resources) 
       space = ResolveColourSpace(dict.getKey("/ColorSpace"), resources, 0);
       if (!space.unsupported.empty()) return Unsupported(space.unsupported);
       const bool indexed = space.kind == ColourSpace::Kind::kIndexed;
-      if (indexed && bits == 16) return Refused("a palette image with 16 bits per sample");
+      if (indexed && bits == 16) return Damaged("a palette image with 16 bits per sample");
       if (space.components > 1 && bits < 8) return Unsupported("colour with few bits per sample");
       const std::optional<bool> inverted =
           Inverts(dict.getKey("/Decode"), space.components, bits, indexed);
@@ -528,14 +530,14 @@ PdfImageRead DecodePdfImage(QPDFObjectHandle image, QPDFObjectHandle resources) 
       case StreamRead::kUnsupported:
         return Unsupported("an image under the filter " + last);
       case StreamRead::kTooLarge:
-        return Refused("the page's image holds more data than its size needs");
+        return Damaged("the page's image holds more data than its size needs");
       case StreamRead::kFailed:
-        return Refused("cannot decode the page's image data");
+        return Damaged("cannot decode the page's image data");
     }
-    if (data.size() < expected) return Refused("the page's image data ends early");
+    if (data.size() < expected) return Damaged("the page's image data ends early");
     return Read(FromSamples(data.data(), width, height, bits, space, invert));
   } catch (const std::exception& failure) {
-    return Refused(std::string("cannot read the page's image: ") + failure.what());
+    return Damaged(std::string("cannot read the page's image: ") + failure.what());
   }
 }
 

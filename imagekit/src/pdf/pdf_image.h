@@ -2,7 +2,6 @@
 #pragma once
 
 #include <qpdf/QPDFObjectHandle.hh>
-
 #include <string>
 
 #include "imagekit/imagekit.h"

@@ -77,8 +77,8 @@ bool DecodeJbig2(const std::vector<std::uint8_t>& data, const std::vector<std::u
   std::string fatal;
   Jbig2GlobalCtx* globalContext = nullptr;
   if (!globals.empty()) {
-    Jbig2Ctx* context = jbig2_ctx_new(&allocator.base, JBIG2_OPTIONS_EMBEDDED, nullptr,
-                                      NoteError, &fatal);
+    Jbig2Ctx* context =
+        jbig2_ctx_new(&allocator.base, JBIG2_OPTIONS_EMBEDDED, nullptr, NoteError, &fatal);
     if (!context) {
       error = "cannot start the JBIG2 decoder";
       return false;
@@ -86,8 +86,8 @@ bool DecodeJbig2(const std::vector<std::uint8_t>& data, const std::vector<std::u
     jbig2_data_in(context, globals.data(), globals.size());
     globalContext = jbig2_make_global_ctx(context);
   }
-  Jbig2Ctx* context = jbig2_ctx_new(&allocator.base, JBIG2_OPTIONS_EMBEDDED, globalContext,
-                                    NoteError, &fatal);
+  Jbig2Ctx* context =
+      jbig2_ctx_new(&allocator.base, JBIG2_OPTIONS_EMBEDDED, globalContext, NoteError, &fatal);
   bool ok = false;
   if (context) {
     Jbig2Image* page = nullptr;

@@ -1,9 +1,8 @@
 #include "pdf_page_scan.h"
 
-#include <qpdf/QPDFMatrix.hh>
-
 #include <algorithm>
 #include <cmath>
+#include <qpdf/QPDFMatrix.hh>
 #include <vector>
 
 #include "pdf_qpdf.h"

@@ -2,10 +2,9 @@
 // paints over most of the page.
 #pragma once
 
+#include <optional>
 #include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-
-#include <optional>
 
 namespace imagekit::detail {
 

@@ -2,7 +2,6 @@
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFExc.hh>
-
 #include <stdexcept>
 
 namespace imagekit::detail {
@@ -65,8 +64,8 @@ std::string DamageOf(QPDF& pdf) {
          (warnings.empty() ? std::string("unreadable data") : warnings.front().getMessageDetail());
 }
 
-StreamRead ReadStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level,
-                      std::size_t limit, std::vector<std::uint8_t>& data) {
+StreamRead ReadStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t limit,
+                      std::vector<std::uint8_t>& data) {
   data.clear();
   LimitedSink sink(data, limit);
   bool attempted = false;

@@ -2,12 +2,11 @@
 // by the reader and the writer.
 #pragma once
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <string>
 #include <vector>
 
@@ -32,8 +31,8 @@ enum class StreamRead {
 
 // The decoded data of `stream`, up to `limit` bytes: decoding stops as soon
 // as more would come, so a small stream cannot expand without bound.
-StreamRead ReadStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level,
-                      std::size_t limit, std::vector<std::uint8_t>& data);
+StreamRead ReadStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t limit,
+                      std::vector<std::uint8_t>& data);
 
 // A name or an array of names (/Filter) as a list; also the matching list
 // of parameter dictionaries (/DecodeParms), null where there is none.

@@ -1,8 +1,7 @@
 // Reading PDF pages: the scan image of a page when it has one, else the page
 // rendered.
-#include <qpdf/QPDFPageDocumentHelper.hh>
-
 #include <cmath>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "pdf_codec.h"
 #include "pdf_image.h"
@@ -35,8 +34,7 @@ Image ReadScanPage(QPDFPageObjectHelper& page, PdfSource::Page& info, std::strin
     info.renderReason = "the page holds no single scan image";
     return {};
   }
-  const PdfImageRead read =
-      DecodePdfImage(scan->image, page.getAttribute("/Resources", false));
+  const PdfImageRead read = DecodePdfImage(scan->image, page.getAttribute("/Resources", false));
   if (!read.error.empty()) {
     error = read.error;
     return {};

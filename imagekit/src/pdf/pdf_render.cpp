@@ -36,8 +36,8 @@ PdfRenderer::PdfRenderer(const std::uint8_t* data, std::size_t size)
     openError_ = "the PDF is too large to render";
     return;
   }
-  document_->pdf.reset(poppler::document::load_from_raw_data(
-      reinterpret_cast<const char*>(data), static_cast<int>(size)));
+  document_->pdf.reset(poppler::document::load_from_raw_data(reinterpret_cast<const char*>(data),
+                                                             static_cast<int>(size)));
   if (!document_->pdf || document_->pdf->is_locked()) {
     document_->pdf.reset();
     openError_ = "cannot open the PDF for rendering";

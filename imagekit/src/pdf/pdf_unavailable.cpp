@@ -5,7 +5,8 @@
 namespace imagekit::detail {
 
 namespace {
-constexpr const char* kMissing = "this build of ostrel reads and writes no PDF (built without qpdf and Poppler)";
+constexpr const char* kMissing =
+    "this build of ostrel reads and writes no PDF (built without qpdf and Poppler)";
 }
 
 bool HavePdfCodec() {

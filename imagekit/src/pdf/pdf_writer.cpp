@@ -1,10 +1,9 @@
 // Writing cleaned pages into PDF: scan images replaced in place, other pages
 // made image-only, everything else kept.
+#include <cmath>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
-
-#include <cmath>
 
 #include "g4_codec.h"
 #include "pdf_codec.h"
@@ -30,9 +29,8 @@ int Luminance(const Rgb& c) {
 // The page as one G4 strip, black runs for the darker palette entry.
 std::string G4Of(const Image& page) {
   const std::uint8_t whiteBit = Luminance(page.palette[0]) >= Luminance(page.palette[1]) ? 0 : 1;
-  const std::vector<std::uint8_t> strip =
-      EncodeG4Strip(page.pixels.data(), static_cast<std::size_t>(page.stride), page.width,
-                    page.height, whiteBit);
+  const std::vector<std::uint8_t> strip = EncodeG4Strip(
+      page.pixels.data(), static_cast<std::size_t>(page.stride), page.width, page.height, whiteBit);
   return std::string(strip.begin(), strip.end());
 }
 
