@@ -9,7 +9,6 @@
 #include "decode.h"
 #include "detect.h"
 #include "imagekit/imagekit.h"
-#include "pdf_codec.h"
 
 namespace imagekit {
 namespace {
