@@ -1,6 +1,11 @@
 #include "pdf_fixtures.h"
 
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -38,6 +43,35 @@ std::string G4(const Image& image) {
       detail::EncodeG4Strip(reinterpret_cast<const std::uint8_t*>(dark.data()),
                             (image.width + 7) / 8, image.width, image.height, 0);
   return std::string(strip.begin(), strip.end());
+}
+
+// A G3 strip as libtiff codes it: an end-of-line code before every row.
+std::string G3(const Image& image, bool twoD) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("ostrel_g3_" + std::to_string(::getpid()) + ".tif"))
+                               .string();
+  const std::string dark = DarkBits(image);
+  const std::size_t rowBytes = (static_cast<std::size_t>(image.width) + 7) / 8;
+  TIFF* out = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(out, TIFFTAG_IMAGEWIDTH, image.width);
+  TIFFSetField(out, TIFFTAG_IMAGELENGTH, image.height);
+  TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+  TIFFSetField(out, TIFFTAG_GROUP3OPTIONS, twoD ? GROUP3OPT_2DENCODING : 0);
+  TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, image.height);
+  for (int y = 0; y < image.height; ++y) {
+    std::string row = dark.substr(y * rowBytes, rowBytes);
+    TIFFWriteScanline(out, row.data(), static_cast<std::uint32_t>(y), 0);
+  }
+  TIFFClose(out);
+  TIFF* in = TIFFOpen(path.c_str(), "r");
+  std::string strip(static_cast<std::size_t>(TIFFRawStripSize(in, 0)), '\0');
+  TIFFReadRawStrip(in, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+  TIFFClose(in);
+  std::remove(path.c_str());
+  return strip;
 }
 
 Handle G4Parameters(const Image& image, bool blackIs1) {
@@ -109,6 +143,15 @@ Handle ImageStream(QPDF& pdf, const Image& image, PdfCoding coding) {
       stream.replaceStreamData(G4(image), Handle::newName("/CCITTFaxDecode"),
                                G4Parameters(image, true));
       break;
+    case PdfCoding::kG3:
+    case PdfCoding::kG3TwoD: {
+      const bool twoD = coding == PdfCoding::kG3TwoD;
+      Handle parameters = G4Parameters(image, false);
+      parameters.replaceKey("/K", Handle::newInteger(twoD ? 4 : 0));
+      parameters.replaceKey("/EndOfLine", Handle::newBool(true));
+      stream.replaceStreamData(G3(image, twoD), Handle::newName("/CCITTFaxDecode"), parameters);
+      break;
+    }
     case PdfCoding::kJbig2:
       stream.replaceStreamData(Jbig2(image), Handle::newName("/JBIG2Decode"), Handle::newNull());
       break;

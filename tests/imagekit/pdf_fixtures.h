@@ -21,6 +21,8 @@ enum class PdfCoding {
   kFlateRgb,    // 24-bit RGB samples, Flate
   kJpeg,        // JPEG (grey)
   kJbig2,       // JBIG2, one immediate generic region coded with MMR
+  kG3,          // CCITT G3, one-dimensional, end-of-line codes (libtiff's coder)
+  kG3TwoD,      // CCITT G3, two-dimensional, end-of-line codes
 };
 
 struct PdfPageSpec {

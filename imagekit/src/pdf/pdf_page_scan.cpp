@@ -103,14 +103,16 @@ class ContentWalk final : public QPDFObjectHandle::ParserCallbacks {
   int otherImages_ = 0;
 };
 
-bool ContentWithinLimit(QPDFPageObjectHelper& page) {
+// Whether the page's content decodes within the limit; `damage` is set when
+// it does not decode at all.
+bool ContentWithinLimit(QPDFPageObjectHelper& page, std::string& damage) {
   std::size_t total = 0;
   std::vector<std::uint8_t> data;
   for (QPDFObjectHandle stream : page.getPageContents()) {
-    if (ReadStream(stream, qpdf_dl_specialized, kMaxContentBytes - total, data) !=
-        StreamRead::kOk) {
-      return false;
-    }
+    const StreamRead read = ReadStream(stream, qpdf_dl_specialized, kMaxContentBytes - total, data);
+    if (read == StreamRead::kFailed)
+      damage = "the PDF is damaged: a page's content does not decode";
+    if (read != StreamRead::kOk) return false;
     total += data.size();
   }
   return true;
@@ -125,9 +127,9 @@ QPDFObjectHandle::Rectangle VisibleBox(QPDFPageObjectHelper& page) {
   return Intersection(media, Normalized(crop.getArrayAsRectangle()));
 }
 
-std::optional<ScanImage> FindScanImage(QPDFPageObjectHelper& page) {
+std::optional<ScanImage> FindScanImage(QPDFPageObjectHelper& page, std::string& damage) {
   try {
-    if (!ContentWithinLimit(page)) return std::nullopt;
+    if (!ContentWithinLimit(page, damage)) return std::nullopt;
     QPDFObjectHandle resources = page.getAttribute("/Resources", false);
     ContentWalk walk(resources.isDictionary() ? resources.getKey("/XObject")
                                               : QPDFObjectHandle::newNull());

@@ -5,6 +5,7 @@
 #include <optional>
 #include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <string>
 
 namespace imagekit::detail {
 
@@ -17,8 +18,8 @@ struct ScanImage {
 // directly (not through a form XObject or as an inline image), over at
 // least half of the page's visible area. Other content (text, such as an
 // invisible text layer, or vector drawing) may be present. Nothing
-// otherwise, also when the content cannot be parsed.
-std::optional<ScanImage> FindScanImage(QPDFPageObjectHelper& page);
+// otherwise; `damage` is set when a content stream does not decode.
+std::optional<ScanImage> FindScanImage(QPDFPageObjectHelper& page, std::string& damage);
 
 // The page's visible area in default user space: the crop box within the
 // media box.

@@ -29,7 +29,8 @@ std::int32_t DpiAlong(std::int32_t pixels, double dx, double dy) {
 // The scan image of a page at its own resolution; an invalid image with
 // `reason` when the page is to be rendered; `error` when the file is refused.
 Image ReadScanPage(QPDFPageObjectHelper& page, PdfSource::Page& info, std::string& error) {
-  const std::optional<ScanImage> scan = FindScanImage(page);
+  const std::optional<ScanImage> scan = FindScanImage(page, error);
+  if (!error.empty()) return {};
   if (!scan) {
     info.renderReason = "the page holds no single scan image";
     return {};
