@@ -19,22 +19,11 @@ using imagekit::testing::PdfFileSpec;
 using imagekit::testing::ReadPdfFacts;
 using imagekit::testing::ScanSpec;
 using imagekit::testing::VectorSpec;
+using testing::Cleaned;
+using testing::DifferentPixels;
 using testing::FormPage;
 using testing::ReadBytes;
 using testing::RunTool;
-
-imagekit::Image Cleaned(const imagekit::Image& page) {
-  return RemoveBoxesFromPage(page, imagekit::Binarization::kNearest, false).cleaned;
-}
-
-int DifferentPixels(const imagekit::Image& a, const imagekit::Image& b) {
-  if (a.width != b.width || a.height != b.height) return -1;
-  int different = 0;
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) different += !(a.ColorAt(x, y) == b.ColorAt(x, y));
-  }
-  return different;
-}
 
 imagekit::PagesResult LoadPagesOk(const std::string& path) {
   imagekit::PagesResult result = imagekit::LoadPages(path);
