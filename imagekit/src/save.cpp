@@ -110,9 +110,9 @@ EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format, const 
   return result;
 }
 
-std::string SavePages(const std::vector<Image>& pages, const std::string& path,
-                      OutputFormat format) {
-  EncodeResult encoded = Encode(pages, format);
+std::string SavePages(const std::vector<Image>& pages, const std::string& path, OutputFormat format,
+                      const PdfSource* pdf) {
+  EncodeResult encoded = Encode(pages, format, pdf);
   if (!encoded.error.empty()) return encoded.error;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return std::string("cannot create the file: ") + std::strerror(errno);

@@ -163,9 +163,10 @@ struct EncodeResult {
 EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format,
                     const PdfSource* pdf = nullptr);
 
-// Saves several pages into one file (see Encode). Empty string on success.
-std::string SavePages(const std::vector<Image>& pages, const std::string& path,
-                      OutputFormat format);
+// Saves several pages into one file (see Encode; `pdf` as there). Empty
+// string on success.
+std::string SavePages(const std::vector<Image>& pages, const std::string& path, OutputFormat format,
+                      const PdfSource* pdf = nullptr);
 
 // Ways to reduce a colour or grey image to 1 bit.
 enum class Binarization {
