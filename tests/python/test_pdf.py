@@ -12,7 +12,7 @@ import ostrel
 
 Image = pytest.importorskip("PIL.Image")
 
-needs_image_layer = pytest.mark.skipif(not ostrel.HAS_IMAGE_LAYER,
+needs_image_layer = pytest.mark.skipif(not ostrel._ostrel.HAS_IMAGE_LAYER,
                                        reason="built without the image layer")
 
 
