@@ -10,35 +10,18 @@
 #include <cstring>
 
 #include "fuzz_checks.h"
+#include "image_checks.h"
 #include "imagekit/imagekit.h"
 #include "ostrel/ostrel.h"
 
 namespace {
 
+using ostrel::fuzz::CheckConsistent;
 using ostrel::fuzz::Require;
+using ostrel::fuzz::SameColours;
 
 // Removal runs are skipped on larger pages to keep the executions fast.
 constexpr std::int64_t kMaxPixelsForRemoval = std::int64_t{1} << 20;
-
-void CheckConsistent(const imagekit::Image& image) {
-  Require(image.width > 0 && image.height > 0, "loaded size");
-  Require(std::int64_t{image.width} * image.height <= imagekit::kMaxPixels, "size limit");
-  Require(image.bitsPerPixel == 1 || image.bitsPerPixel == 8 || image.bitsPerPixel == 24, "depth");
-  Require(image.stride == imagekit::Image::StrideFor(image.width, image.bitsPerPixel), "stride");
-  Require(image.pixels.size() == static_cast<std::size_t>(image.stride) * image.height, "buffer");
-  const std::size_t paletteSize = image.bitsPerPixel == 1 ? 2 : image.bitsPerPixel == 8 ? 256 : 0;
-  Require(image.palette.size() == paletteSize, "palette size");
-}
-
-bool SameColours(const imagekit::Image& a, const imagekit::Image& b) {
-  if (a.width != b.width || a.height != b.height) return false;
-  for (std::int32_t y = 0; y < a.height; ++y) {
-    for (std::int32_t x = 0; x < a.width; ++x) {
-      if (!(a.ColorAt(x, y) == b.ColorAt(x, y))) return false;
-    }
-  }
-  return true;
-}
 
 void RunRemoval(GMEM_HANDLE dib) {
   OSR_Session* session = OSR_Init();

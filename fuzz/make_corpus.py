@@ -8,6 +8,9 @@ dib_convert_fuzzer: image descriptions (even first byte) and raw packed DIBs
 image_load_fuzzer:  small files of the readable formats, each behind the
                     byte of its format code. Formats that need Pillow to be
                     written are skipped when it is missing.
+pdf_load_fuzzer:    small PDFs written byte by byte: 1-bit, grey Flate and
+                    indexed scan pages, an image mask, a page with a text
+                    layer, a vector page, several pages.
 
 Usage: make_corpus.py DIR
 """
@@ -277,6 +280,77 @@ def write_image_load(out, pages):
         b'\x01BM' + struct.pack('<IHHI', 14 + len(mono_dib(pages['boxes'])), 0, 0, 62) + mono_dib(pages['boxes']))
 
 
+def pdf_file(pages):
+    """A PDF of `pages`, each (content, resources, objects): `objects` are the
+    bodies of the page's own objects, referred to in content and resources
+    as {0}, {1}, ... (their numbers are filled in)."""
+    bodies = [b'', b'']  # 1: catalog, 2: page tree
+    kids = []
+    for content, resources, objects in pages:
+        first = len(bodies) + 1
+        numbers = [first + i for i in range(len(objects))]
+        bodies.extend(objects)
+        refs = [b'%d 0 R' % n for n in numbers]
+        content_no = len(bodies) + 1
+        bodies.append(b'<< /Length %d >>\nstream\n' % len(content) + content + b'\nendstream')
+        resources = resources.format(*[r.decode() for r in refs]).encode()
+        kids.append(len(bodies) + 1)
+        bodies.append(b'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources ' +
+                      resources + b' /Contents %d 0 R >>' % content_no)
+    bodies[0] = b'<< /Type /Catalog /Pages 2 0 R >>'
+    bodies[1] = (b'<< /Type /Pages /Count %d /Kids [' % len(kids) +
+                 b' '.join(b'%d 0 R' % k for k in kids) + b'] >>')
+    out = bytearray(b'%PDF-1.5\n')
+    offsets = []
+    for number, body in enumerate(bodies, 1):
+        offsets.append(len(out))
+        out += b'%d 0 obj\n' % number + body + b'\nendobj\n'
+    xref = len(out)
+    out += b'xref\n0 %d\n0000000000 65535 f \n' % (len(bodies) + 1)
+    for offset in offsets:
+        out += b'%010d 00000 n \n' % offset
+    out += b'trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n' % (len(bodies) + 1, xref)
+    return bytes(out)
+
+
+def image_object(page, extra, data):
+    return (b'<< /Type /XObject /Subtype /Image /Width %d /Height %d ' % (page.width, page.height) +
+            extra + b' /Length %d >>\nstream\n' % len(data) + data + b'\nendstream')
+
+
+def write_pdf_load(out):
+    import zlib
+    page = Page(48, 40)
+    page.box_row(2, 4, boxes=3, box_width=14, box_height=30, thickness=2, wall=2)
+    page.stroke(8, 0, 12, 39, width=2)
+    row_bytes = (page.width + 7) // 8
+    white_is_one = b''.join(bytes(~page.bits[y * page.stride + i] & 0xff for i in range(row_bytes))
+                            for y in range(page.height))
+    grey = bytes(0 if page.ink(x, y) else 255 for y in range(page.height) for x in range(page.width))
+    draw = b'q 200 0 0 100 0 0 cm /Im1 Do Q'
+    res = '<< /XObject << /Im1 {0} >> >>'
+    scans = {
+        'bits.pdf': image_object(page, b'/ColorSpace /DeviceGray /BitsPerComponent 1', white_is_one),
+        'flate_grey.pdf': image_object(page, b'/ColorSpace /DeviceGray /BitsPerComponent 8 '
+                                       b'/Filter /FlateDecode', zlib.compress(grey)),
+        'indexed.pdf': image_object(page, b'/ColorSpace [/Indexed /DeviceRGB 1 <ff00ff000080>] '
+                                    b'/BitsPerComponent 1 /Decode [0 1]', white_is_one),
+        'mask.pdf': image_object(page, b'/ImageMask true /Decode [1 0]',
+                                 bytes(~b & 0xff for b in white_is_one)),
+    }
+    files = {name: pdf_file([(draw, res, [obj])]) for name, obj in scans.items()}
+    text = draw + b' BT 3 Tr /F1 9 Tf 10 10 Td (Text) Tj ET'
+    font = '<< /XObject << /Im1 {0} >> /Font << /F1 {1} >> >>'
+    files['text_layer.pdf'] = pdf_file(
+        [(text, font, [scans['bits.pdf'], b'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'])])
+    vector = b'2 w 10 20 m 190 20 l S 10 50 m 190 50 l S 10 20 m 10 50 l S 60 20 m 60 50 l S'
+    files['vector.pdf'] = pdf_file([(vector, '<< >>', [])])
+    files['pages.pdf'] = pdf_file([(draw, res, [scans['flate_grey.pdf']]), (vector, '<< >>', []),
+                                   (draw, res, [scans['mask.pdf']])])
+    for name, data in files.items():
+        (out / name).write_bytes(data)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -285,7 +359,8 @@ def main():
     pages = sample_pages(rng)
     for target, writer in (('osr_run_fuzzer', lambda d: write_osr_run(d, pages)),
                            ('dib_convert_fuzzer', lambda d: write_dib_convert(d, pages, rng)),
-                           ('image_load_fuzzer', lambda d: write_image_load(d, pages))):
+                           ('image_load_fuzzer', lambda d: write_image_load(d, pages)),
+                           ('pdf_load_fuzzer', write_pdf_load)):
         directory = root / target
         directory.mkdir(parents=True, exist_ok=True)
         writer(directory)

@@ -37,7 +37,7 @@ if [ $# -gt 0 ]; then
   targets=("$@")
 else
   targets=()
-  for t in osr_run_fuzzer image_load_fuzzer dib_convert_fuzzer; do
+  for t in osr_run_fuzzer image_load_fuzzer dib_convert_fuzzer pdf_load_fuzzer; do
     [ -x "$build/$t" ] && targets+=("$t")
   done
 fi
@@ -46,7 +46,7 @@ fi
 # hold at 8 bytes a pixel: its target gets room for that, the others 1 GB.
 malloc_limit_mb() {
   case $1 in
-    image_load_fuzzer) echo 3072 ;;
+    image_load_fuzzer|pdf_load_fuzzer) echo 3072 ;;
     *) echo 1024 ;;
   esac
 }
@@ -54,7 +54,7 @@ malloc_limit_mb() {
 max_len() {
   case $1 in
     osr_run_fuzzer) echo 32768 ;;
-    image_load_fuzzer) echo 65536 ;;
+    image_load_fuzzer|pdf_load_fuzzer) echo 65536 ;;
     *) echo 16384 ;;
   esac
 }

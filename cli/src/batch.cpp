@@ -224,18 +224,46 @@ class Batch {
     if (options_.command == Command::kRemove) {
       job.plan = PlanOutput(options_, job.input, job.loaded.format);
       if (!job.plan.error.empty()) return Fail(job, job.plan.error);
-      const bool tiff = job.plan.format == imagekit::OutputFormat::kTiffG4 ||
-                        job.plan.format == imagekit::OutputFormat::kTiff;
-      if (job.loaded.pages.size() > 1 && !tiff) {
-        return Fail(job, "has " + std::to_string(job.loaded.pages.size()) +
-                             " pages; only TIFF output holds several (use --format tiff-g4)");
+      const bool multiPage = job.plan.format == imagekit::OutputFormat::kTiffG4 ||
+                             job.plan.format == imagekit::OutputFormat::kTiff ||
+                             job.plan.format == imagekit::OutputFormat::kPdf;
+      if (job.loaded.pages.size() > 1 && !multiPage) {
+        return Fail(job,
+                    "has " + std::to_string(job.loaded.pages.size()) +
+                        " pages; only TIFF and PDF output hold several (use --format tiff-g4)");
       }
     }
+    NoteRenderedPages(job);
     const std::size_t count = job.loaded.pages.size();
     job.outcomes.resize(count);
     job.pagesLeft = count;
     for (std::size_t page = count; page-- > 0;) {
       queue_->PushFront([this, &job, page] { DoPage(job, page); });
+    }
+  }
+
+  // What a page of a PDF came from, for the report; empty for other files.
+  std::string PdfPageSource(const FileJob& job, std::size_t page) const {
+    if (!job.loaded.pdf || page >= job.loaded.pdf->pages.size()) return {};
+    const imagekit::PdfSource::Page& info = job.loaded.pdf->pages[page];
+    if (info.kind == imagekit::PdfPageKind::kScanImage) return "scan image";
+    return "rendered at " + std::to_string(job.loaded.pdf->renderDpi) + " dpi";
+  }
+
+  // PDF pages without a scan image are rendered and, when a PDF is written,
+  // become image-only pages: the user is told, page by page.
+  void NoteRenderedPages(const FileJob& job) {
+    if (!job.loaded.pdf || options_.quiet) return;
+    const bool toPdf =
+        options_.command == Command::kRemove && job.plan.format == imagekit::OutputFormat::kPdf;
+    for (const std::size_t number : job.pageNumbers) {
+      if (number > job.loaded.pdf->pages.size()) continue;
+      const imagekit::PdfSource::Page& info = job.loaded.pdf->pages[number - 1];
+      if (info.kind != imagekit::PdfPageKind::kRendered) continue;
+      progress_.Message("ostrel: " + DisplayName(job.input) + ": page " + std::to_string(number) +
+                        ": " + info.renderReason + "; rendered at " +
+                        std::to_string(job.loaded.pdf->renderDpi) + " dpi" +
+                        (toPdf ? ", written as an image-only page" : ""));
     }
   }
 
@@ -266,12 +294,18 @@ class Batch {
                                                   outcome.report, outcome.removalSeconds,
                                                   report_.withLines()));
         job.record.pages.back().number = job.pageNumbers[i];
+        job.record.pages.back().source = PdfPageSource(job, job.pageNumbers[i] - 1);
       }
       outcome.report = RemovalReport{};
       cleaned.push_back(std::move(outcome.cleaned));
     }
     if (options_.command == Command::kRemove) {
-      imagekit::EncodeResult encoded = imagekit::Encode(cleaned, job.plan.format);
+      // A PDF takes its cleaned pages back when all of them were kept;
+      // pages picked with --pages make a new PDF of their own.
+      const imagekit::PdfSource* pdf =
+          job.loaded.pdf && cleaned.size() == job.loaded.pdf->pages.size() ? job.loaded.pdf.get()
+                                                                           : nullptr;
+      imagekit::EncodeResult encoded = imagekit::Encode(cleaned, job.plan.format, pdf);
       cleaned = {};
       if (!encoded.error.empty()) return Fail(job, encoded.error);
       if (job.plan.path == "-") {

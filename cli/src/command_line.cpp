@@ -16,10 +16,9 @@ namespace ostrel::cli {
 namespace {
 
 const std::map<std::string, imagekit::OutputFormat> kFormats = {
-    {"tiff-g4", imagekit::OutputFormat::kTiffG4},
-    {"png", imagekit::OutputFormat::kPng},
-    {"pbm", imagekit::OutputFormat::kPnm},
-    {"bmp", imagekit::OutputFormat::kBmp},
+    {"tiff-g4", imagekit::OutputFormat::kTiffG4}, {"png", imagekit::OutputFormat::kPng},
+    {"pbm", imagekit::OutputFormat::kPnm},        {"bmp", imagekit::OutputFormat::kBmp},
+    {"pdf", imagekit::OutputFormat::kPdf},
 };
 
 const std::map<std::string, imagekit::Binarization> kBinarizations = {
@@ -94,6 +93,10 @@ void AddCommonOptions(CLI::App& command, ToolOptions& options, CommonText& text)
   command.add_flag("--accept-partial", options.load.acceptPartialPages,
                    "Keep a page of a cut or damaged file, its missing rows white, "
                    "instead of failing the file");
+  command
+      .add_option("--dpi", options.load.pdfDpi,
+                  "Resolution at which PDF pages without a scan image are rendered (default 300)")
+      ->check(CLI::Range(20, 1200));
   command.add_flag("--report-lines", options.reportLines,
                    "Give every line found on each page in the report (it grows large)");
 }
@@ -142,6 +145,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
       "  ostrel remove form.png                        writes form.clean.png beside the input\n"
       "  ostrel remove photo.jpg --binarize sauvola -o form.png\n"
       "  ostrel remove a.tif --overlay check/ --report report.json\n"
+      "  ostrel remove scan.pdf -o clean.pdf           cleans the scan images of a PDF in place\n"
       "  ostrel detect form.tif > rows.json            reports the rows of boxes, writes no image\n"
       "  cat form.pbm | ostrel remove - > clean.pbm",
       "ostrel"};
@@ -173,7 +177,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
   dir->excludes(inPlace);
   remove
       ->add_option("--format", format,
-                   "Output format: tiff-g4, png, pbm, bmp (default: from the output name, "
+                   "Output format: tiff-g4, png, pbm, bmp, pdf (default: from the output name, "
                    "else the input's format if writable, else png)")
       ->check(CLI::IsMember(kFormats));
   remove->add_option("--suffix", options.suffix,

@@ -18,6 +18,8 @@ std::optional<imagekit::OutputFormat> WritableFormatOf(imagekit::Format format) 
       return imagekit::OutputFormat::kPnm;
     case imagekit::Format::kBmp:
       return imagekit::OutputFormat::kBmp;
+    case imagekit::Format::kPdf:
+      return imagekit::OutputFormat::kPdf;
     default:
       return std::nullopt;
   }
@@ -31,6 +33,7 @@ std::optional<imagekit::OutputFormat> FormatOfName(const std::string& path) {
   if (extension == "png") return imagekit::OutputFormat::kPng;
   if (extension == "pbm" || extension == "pnm") return imagekit::OutputFormat::kPnm;
   if (extension == "bmp") return imagekit::OutputFormat::kBmp;
+  if (extension == "pdf") return imagekit::OutputFormat::kPdf;
   return std::nullopt;
 }
 
@@ -57,6 +60,8 @@ const char* ExtensionFor(imagekit::OutputFormat format) {
       return "bmp";
     case imagekit::OutputFormat::kJpeg:
       return "jpg";
+    case imagekit::OutputFormat::kPdf:
+      return "pdf";
   }
   return "png";
 }

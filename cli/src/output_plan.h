@@ -31,7 +31,8 @@ OutputPlan PlanOutput(const ToolOptions& options, const std::string& input,
 // tool does not write that extension.
 std::optional<imagekit::OutputFormat> FormatOfName(const std::string& path);
 
-// The file extension written for a format ("tif", "png", "pbm", "bmp", "jpg").
+// The file extension written for a format ("tif", "png", "pbm", "bmp", "jpg",
+// "pdf").
 const char* ExtensionFor(imagekit::OutputFormat format);
 
 }  // namespace ostrel::cli

@@ -87,6 +87,7 @@ nlohmann::json ReportToJson(const std::vector<FileRecord>& files, bool withLines
         for (const LineInfo& line : page.lines) lines.push_back(LineToJson(line));
         entry["lines"] = lines;
       }
+      if (!page.source.empty()) entry["pdfPage"] = page.source;
       pages.push_back(entry);
     }
     nlohmann::json entry = {{"input", file.input},

@@ -26,6 +26,9 @@ struct PageRecord {
   std::size_t lineCount = 0;
   std::int64_t erasedPixels = 0;
   double removalSeconds = 0;
+  // For a page of a PDF: "scan image", or "rendered at N dpi" (such a page
+  // is written back as an image-only page). Empty for other files.
+  std::string source;
 };
 
 // The record of a page from the engine's report, turned to page coordinates;

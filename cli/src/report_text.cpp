@@ -174,6 +174,10 @@ void WritePage(PrettyWriter& w, const PageRecord& page, std::size_t number, bool
   }
   w.Key("page");
   w.Int(static_cast<std::int64_t>(number));
+  if (!page.source.empty()) {
+    w.Key("pdfPage");
+    w.Json(page.source);
+  }
   w.Key("removalSeconds");
   w.Json(page.removalSeconds);
   w.Key("rows");

@@ -10,6 +10,7 @@
 #include "emf_decoder.h"
 #include "library_messages.h"
 #include "magick_codec.h"
+#include "pdf_codec.h"
 #include "pgx_reader.h"
 #include "pix_bridge.h"
 #include "png_reader.h"
@@ -134,6 +135,8 @@ const char* FormatName(Format format) {
       return "PNM";
     case Format::kRas:
       return "Sun raster";
+    case Format::kPdf:
+      return "PDF";
     case Format::kUnknown:
       break;
   }
@@ -196,6 +199,9 @@ PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, 
       Image image = DecodePgx(data, size, error);
       return OnePage(std::move(image), format, error);
     }
+    case Format::kPdf:
+      if (DetectFormat(data, size) != format) return Failed("not a PDF file");
+      return DecodePdf(data, size, allPages, pagesByteBudget, options.pdfDpi);
     case Format::kUnknown:
       break;
   }

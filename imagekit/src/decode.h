@@ -18,6 +18,7 @@ const char* FormatName(Format format);
 // Decodes `data` as `format` only (no detection). `allPages`: every page of a
 // multi-page TIFF, else the first page only; the pages may hold at most
 // `pagesByteBudget` bytes of pixels together.
+// PDF pages without a scan image are rendered at `pdfDpi`.
 PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, bool allPages,
                      std::int64_t pagesByteBudget = kMaxPagesBytes,
                      const LoadOptions& options = {});

@@ -3,7 +3,9 @@
 // plausibility of their headers.
 #include "detect.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "imagekit/imagekit.h"
 #include "pgx_reader.h"
@@ -86,6 +88,14 @@ bool IsWbmp(const std::uint8_t* data, std::size_t size) {
          size - at == static_cast<std::uint64_t>((width + 7) / 8) * height;
 }
 
+// A PDF header may come after up to 1 KiB of other bytes.
+bool HasPdfHeader(const std::uint8_t* data, std::size_t size) {
+  constexpr std::string_view kHeader = "%PDF-";
+  const std::string_view head(reinterpret_cast<const char*>(data),
+                              std::min<std::size_t>(size, 1024));
+  return head.find(kHeader) != std::string_view::npos;
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -93,6 +103,7 @@ Format DetectFormat(const std::uint8_t* data, std::size_t size) {
   using namespace detail;
   if (!data) return Format::kUnknown;
   if (StartsWith(data, size, "BM", 2)) return Format::kBmp;
+  if (StartsWith(data, size, "%PDF-", 5)) return Format::kPdf;
   if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6)) {
     return Format::kGif;
   }
@@ -112,6 +123,7 @@ Format DetectFormat(const std::uint8_t* data, std::size_t size) {
   if (IsPcx(data, size)) return Format::kPcx;
   if (IsWbmp(data, size)) return Format::kWbmp;
   if (IsTga(data, size)) return Format::kTga;
+  if (HasPdfHeader(data, size)) return Format::kPdf;
   return Format::kUnknown;
 }
 

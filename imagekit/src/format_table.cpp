@@ -10,13 +10,13 @@ namespace imagekit {
 namespace {
 
 // In the order the entries are tried.
-constexpr std::array<std::pair<std::string_view, Format>, 22> kExtensionTable{{
+constexpr std::array<std::pair<std::string_view, Format>, 23> kExtensionTable{{
     {"bmp", Format::kBmp}, {"jpg", Format::kJpeg}, {"jpeg", Format::kJpeg}, {"gif", Format::kGif},
     {"png", Format::kPng}, {"ico", Format::kIco},  {"tiff", Format::kTiff}, {"tif", Format::kTiff},
     {"tga", Format::kTga}, {"pcx", Format::kPcx},  {"wbmp", Format::kWbmp}, {"wmf", Format::kWmf},
     {"emf", Format::kWmf}, {"jp2", Format::kJp2},  {"j2k", Format::kJp2},   {"jpc", Format::kJpc},
     {"j2c", Format::kJpc}, {"pgx", Format::kPgx},  {"ras", Format::kRas},   {"pnm", Format::kPnm},
-    {"pgm", Format::kPnm}, {"ppm", Format::kPnm},
+    {"pgm", Format::kPnm}, {"ppm", Format::kPnm},  {"pdf", Format::kPdf},
 }};
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "imagekit/imagekit.h"
 #include "library_messages.h"
+#include "pdf_codec.h"
 #include "pix_bridge.h"
 #include "png_writer.h"
 #include "tiff_pages.h"
@@ -37,6 +38,8 @@ l_int32 LeptonicaFormat(OutputFormat format) {
       return IFF_BMP;
     case OutputFormat::kJpeg:
       return IFF_JFIF_JPEG;
+    case OutputFormat::kPdf:
+      break;
   }
   return IFF_UNKNOWN;
 }
@@ -59,8 +62,9 @@ EncodeResult Failure(std::string text) {
 
 }  // namespace
 
-EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format) {
+EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format, const PdfSource* pdf) {
   if (pages.empty()) return Failure("no image to write");
+  if (format == OutputFormat::kPdf) return detail::EncodePdf(pages, pdf);
   // TIFF, of any number of pages, in one pass with each page's fields.
   if (format == OutputFormat::kTiffG4 || format == OutputFormat::kTiff) {
     return detail::EncodeTiffPages(pages, format == OutputFormat::kTiffG4);
@@ -86,9 +90,9 @@ EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format) {
   return result;
 }
 
-std::string SavePages(const std::vector<Image>& pages, const std::string& path,
-                      OutputFormat format) {
-  EncodeResult encoded = Encode(pages, format);
+std::string SavePages(const std::vector<Image>& pages, const std::string& path, OutputFormat format,
+                      const PdfSource* pdf) {
+  EncodeResult encoded = Encode(pages, format, pdf);
   if (!encoded.error.empty()) return encoded.error;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return std::string("cannot create the file: ") + std::strerror(errno);

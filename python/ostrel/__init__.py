@@ -256,12 +256,16 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
     """Removes the boxes from the image file ``path`` and writes the result to ``out``.
 
     Reads every format of the image layer (TIFF, PNG, BMP, PNM, JPEG, GIF
-    and more) and every page of a multi-page TIFF, as the command-line tool
-    does; several pages need a .tif or .tiff ``out``. A colour or grey page is
-    first reduced to 1 bit: a pixel whose red + green + blue is at most 382
-    becomes ink. Writes 1-bit pages in the format of ``out``'s extension:
-    .tif or .tiff (CCITT G4), .png, .pbm or .pnm, or .bmp. This is the
-    path the command-line tool takes, so the pixels are the same as its.
+    and more) and every page of a multi-page TIFF or a PDF, as the
+    command-line tool does; several pages need a .tif, .tiff or .pdf ``out``.
+    A colour or grey page is first reduced to 1 bit: a pixel whose red +
+    green + blue is at most 382 becomes ink. Writes 1-bit pages in the format
+    of ``out``'s extension: .tif or .tiff (CCITT G4), .png, .pbm or .pnm,
+    .bmp, or .pdf. A PDF read and written as .pdf keeps everything but its
+    scan images, which are replaced by the cleaned ones (pages without a
+    single scan image are rendered at 300 dpi and become image-only pages).
+    This is the path the command-line tool takes, so the pixels are the same
+    as its.
     Paths may be str, bytes or path-like; bytes are used as they are.
 
     ``out`` is written under a temporary name in its folder
@@ -293,7 +297,7 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
     out_bytes = os.fsencode(out)
     if not _ostrel.is_writable_extension(out_bytes):
         raise ValueError(f"{os.fsdecode(out)}: cannot tell the output format from the extension "
-                         "(use .tif, .tiff, .png, .pbm, .pnm or .bmp)")
+                         "(use .tif, .tiff, .png, .pbm, .pnm, .bmp or .pdf)")
     _check_input(path, path_name)
     if _same_file(path, out):
         raise ValueError(f"{os.fsdecode(out)}: the output would replace the input")

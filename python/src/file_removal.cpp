@@ -23,6 +23,7 @@ std::optional<imagekit::OutputFormat> OutputFormatOf(const std::string& path) {
   if (extension == "png") return imagekit::OutputFormat::kPng;
   if (extension == "pbm" || extension == "pnm") return imagekit::OutputFormat::kPnm;
   if (extension == "bmp") return imagekit::OutputFormat::kBmp;
+  if (extension == "pdf") return imagekit::OutputFormat::kPdf;
   return std::nullopt;
 }
 
@@ -101,8 +102,8 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
   const std::optional<imagekit::OutputFormat> format = OutputFormatOf(output);
   if (!format) {
     removal.error =
-        "cannot tell the output format from the extension (use .tif, .tiff, .png, .pbm, .pnm "
-        "or .bmp)";
+        "cannot tell the output format from the extension (use .tif, .tiff, .png, .pbm, .pnm, "
+        ".bmp or .pdf)";
     removal.outputFailed = true;
     return removal;
   }
@@ -115,9 +116,10 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
     return removal;
   }
   const std::size_t pageCount = loaded.pages.size();
-  if (pageCount > 1 && *format != imagekit::OutputFormat::kTiffG4) {
+  if (pageCount > 1 && *format != imagekit::OutputFormat::kTiffG4 &&
+      *format != imagekit::OutputFormat::kPdf) {
     removal.error = "has " + std::to_string(pageCount) +
-                    " pages; only a TIFF output (.tif, .tiff) holds several";
+                    " pages; only a TIFF or PDF output (.tif, .tiff, .pdf) holds several";
     return removal;
   }
   std::vector<imagekit::Image> cleaned;
@@ -154,7 +156,8 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
       removal.pageOfRow.push_back(static_cast<std::int32_t>(i + 1));
     }
   }
-  const std::string saveError = imagekit::SavePages(cleaned, written, *format);
+  // A PDF gets its cleaned pages written back into it (see imagekit/pdf.h).
+  const std::string saveError = imagekit::SavePages(cleaned, written, *format, loaded.pdf.get());
   if (!saveError.empty()) {
     removal.error = saveError;
     removal.outputFailed = true;

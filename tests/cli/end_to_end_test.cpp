@@ -13,6 +13,8 @@ namespace ostrel::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Cleaned;
+using testing::DifferentPixels;
 using testing::FormPage;
 using testing::ReadBytes;
 using testing::RunTool;
@@ -26,19 +28,6 @@ imagekit::Image LoadOk(const std::string& path) {
 void SaveOk(const std::vector<imagekit::Image>& pages, const std::string& path,
             imagekit::OutputFormat format) {
   ASSERT_EQ(imagekit::SavePages(pages, path, format), "") << path;
-}
-
-imagekit::Image Cleaned(const imagekit::Image& page) {
-  return RemoveBoxesFromPage(page, imagekit::Binarization::kNearest, false).cleaned;
-}
-
-int DifferentPixels(const imagekit::Image& a, const imagekit::Image& b) {
-  if (a.width != b.width || a.height != b.height) return -1;
-  int different = 0;
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) different += !(a.ColorAt(x, y) == b.ColorAt(x, y));
-  }
-  return different;
 }
 
 TEST(Tool, BatchWithOneBadFileGoesOnAndExitsOne) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "page_removal.h"
 #include "support/drawing.h"
 
 namespace ostrel::cli::testing {
@@ -35,6 +36,19 @@ imagekit::Image FormPage(int variant, int rows) {
   image.pixels = page.bits;
   image.dpiX = image.dpiY = 300;
   return image;
+}
+
+imagekit::Image Cleaned(const imagekit::Image& page) {
+  return RemoveBoxesFromPage(page, imagekit::Binarization::kNearest, false).cleaned;
+}
+
+int DifferentPixels(const imagekit::Image& a, const imagekit::Image& b) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int different = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) different += !(a.ColorAt(x, y) == b.ColorAt(x, y));
+  }
+  return different;
 }
 
 std::int64_t InkPixels(const imagekit::Image& image) {

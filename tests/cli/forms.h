@@ -13,6 +13,12 @@ namespace ostrel::cli::testing {
 // stroke across each row, and a free rule; `variant` moves things about.
 imagekit::Image FormPage(int variant, int rows = 2);
 
+// The tool's cleaned page of `page` (nearest-colour reduction, no overlay).
+imagekit::Image Cleaned(const imagekit::Image& page);
+
+// Pixels whose colours differ; -1 when the sizes differ.
+int DifferentPixels(const imagekit::Image& a, const imagekit::Image& b);
+
 // Ink pixels (colours nearer black) of an image.
 std::int64_t InkPixels(const imagekit::Image& image);
 

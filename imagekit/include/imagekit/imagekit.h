@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "imagekit/pdf.h"
 #include "ostrel/gmem.h"
 
 namespace imagekit {
@@ -33,6 +35,7 @@ enum class Format : int {
   kPgx = 13,
   kPnm = 14,  // portable anymap (pbm, pgm, ppm)
   kRas = 15,  // Sun raster
+  kPdf = 16,  // scanned pages (see pdf.h)
 };
 
 // The text after the last '.' of `path`, lower-cased; empty when there is none.
@@ -110,6 +113,8 @@ struct LoadOptions {
   // set, such a page is kept instead, its rows from the damage on white;
   // where a codec cannot tell which rows are good, the page is still refused.
   bool acceptPartialPages = false;
+  // PDF pages without a scan image are rendered at this resolution.
+  int pdfDpi = kDefaultPdfDpi;
 };
 
 struct LoadResult {
@@ -144,7 +149,7 @@ GMEM_HANDLE CopyToDib(const Image& image);
 LoadResult CreateFromDib(GMEM_HANDLE dib);
 
 // Writable output formats.
-enum class OutputFormat { kTiffG4, kTiff, kPng, kPnm, kBmp, kJpeg };
+enum class OutputFormat { kTiffG4, kTiff, kPng, kPnm, kBmp, kJpeg, kPdf };
 
 // Saves the image. Returns an empty string on success, else the error text.
 std::string Save(const Image& image, const std::string& path, OutputFormat format);
@@ -155,11 +160,14 @@ std::string Save(const Image& image, const std::string& path, OutputFormat forma
 // matches. An enhanced metafile gives kWmf.
 Format DetectFormat(const std::uint8_t* data, std::size_t size);
 
-// Every page of a file: several only for a multi-page TIFF.
+// Every page of a file: several only for a multi-page TIFF or a PDF.
 struct PagesResult {
   std::vector<Image> pages;
   Format format = Format::kUnknown;  // the format that decoded the file
   std::string error;                 // why it failed; empty on success
+  // For a PDF: the file and what each page came from, to write the cleaned
+  // pages back into it.
+  std::shared_ptr<const PdfSource> pdf;
   bool ok() const { return !pages.empty(); }
 };
 
@@ -170,16 +178,20 @@ PagesResult LoadPagesFromMemory(const std::uint8_t* data, std::size_t size,
                                 Format format = Format::kUnknown, const LoadOptions& options = {});
 
 // Encodes pages into the bytes of a file. More than one page only for
-// kTiffG4 and kTiff; kTiffG4 needs 1-bit pages.
+// kTiffG4, kTiff and kPdf; kTiffG4 and kPdf need 1-bit pages. For kPdf,
+// `pdf` is the PDF the pages were read from (they are written back into it);
+// without one, a new PDF of image-only pages is made.
 struct EncodeResult {
   std::vector<std::uint8_t> bytes;
   std::string error;  // empty on success
 };
-EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format);
+EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format,
+                    const PdfSource* pdf = nullptr);
 
-// Saves several pages into one file (see Encode). Empty string on success.
-std::string SavePages(const std::vector<Image>& pages, const std::string& path,
-                      OutputFormat format);
+// Saves several pages into one file (see Encode; `pdf` as there). Empty
+// string on success.
+std::string SavePages(const std::vector<Image>& pages, const std::string& path, OutputFormat format,
+                      const PdfSource* pdf = nullptr);
 
 // Ways to reduce a colour or grey image to 1 bit.
 enum class Binarization {
