@@ -26,6 +26,7 @@ struct PageRecord {
   std::size_t lineCount = 0;
   std::int64_t erasedPixels = 0;
   double removalSeconds = 0;
+  RemovalMode mode = RemovalMode::kClassic;  // the rules the page was cleaned with
 };
 
 // The record of a page from the engine's report, turned to page coordinates;
@@ -45,6 +46,8 @@ struct FileRecord {
 };
 
 const char* StatusText(FileStatus status);
+// "classic" or "enhanced".
+const char* ModeName(RemovalMode mode);
 
 nlohmann::json LineToJson(const LineInfo& line);
 nlohmann::json RowToJson(const PageRow& row);

@@ -95,7 +95,7 @@ bool IsWritableExtension(const std::string& output) {
 }
 
 FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output,
-                                const std::string& written) {
+                                const std::string& written, RemovalMode mode) {
   FileRemoval removal;
   const std::optional<imagekit::OutputFormat> format = OutputFormatOf(output);
   if (!format) {
@@ -137,6 +137,7 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
     }
     RemovalOptions options;
     options.reportEvidenceMaps = false;
+    options.mode = mode;
     const RemovalOutcome outcome = RemoveBoxes(page, options);
     if (outcome.status != Status::kOk) {
       removal.error = where + (outcome.status == Status::kNoMemory ? "no memory for the removal"

@@ -25,6 +25,7 @@ bool IsWritableExtension(const std::string& output);
 // in the format that the name `output` asks for. Several pages need a TIFF
 // output, as in the command-line tool.
 FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output,
-                                const std::string& written);
+                                const std::string& written,
+                                RemovalMode mode = RemovalMode::kEnhanced);
 
 }  // namespace ostrel::python

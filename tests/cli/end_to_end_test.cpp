@@ -8,6 +8,7 @@
 #include "forms.h"
 #include "gtest/gtest.h"
 #include "page_removal.h"
+#include "tool_options.h"
 
 namespace ostrel::cli {
 namespace {
@@ -29,7 +30,8 @@ void SaveOk(const std::vector<imagekit::Image>& pages, const std::string& path,
 }
 
 imagekit::Image Cleaned(const imagekit::Image& page) {
-  return RemoveBoxesFromPage(page, imagekit::Binarization::kNearest, false).cleaned;
+  return RemoveBoxesFromPage(page, imagekit::Binarization::kNearest, false, kDefaultToolMode)
+      .cleaned;
 }
 
 int DifferentPixels(const imagekit::Image& a, const imagekit::Image& b) {
