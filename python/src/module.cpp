@@ -167,7 +167,7 @@ PYBIND11_MODULE(_ostrel, module) {
       "remove_boxes_file",
       [](const std::string& input, const std::string& output, const std::string& written,
          const std::string& mode) {
-        const RemovalMode removalMode = ModeNamed(mode);
+        const ostrel::RemovalMode removalMode = ModeNamed(mode);
         FileRemoval removal;
         {
           py::gil_scoped_release release;
