@@ -272,7 +272,7 @@ class Batch {
   void DoPage(FileJob& job, std::size_t page) {
     try {
       job.outcomes[page] = RemoveBoxesFromPage(job.loaded.pages[page], options_.binarize,
-                                               !options_.overlayDir.empty());
+                                               !options_.overlayDir.empty(), options_.mode);
     } catch (const std::exception& error) {
       job.outcomes[page].error = std::string("internal error: ") + error.what();
     }

@@ -29,6 +29,11 @@ const std::map<std::string, imagekit::Binarization> kBinarizations = {
 
 const char* const kCommands[] = {"remove", "detect"};
 
+const std::map<std::string, RemovalMode> kModes = {
+    {"classic", RemovalMode::kClassic},
+    {"enhanced", RemovalMode::kEnhanced},
+};
+
 int DefaultJobs() {
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(cores);
@@ -37,6 +42,7 @@ int DefaultJobs() {
 // What the options of both commands fill in beside ToolOptions.
 struct CommonText {
   std::string binarize = "nearest";
+  std::string mode = "enhanced";
   std::string filesFrom;
   bool nulSeparated = false;
   std::string pages;
@@ -88,6 +94,12 @@ void AddCommonOptions(CLI::App& command, ToolOptions& options, CommonText& text)
   command
       .add_option("-j,--jobs", options.jobs, "Files and pages processed at once (default: cores)")
       ->check(CLI::Range(1, 1024));
+  command
+      .add_option("--mode", text.mode,
+                  "Removal rules: enhanced (default; also dashed, faded, broken, double, "
+                  "skewed and stacked rows, keeps tables) or classic (those of the "
+                  "library's C functions)")
+      ->check(CLI::IsMember(kModes));
   command.add_flag("-q,--quiet", options.quiet, "No progress line");
   command.add_flag("-v,--verbose", options.verbose, "Name each file as it is done");
   command.add_flag("--accept-partial", options.load.acceptPartialPages,
@@ -209,6 +221,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
   options.command = detect->parsed() ? Command::kDetect : Command::kRemove;
   const CommonText& text = detect->parsed() ? detectText : removeText;
   options.binarize = kBinarizations.at(text.binarize);
+  options.mode = kModes.at(text.mode);
   if (!format.empty()) options.format = kFormats.at(format);
   if (!text.pages.empty()) ParsePages(text.pages, options.pages);
   if (!text.filesFrom.empty() && !ReadFileList(text.filesFrom, text.nulSeparated, options.inputs)) {

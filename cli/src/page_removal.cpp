@@ -115,7 +115,7 @@ MonoImage MonoImageFromPage(const imagekit::Image& mono) {
 }
 
 PageOutcome RemoveBoxesFromPage(const imagekit::Image& page, imagekit::Binarization binarize,
-                                bool makeOverlay) {
+                                bool makeOverlay, RemovalMode mode) {
   PageOutcome outcome;
   // A 1-bit page is used as it is: its reduction would be a copy.
   imagekit::LoadResult reduced;
@@ -140,6 +140,7 @@ PageOutcome RemoveBoxesFromPage(const imagekit::Image& page, imagekit::Binarizat
   }
   RemovalOptions options;
   options.reportEvidenceMaps = false;  // nothing in the tool reads them
+  options.mode = mode;
   const auto start = std::chrono::steady_clock::now();
   RemovalOutcome removal = RemoveBoxes(rows, options);
   outcome.removalSeconds =

@@ -21,7 +21,7 @@ struct PageOutcome {
 // removal on the rows and polarity of the packed DIB that the demo program
 // would make of it (MonoImageFromPage).
 PageOutcome RemoveBoxesFromPage(const imagekit::Image& page, imagekit::Binarization binarize,
-                                bool makeOverlay);
+                                bool makeOverlay, RemovalMode mode = RemovalMode::kClassic);
 
 // The engine's view of a packed 1-bit DIB block: the rows in memory order
 // with ink as set bits, ink taken as 0 when palette entry 0 is black (the

@@ -28,6 +28,7 @@ PageRecord MakePageRecord(std::int32_t width, std::int32_t height, const Removal
   page.lineCount = report.lines.size();
   page.erasedPixels = report.erasedPixels;
   page.removalSeconds = removalSeconds;
+  page.mode = report.mode;
   return page;
 }
 
@@ -41,6 +42,10 @@ const char* StatusText(FileStatus status) {
       return "skipped";
   }
   return "error";
+}
+
+const char* ModeName(RemovalMode mode) {
+  return mode == RemovalMode::kEnhanced ? "enhanced" : "classic";
 }
 
 nlohmann::json LineToJson(const LineInfo& line) {
@@ -80,6 +85,7 @@ nlohmann::json ReportToJson(const std::vector<FileRecord>& files, bool withLines
                               {"height", page.height},
                               {"rows", rows},
                               {"lineCount", page.lineCount},
+                              {"mode", ModeName(page.mode)},
                               {"erasedPixels", page.erasedPixels},
                               {"removalSeconds", page.removalSeconds}};
       if (withLines) {

@@ -29,6 +29,7 @@ struct PageRecord {
   // For a page of a PDF: "scan image", or "rendered at N dpi" (such a page
   // is written back as an image-only page). Empty for other files.
   std::string source;
+  RemovalMode mode = RemovalMode::kClassic;  // the rules the page was cleaned with
 };
 
 // The record of a page from the engine's report, turned to page coordinates;
@@ -48,6 +49,8 @@ struct FileRecord {
 };
 
 const char* StatusText(FileStatus status);
+// "classic" or "enhanced".
+const char* ModeName(RemovalMode mode);
 
 nlohmann::json LineToJson(const LineInfo& line);
 nlohmann::json RowToJson(const PageRow& row);

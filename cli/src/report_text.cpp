@@ -172,6 +172,8 @@ void WritePage(PrettyWriter& w, const PageRecord& page, std::size_t number, bool
     for (const LineInfo& line : page.lines) WriteLine(w, line);
     w.EndArray();
   }
+  w.Key("mode");
+  w.Json(ModeName(page.mode));
   w.Key("page");
   w.Int(static_cast<std::int64_t>(number));
   if (!page.source.empty()) {

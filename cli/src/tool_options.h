@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "imagekit/imagekit.h"
+#include "ostrel/ostrel.hpp"
 
 namespace ostrel::cli {
 
 enum class Command { kRemove, kDetect };
+
+// The removal rules the tool follows unless --mode says otherwise.
+inline constexpr RemovalMode kDefaultToolMode = RemovalMode::kEnhanced;
 
 struct ToolOptions {
   Command command = Command::kRemove;
@@ -20,6 +24,7 @@ struct ToolOptions {
   bool inPlace = false;
   std::optional<imagekit::OutputFormat> format;  // --format
   imagekit::Binarization binarize = imagekit::Binarization::kNearest;
+  RemovalMode mode = kDefaultToolMode;  // --mode
   int jobs = 1;
   bool quiet = false;
   bool verbose = false;           // -v: name each file as it is done

@@ -10,6 +10,24 @@ below 128 is ink: dark on light, as on a scanned page), or Pillow images in
 mode "1" or "L". The functions release the interpreter lock while the removal
 runs, so several threads clean pages at once.
 
+Every function takes ``mode``: ``"enhanced"`` (the default) or ``"classic"``.
+The classic rules are those of the library's C functions, bit for bit; the
+enhanced ones also find rows with dashed, faded, broken, dotted or double
+lines, walls that drift on skewed pages and rows stacked on a shared line,
+keep strokes that cross a wall, and leave tables, ruled grids and underlined
+fields alone. Measured on generated pages (boxF1: the harmonic mean of the
+frame ink removed and the handwriting kept):
+
+==========================================  =========  =========
+set                                         classic    enhanced
+==========================================  =========  =========
+dev, 30 pages: boxF1                        84.1       93.2
+dev: handwriting kept                       94.1 %     97.7 %
+rows bounded by double lines: boxF1         78.2       88.9
+lines of 5-12 px: boxF1                     93.0       95.8
+tables, grids, fields, text: ink erased     13.7 %     0.0 %
+==========================================  =========  =========
+
 The page is handed to the engine bottom row first, as the packed image that
 the ``ostrel`` command-line tool and the demo program build, so the results are
 the same as theirs, bit for bit.
@@ -166,7 +184,15 @@ def _check_array(image: Any) -> None:
         )
 
 
-def remove_boxes(image: Any) -> Any:
+_MODES = ("classic", "enhanced")
+
+
+def _check_mode(mode: str) -> None:
+    if mode not in _MODES:
+        raise ValueError(f'mode must be "classic" or "enhanced", got {mode!r}')
+
+
+def remove_boxes(image: Any, mode: str = "enhanced") -> Any:
     """Returns a copy of ``image`` with the rows of character boxes removed.
 
     ``image`` is a 2-D numpy array (height, width) of dtype ``bool``, where
@@ -182,35 +208,43 @@ def remove_boxes(image: Any) -> Any:
 
     Raises TypeError for another type or dtype, ValueError for an array that
     is not 2-D, is empty or is too large (more than 2**31 - 1 bytes at one bit
-    per pixel), or for a Pillow image in another mode; MemoryError when the
-    removal runs out of memory.
+    per pixel), for a Pillow image in another mode, or for a ``mode`` other
+    than "classic" and "enhanced"; MemoryError when the removal runs out of
+    memory.
+
+    ``mode`` chooses the rules: "enhanced" (the default) or "classic" (those
+    of the library's C functions, bit for bit); see the module's description.
     """
+    _check_mode(mode)
     if _is_pillow_image(image):
-        return _array_to_pillow(_ostrel.remove_boxes(_pillow_to_array(image)), image)
+        return _array_to_pillow(_ostrel.remove_boxes(_pillow_to_array(image), mode), image)
     _check_array(image)
-    return _ostrel.remove_boxes(image)
+    return _ostrel.remove_boxes(image, mode)
 
 
-def detect(image: Any) -> List[BoxRow]:
+def detect(image: Any, mode: str = "enhanced") -> List[BoxRow]:
     """Returns the rows of boxes that :func:`remove_boxes` would erase.
 
-    Takes the same images as :func:`remove_boxes` and raises the same errors.
+    Takes the same images and ``mode`` as :func:`remove_boxes` and raises the
+    same errors.
     The rows come in the order the engine found them, which works from the
     page's bottom row up; see :class:`BoxRow` for their coordinates.
     """
+    _check_mode(mode)
     if _is_pillow_image(image):
-        return _rows(_ostrel.detect(_pillow_to_array(image)))
+        return _rows(_ostrel.detect(_pillow_to_array(image), mode))
     _check_array(image)
-    return _rows(_ostrel.detect(image))
+    return _rows(_ostrel.detect(image, mode))
 
 
-def remove_boxes_with_rows(image: Any) -> Tuple[Any, List[BoxRow]]:
-    """Runs one removal and returns both ``remove_boxes(image)`` and ``detect(image)``."""
+def remove_boxes_with_rows(image: Any, mode: str = "enhanced") -> Tuple[Any, List[BoxRow]]:
+    """Runs one removal and returns both ``remove_boxes(image, mode)`` and ``detect(image, mode)``."""
+    _check_mode(mode)
     if _is_pillow_image(image):
-        cleaned, raw = _ostrel.remove_boxes_with_rows(_pillow_to_array(image))
+        cleaned, raw = _ostrel.remove_boxes_with_rows(_pillow_to_array(image), mode)
         return _array_to_pillow(cleaned, image), _rows(raw)
     _check_array(image)
-    cleaned, raw = _ostrel.remove_boxes_with_rows(image)
+    cleaned, raw = _ostrel.remove_boxes_with_rows(image, mode)
     return cleaned, _rows(raw)
 
 
@@ -251,7 +285,8 @@ def _same_file(a: Any, b: Any) -> bool:
 
 
 def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
-                      out: "os.PathLike[Any] | str | bytes", *,
+                      out: "os.PathLike[Any] | str | bytes",
+                      mode: str = "enhanced", *,
                       accept_partial: bool = False) -> List[BoxRow]:
     """Removes the boxes from the image file ``path`` and writes the result to ``out``.
 
@@ -278,6 +313,8 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
     the rows that could not be decoded white, where the format tells which
     rows are good.
 
+    ``mode`` chooses the rules as in :func:`remove_boxes`.
+
     Returns the rows of boxes erased, as :func:`detect` does, with the page
     of each row in ``BoxRow.page``.
 
@@ -289,6 +326,7 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
     """
     path_name, out_name = path, out  # as given, for the exceptions' filename
     path, out = os.fspath(path), os.fspath(out)
+    _check_mode(mode)
     if not hasattr(_ostrel, "remove_boxes_file"):
         raise RuntimeError(
             "this build of ostrel has no image layer (imagekit); "
@@ -309,7 +347,7 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
     try:
         try:
             result = _ostrel.remove_boxes_file(os.fsencode(path), out_bytes, temporary,
-                                              bool(accept_partial))
+                                              bool(accept_partial), mode)
         except MemoryError:
             raise FileError(errno.ENOMEM, "not enough memory for the image", path_name) from None
         if isinstance(result[0], bool):

@@ -97,7 +97,8 @@ bool IsWritableExtension(const std::string& output) {
 }
 
 FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output,
-                                const std::string& written, bool acceptPartial) {
+                                const std::string& written, bool acceptPartial,
+                                RemovalMode mode) {
   FileRemoval removal;
   const std::optional<imagekit::OutputFormat> format = OutputFormatOf(output);
   if (!format) {
@@ -143,6 +144,7 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
     }
     RemovalOptions options;
     options.reportEvidenceMaps = false;
+    options.mode = mode;
     const RemovalOutcome outcome = RemoveBoxes(page, options);
     if (outcome.status != Status::kOk) {
       removal.error = where + (outcome.status == Status::kNoMemory ? "no memory for the removal"

@@ -27,6 +27,7 @@ bool IsWritableExtension(const std::string& output);
 // `acceptPartial`: keep a page of a cut or damaged file (its missing rows
 // white) instead of failing.
 FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output,
-                                const std::string& written, bool acceptPartial = false);
+                                const std::string& written, bool acceptPartial = false,
+                                RemovalMode mode = RemovalMode::kEnhanced);
 
 }  // namespace ostrel::python

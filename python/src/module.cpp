@@ -94,9 +94,18 @@ std::vector<RowTuple> AsTuples(const std::vector<PageRow>& rows) {
   return tuples;
 }
 
+// The removal rules a call asks for by name.
+constexpr const char* kDefaultMode = "enhanced";
+RemovalMode ModeNamed(const std::string& mode) {
+  if (mode == "classic") return RemovalMode::kClassic;
+  if (mode == "enhanced") return RemovalMode::kEnhanced;
+  throw py::value_error("mode must be \"classic\" or \"enhanced\", got \"" + mode + "\"");
+}
+
 // Removes the boxes and returns the cleaned page as a new C-ordered array of
 // the input's shape and dtype, with the rows found.
-std::tuple<py::array, std::vector<RowTuple>> Run(const py::object& image, bool wantImage) {
+std::tuple<py::array, std::vector<RowTuple>> Run(const py::object& image, bool wantImage,
+                                                 RemovalMode mode) {
   const PixelView view = ViewOf(image);
   py::array out;
   std::uint8_t* outData = nullptr;
@@ -109,7 +118,10 @@ std::tuple<py::array, std::vector<RowTuple>> Run(const py::object& image, bool w
   std::vector<PageRow> rows;
   {
     py::gil_scoped_release release;
-    const RemovalOutcome outcome = RemoveBoxes(PackBottomUp(view));
+    RemovalOptions options;
+    options.mode = mode;
+    options.reportEvidenceMaps = false;
+    const RemovalOutcome outcome = RemoveBoxes(PackBottomUp(view), options);
     status = outcome.status;
     if (status == Status::kOk) {
       if (outData) UnpackBottomUp(view, outcome.image, outData);
@@ -128,27 +140,38 @@ PYBIND11_MODULE(_ostrel, module) {
   module.doc() = "Compiled core of the ostrel package; use the functions of `ostrel` instead.";
 
   module.def(
-      "remove_boxes", [](const py::object& image) { return std::get<0>(Run(image, true)); },
-      py::arg("image"),
+      "remove_boxes",
+      [](const py::object& image, const std::string& mode) {
+        return std::get<0>(Run(image, true, ModeNamed(mode)));
+      },
+      py::arg("image"), py::arg("mode") = kDefaultMode,
       "Returns a new array of the same shape and dtype with the rows of boxes removed.");
   module.def(
-      "detect", [](const py::object& image) { return std::get<1>(Run(image, false)); },
-      py::arg("image"),
+      "detect",
+      [](const py::object& image, const std::string& mode) {
+        return std::get<1>(Run(image, false, ModeNamed(mode)));
+      },
+      py::arg("image"), py::arg("mode") = kDefaultMode,
       "Returns the rows of boxes found as tuples "
       "(left_x, left_y, right_x, right_y, height, angle, walls).");
   module.def(
-      "remove_boxes_with_rows", [](const py::object& image) { return Run(image, true); },
-      py::arg("image"), "Returns (cleaned array, rows as in detect).");
+      "remove_boxes_with_rows",
+      [](const py::object& image, const std::string& mode) {
+        return Run(image, true, ModeNamed(mode));
+      },
+      py::arg("image"), py::arg("mode") = kDefaultMode,
+      "Returns (cleaned array, rows as in detect).");
 
 #ifdef OSTREL_PY_HAVE_IMAGEKIT
   module.def(
       "remove_boxes_file",
       [](const std::string& input, const std::string& output, const std::string& written,
-         bool acceptPartial) {
+         bool acceptPartial, const std::string& mode) {
+        const ostrel::RemovalMode removalMode = ModeNamed(mode);
         FileRemoval removal;
         {
           py::gil_scoped_release release;
-          removal = RemoveBoxesFromFile(input, output, written, acceptPartial);
+          removal = RemoveBoxesFromFile(input, output, written, acceptPartial, removalMode);
         }
         if (!removal.error.empty()) {
           // (True when the output failed, reason); the package raises its
@@ -158,6 +181,7 @@ PYBIND11_MODULE(_ostrel, module) {
         return py::make_tuple(AsTuples(removal.rows), removal.pageOfRow);
       },
       py::arg("path"), py::arg("out"), py::arg("written"), py::arg("accept_partial") = false,
+      py::arg("mode") = kDefaultMode,
       "Removes the boxes from every page of the image file `path` and writes them to "
       "`written` in the format of `out`'s extension. Returns (rows, page of each row), or "
       "(output failed, reason) on failure.");

@@ -8,6 +8,7 @@
 #include "forms.h"
 #include "gtest/gtest.h"
 #include "page_removal.h"
+#include "tool_options.h"
 
 namespace ostrel::cli {
 namespace {

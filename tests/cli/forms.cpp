@@ -39,7 +39,8 @@ imagekit::Image FormPage(int variant, int rows) {
 }
 
 imagekit::Image Cleaned(const imagekit::Image& page) {
-  return RemoveBoxesFromPage(page, imagekit::Binarization::kNearest, false).cleaned;
+  return RemoveBoxesFromPage(page, imagekit::Binarization::kNearest, false, kDefaultToolMode)
+      .cleaned;
 }
 
 int DifferentPixels(const imagekit::Image& a, const imagekit::Image& b) {

@@ -10,6 +10,7 @@
 #include "forms.h"
 #include "gtest/gtest.h"
 #include "page_removal.h"
+#include "tool_options.h"
 
 namespace ostrel::cli {
 namespace {
@@ -106,7 +107,9 @@ TEST(ToolFaults, InPlaceKeepsModeAndLinks) {
   EXPECT_EQ(fs::read_symlink(dir + "/link.png"), "target.png");
   EXPECT_EQ(fs::hard_link_count(dir + "/hard.png"), 2u);
   const auto cleaned = [](int variant) {
-    return RemoveBoxesFromPage(FormPage(variant), imagekit::Binarization::kNearest, false).cleaned;
+    return RemoveBoxesFromPage(FormPage(variant), imagekit::Binarization::kNearest, false,
+                               kDefaultToolMode)
+        .cleaned;
   };
   EXPECT_TRUE(SamePixels(imagekit::Load(dir + "/private.png").image, cleaned(2)));
   EXPECT_TRUE(SamePixels(imagekit::Load(dir + "/target.png").image, cleaned(3)));

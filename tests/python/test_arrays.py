@@ -140,7 +140,8 @@ def test_detect_reports_the_drawn_row_in_page_coordinates(x, y, boxes, box_w, bo
     page = np.zeros((220, 420), bool)
     forms.draw_box_row(page, x, y, boxes, box_w, box_h, thick, wall, slope)
 
-    rows = ostrel.detect(page)
+    # The classic rules' report of a drawn row, to the pixel.
+    rows = ostrel.detect(page, mode="classic")
 
     assert len(rows) == 1
     row = rows[0]

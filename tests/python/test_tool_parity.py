@@ -36,8 +36,9 @@ def test_equals_the_example_program(name, tmp_path, pbm_remover):
                    capture_output=True)
     expected = forms.read_pbm(tmp_path / "out.pbm")
 
-    assert np.array_equal(ostrel.remove_boxes(page), expected)
-    assert np.array_equal(ostrel.remove_boxes(forms.to_grey(page)) < 128, expected)
+    # The example program runs the C functions: the classic rules.
+    assert np.array_equal(ostrel.remove_boxes(page, mode="classic"), expected)
+    assert np.array_equal(ostrel.remove_boxes(forms.to_grey(page), mode="classic") < 128, expected)
 
 
 @pytest.mark.parametrize("name", sorted(PAGES))

@@ -72,18 +72,76 @@ struct EvidenceMap {
   bool operator==(const EvidenceMap&) const = default;
 };
 
+// Which rules a removal follows.
+//  - kClassic: the rules of the five exported functions, bit for bit.
+//  - kEnhanced: the same line detection and line erasure, with box detection
+//    and wall erasure that find the rows the classic rules miss (dashed,
+//    faded, skewed, broken and stacked rows) and leave tables, ruled grids
+//    and underlined fields alone. Its rules are switched by EnhancedOptions.
+enum class RemovalMode : std::int32_t { kClassic = 0, kEnhanced = 1 };
+
+// The rules and values of the enhanced mode; the defaults are the measured
+// best. Each switch turns one rule on; all off with densityThreshold 8,
+// maxRunHeight 15 and rowFillRatio 0.4 gives the classic rows back.
+struct EnhancedOptions {
+  // Ink pixels an image byte needs to count as line evidence (1 to 8); fewer
+  // find dashed and faded lines.
+  std::int32_t densityThreshold = 3;
+  // Tallest vertical run, in rows, that line tracing still takes for a line (2 to 15).
+  std::int32_t maxRunHeight = 15;
+  // A row is dropped as filled when more than this share of its boxes are
+  // more than 40 percent ink.
+  double rowFillRatio = 0.8;
+  // Least row distance between the two lines of a row of boxes (small
+  // boxes of 20 rows and less).
+  std::int32_t minPairDistance = 20;
+  // Stacked rows: a line that became the bottom line of one row may still be
+  // the top line of the row below it.
+  bool stackedRows = true;
+  // Stroke measurement steps one column aside where a wall drifts on a skewed
+  // page (sideStep) and over gaps of up to maxWallGap white rows of a broken,
+  // faded or dotted wall (oneRowGap, named for its first form).
+  bool sideStep = true;
+  bool oneRowGap = true;
+  std::int32_t maxWallGap = 4;
+  // A pair must look like a row of boxes: at least three wall intervals
+  // about as wide as the row is high, and more of those than wider ones.
+  bool boxShapeGuard = true;
+  double boxLikeRatio = 1.6;  // widest box-like interval, in row heights
+  // A line whose walls cross the next line down but fail the box shape is a
+  // ruling of a table: its search for a partner ends there.
+  bool stopAtCrossedLine = true;
+  // A matched wall that splits one box in two unequal halves is a stroke.
+  bool strokeWalls = true;
+  // Walls that one line's scan missed are looked for where the pitch of
+  // the other walls expects them, and beyond the outer walls.
+  bool missedWalls = true;
+  double missedWallTolerance = 0.15;  // in pitches
+  // A wall strip clears only ink runs that lie wholly inside it, so strokes
+  // that cross a wall keep their pixels.
+  bool stripsKeepStrokes = true;
+  // A line running within doubleLineGap rows outside a row's top or bottom
+  // line, along the same stretch, is erased with the row (double lines).
+  bool doubleLines = true;
+  std::int32_t doubleLineGap = 12;
+};
+
 struct RemovalReport {
   std::vector<LineInfo> lines;  // the SegmentList after detection
   // As line detection left them: the changes between consecutive rows of
   // full bytes (less the runs tracing dropped), and the tops of those runs.
   EvidenceMap transitionMap, topEdgeMap;
-  std::vector<BoxRowInfo> rows;   // the rows of boxes that were erased
-  std::int64_t erasedPixels = 0;  // ink pixels removed from the image
+  std::vector<BoxRowInfo> rows;              // the rows of boxes that were erased
+  std::int64_t erasedPixels = 0;             // ink pixels removed from the image
+  RemovalMode mode = RemovalMode::kClassic;  // the rules the run followed
 };
 
 enum class Status : std::int32_t { kOk = 0, kNoMemory = 1, kBadInput = 2 };
 
 struct RemovalOptions {
+  RemovalMode mode = RemovalMode::kClassic;
+  EnhancedOptions enhanced;  // read in the enhanced mode only
+
   // Engine parameters set (by ParamCode) before the run starts.
   std::vector<std::pair<std::int32_t, std::int32_t>> params;
   // Testing aid: refuse the n-th allocation of the run (0: never).

@@ -24,6 +24,8 @@ void CopyRowFieldsWithoutTables(const BoxRow& from, BoxRow& to) {
   to.rightY = from.rightY;
   to.height = from.height;
   to.angle = from.angle;
+  to.scanX = from.scanX;
+  to.scanY = from.scanY;
   to.bottomLine = from.bottomLine;
   to.topLine = from.topLine;
   to.next = from.next;

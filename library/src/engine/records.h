@@ -49,6 +49,10 @@ struct BoxRow {
   std::int32_t rightY = 0;  // row of the top line's right end; after pairing the bottom line's
   std::int32_t height = 0;  // rows from topY through the bottom line; 0 until paired
   double angle = 0.0;       // degrees, of the top line; down the page is positive
+  // Where the tick scan of the top line started (enhanced mode): the line's
+  // row at x is scanY + tan(angle) * (x - scanX). Copies of a row inherit it.
+  std::int32_t scanX = 0;
+  std::int32_t scanY = 0;
   // Strokes above the top line, left to right; after pairing the matched walls.
   std::vector<TickRun> upTicks;
   // Strokes below the top line, left to right; after pairing a second copy of

@@ -6,6 +6,7 @@
 
 #include "engine/pipeline.h"
 #include "engine/pop_count.h"
+#include "enhanced/enhanced.h"
 #include "ostrel/ostrel.hpp"
 
 namespace ostrel {
@@ -119,11 +120,15 @@ RemovalOutcome Run(const MonoImage& image, const RemovalOptions& options) {
     outcome.status = Status::kNoMemory;
     return outcome;
   }
-  if (engine::ProcessMonoBitmap(*bitmap, state) != engine::kProcessDone) {
+  const int processed = options.mode == RemovalMode::kEnhanced
+                            ? engine::ProcessMonoBitmapEnhanced(*bitmap, state, options.enhanced)
+                            : engine::ProcessMonoBitmap(*bitmap, state);
+  if (processed != engine::kProcessDone) {
     outcome.status = Status::kNoMemory;
     return outcome;
   }
   outcome.report = Describe(state, options.reportEvidenceMaps);
+  outcome.report.mode = options.mode;
   outcome.report.erasedPixels = CountInk(image.bits) - CountInk(bitmap->pixels);
   outcome.image.width = image.width;
   outcome.image.height = image.height;

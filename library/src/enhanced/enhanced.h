@@ -1,0 +1,82 @@
+// The enhanced removal: the classic line detection and line erasure, with a
+// box detection and a wall erasure that follow EnhancedOptions. Every step
+// takes the options it reads as an argument; nothing of them is kept in the
+// run's state.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/bit_plane.h"
+#include "engine/engine_state.h"
+#include "engine/mono_bitmap.h"
+#include "engine/record_store.h"
+#include "erase/erase.h"
+#include "ostrel/ostrel.hpp"
+
+namespace ostrel::engine {
+
+// As ProcessMonoBitmap, with the enhanced pipeline.
+int ProcessMonoBitmapEnhanced(MonoBitmap& bitmap, EngineState& state,
+                              const EnhancedOptions& options);
+
+// The values line detection runs on in the enhanced mode: the classic
+// detection values with the options' density and run height.
+EngineParams EnhancedDetectionParams(const EngineParams& stored, const EnhancedOptions& options);
+
+// Line detection on EnhancedDetectionParams, enhanced box detection, then
+// enhanced erasure, on the WorkImage in place; the maps and lists stay in
+// `state` for the caller to read.
+void RunEnhancedPipeline(EngineState& state, BitPlane& workImage, const EnhancedOptions& options);
+
+// Builds `boxRowList` from the lines of `segmentList`: tick scan with the
+// options' stroke rules, pairing, fill test. Pairing appends the group lines
+// it splits off to `segmentList`. Only reads the image.
+void DetectBoxRowsEnhanced(const BitPlane& workImage, LineSegment*& segmentList,
+                           RecordStore& records, BoxRow*& boxRowList,
+                           const EnhancedOptions& options);
+
+// The tick scan: one candidate row per line with ticks, in line order, each
+// knowing where its scan started (scanX, scanY), put into `boxRowList`
+// (empty on entry). False when memory ran out (the rows made so far stay).
+bool ScanTicksEnhanced(const BitPlane& workImage, LineSegment* firstSegment, RecordStore& records,
+                       BoxRow*& boxRowList, const EnhancedOptions& options);
+
+// Length in rows of the stroke that leaves row `startRow` at column x going
+// `step` (-1 up, +1 down), after up to 5 white rows. `side` is the column a
+// wall drifts to per row on a skewed page (-1, 0 or +1).
+std::int32_t StrokeLengthEnhanced(const BitPlane& workImage, std::int32_t x, std::int32_t startRow,
+                                  std::int32_t step, std::int32_t side,
+                                  const EnhancedOptions& options);
+
+// Pairs the candidate rows; rows without a partner leave the list.
+void PairBoxRowsEnhanced(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& records,
+                         const EnhancedOptions& options);
+
+// Removes the rows in which more than options.rowFillRatio of the boxes are
+// more than 40 percent ink.
+void DropFilledRowsEnhanced(const BitPlane& workImage, BoxRow*& boxRowList, RecordStore& records,
+                            const EnhancedOptions& options);
+
+// Erases both lines of every row (and their doubles, found among
+// `segmentList`), then its wall strips.
+void EraseBoxRowsEnhanced(const LineErasure& erasure, BitPlane& workImage, const BoxRow* boxRowList,
+                          const LineSegment* segmentList, const EnhancedOptions& options);
+
+// Lines that double a row's top line and its bottom line: within `gap` rows
+// of it on either side, covering at least 80 percent of the row's stretch
+// and not much more.
+struct CompanionLines {
+  const LineSegment* ofTop = nullptr;
+  const LineSegment* ofBottom = nullptr;
+};
+CompanionLines FindCompanionLines(const LineSegment* lines, const BoxRow& row, std::int32_t gap);
+
+// Clears one row's wall strips (geometry of the classic strips); with
+// stripsKeepStrokes only the ink runs that lie wholly inside a strip.
+// `firstRow`, when not below 0, is where the strips start at the first wall
+// if that is above their usual start (a double top line).
+void EraseWallsEnhanced(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
+                        std::int32_t firstRow = -1);
+
+}  // namespace ostrel::engine

@@ -1,0 +1,181 @@
+// Enhanced pairing: each candidate row takes the first row below it whose
+// walls match its own and whose matched walls look like a row of boxes.
+// With stackedRows, the partner's line stays available as the top line of
+// the row below it.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "boxes/boxes.h"
+#include "engine/line_slope.h"
+#include "enhanced/enhanced.h"
+#include "enhanced/wall_shape.h"
+
+namespace ostrel::engine {
+namespace {
+
+constexpr double kMaxPairAngleDifference = 3.0;
+constexpr std::int32_t kMaxCentreDistance = 7;
+constexpr std::int32_t kMinMatchedWalls = 4;
+// Tick runs further than this outside a row's ends do not belong to it.
+constexpr std::int32_t kRowTickMargin = 10;
+
+// The row of the row's top line at column x.
+double LineRowAt(const BoxRow& row, double x) {
+  return row.scanY + SlopeOfAngle(row.angle) * (x - row.scanX);
+}
+
+double PairDistanceAt(const BoxRow& a, const BoxRow& b, double x) {
+  return LineRowAt(b, x) - LineRowAt(a, x);
+}
+
+bool Contains(const std::vector<const LineSegment*>& lines, const LineSegment* line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+struct Pairing {
+  LineSegment*& segmentList;
+  RecordStore& records;
+  const EnhancedOptions& options;
+  // Lines that are the bottom line of a row: never a partner again, and
+  // never cut by a split.
+  std::vector<const LineSegment*> bottomLines;
+};
+
+// Matches A's down ticks against B's up ticks as the classic rules do.
+std::vector<TickRun> MatchWalls(const BoxRow& a, const BoxRow& b, std::int32_t dist) {
+  std::vector<TickRun> walls;
+  const std::int32_t half = dist / 2;
+  std::size_t i = 0;
+  std::size_t k = 0;
+  while (i < a.downTicks.size() && k < b.upTicks.size()) {
+    const TickRun& down = a.downTicks[i];
+    const TickRun& up = b.upTicks[k];
+    const std::int32_t dc = WallCentre(down);
+    const std::int32_t uc = WallCentre(up);
+    const bool longEnough = dist - down.meanLength < half || dist - up.meanLength < half;
+    if (std::abs(dc - uc) <= kMaxCentreDistance && longEnough) {
+      walls.push_back(down.meanLength > up.meanLength ? down : up);
+      ++i;
+      ++k;
+    } else if (dc < uc) {
+      ++i;
+    } else {
+      ++k;
+    }
+  }
+  return walls;
+}
+
+// The runs of both lines, for walls the matching missed.
+std::vector<TickRun> UnmatchedRuns(const BoxRow& a, const BoxRow& b) {
+  std::vector<TickRun> runs = a.downTicks;
+  runs.insert(runs.end(), b.upTicks.begin(), b.upTicks.end());
+  return runs;
+}
+
+enum class PairShape { kNoWalls, kNotBoxes, kBoxes };
+
+// The walls of the pair (A, B) after the shape rules. kNotBoxes: at least 4
+// walls cross both lines, but their spacing is not that of boxes.
+PairShape PairWalls(const BoxRow& a, const BoxRow& b, std::int32_t distance,
+                    const EnhancedOptions& options, std::vector<TickRun>& walls) {
+  const std::int32_t overlapLeft = std::max(a.leftX, b.leftX);
+  const std::int32_t overlapRight = std::min(a.rightX, b.rightX);
+  walls = MatchWalls(a, b, distance);
+  if (walls.size() < 2) return PairShape::kNoWalls;
+  const bool crossed = walls.size() >= static_cast<std::size_t>(kMinMatchedWalls);
+  const PairShape failed = crossed ? PairShape::kNotBoxes : PairShape::kNoWalls;
+  const double d = PairDistanceAt(a, b, (walls.front().firstX + walls.back().lastX) / 2.0);
+  if (options.strokeWalls) DropStrokeWalls(walls, d);
+  if (options.boxShapeGuard && !LooksLikeBoxes(walls, d, options.boxLikeRatio, 1)) return failed;
+  if (options.missedWalls) {
+    AddMissedWalls(walls, UnmatchedRuns(a, b), d, options.boxLikeRatio, options.missedWallTolerance,
+                   overlapLeft - kRowTickMargin, overlapRight + kRowTickMargin);
+    if (options.boxShapeGuard && !LooksLikeBoxes(walls, d, options.boxLikeRatio, 2)) return failed;
+  }
+  if (walls.size() < static_cast<std::size_t>(kMinMatchedWalls)) return failed;
+  return PairShape::kBoxes;
+}
+
+// Keeps only the tick runs that overlap the row's ends widened by 10 pixels.
+void TrimTicksToRow(BoxRow& row) {
+  const auto outside = [&row](const TickRun& run) {
+    return run.lastX < row.leftX - kRowTickMargin || run.firstX > row.rightX + kRowTickMargin;
+  };
+  std::erase_if(row.upTicks, outside);
+  std::erase_if(row.downTicks, outside);
+}
+
+void Merge(Pairing& p, BoxRow& a, BoxRow& b, BoxRow* beforeB, std::vector<TickRun> walls) {
+  BoxRow* const afterB = b.next;
+  const bool marked = Contains(p.bottomLines, a.topLine) || Contains(p.bottomLines, b.topLine);
+  if (!(p.options.stackedRows && marked)) SplitPairLines(&a, &b, p.segmentList, p.records);
+  if (p.options.stackedRows) {
+    // The split gave some rows new ends: their tables keep only their own runs.
+    for (BoxRow* row = a.next; row && row != afterB; row = row->next) {
+      if (!row->bottomLine) TrimTicksToRow(*row);
+    }
+  }
+  a.bottomLine = b.topLine;
+  a.upTicks = walls;
+  a.downTicks = std::move(walls);
+  a.leftX = a.downTicks.front().firstX;
+  a.rightX = a.downTicks.back().lastX;
+  a.rightY = b.rightY;
+  a.height = b.topLine->thickness + b.rightY - a.topY + 1;
+  if (p.options.stackedRows) {
+    p.bottomLines.push_back(b.topLine);  // B stays as a candidate of its own
+    return;
+  }
+  BoxRow* previous = beforeB;
+  while (previous->next != &b) previous = previous->next;
+  previous->next = b.next;
+  p.records.FreeBoxRow(&b);
+}
+
+bool SearchPartner(Pairing& p, BoxRow& a) {
+  BoxRow* previous = &a;
+  for (BoxRow* b = a.next; b; previous = b, b = b->next) {
+    if (b->topY > a.topY + kMaxPairDistance) break;
+    if (std::abs(a.angle - b->angle) > kMaxPairAngleDifference) continue;
+    // The lines' distance where they overlap, not at their left ends, which
+    // may lie far apart on a skewed page.
+    const double middle = (std::max(a.leftX, b->leftX) + std::min(a.rightX, b->rightX)) / 2.0;
+    const double distance = PairDistanceAt(a, *b, middle);
+    if (distance < p.options.minPairDistance) continue;
+    if (b->bottomLine || Contains(p.bottomLines, b->topLine)) continue;
+    std::vector<TickRun> walls;
+    const PairShape shape = PairWalls(a, *b, std::lround(distance), p.options, walls);
+    // Walls that cross a line on their way down end the search: the rows
+    // beyond are bands of the same table.
+    if (shape == PairShape::kNotBoxes && p.options.stopAtCrossedLine) return false;
+    if (shape != PairShape::kBoxes) continue;
+    Merge(p, a, *b, previous, std::move(walls));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PairBoxRowsEnhanced(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& records,
+                         const EnhancedOptions& options) {
+  Pairing p{segmentList, records, options, {}};
+  BoxRow* kept = nullptr;
+  BoxRow* a = boxRowList;
+  while (a) {
+    if (!a->downTicks.empty() && SearchPartner(p, *a)) {
+      kept = a;
+      a = a->next;
+      continue;
+    }
+    BoxRow* next = a->next;
+    (kept ? kept->next : boxRowList) = next;
+    records.FreeBoxRow(a);
+    a = next;
+  }
+}
+
+}  // namespace ostrel::engine

@@ -1,0 +1,124 @@
+// Enhanced tick scan: the classic window, start rows and runs, with stroke
+// measurement that follows walls drifting aside on skewed pages and crosses
+// single white rows of broken walls.
+#include <algorithm>
+#include <vector>
+
+#include "boxes/tick_scan.h"
+#include "boxes/tick_tables.h"
+#include "engine/line_slope.h"
+#include "enhanced/enhanced.h"
+
+namespace ostrel::engine {
+namespace {
+
+// Rows a stroke must have counted before a side step or a gap is tried.
+constexpr std::int32_t kRowsBeforeBridging = 3;
+
+bool RowInRange(const BitPlane& image, std::int32_t r, std::int32_t step) {
+  // Upward the count never reaches row 0, as in the classic scan.
+  return step < 0 ? r > 0 : r < image.height;
+}
+
+bool InkAt(const BitPlane& image, std::int32_t x, std::int32_t r) {
+  return TestBitOrClear(image, x, r);
+}
+
+}  // namespace
+
+std::int32_t StrokeLengthEnhanced(const BitPlane& workImage, std::int32_t x, std::int32_t startRow,
+                                  std::int32_t step, std::int32_t side,
+                                  const EnhancedOptions& options) {
+  std::int32_t r = startRow;
+  for (std::int32_t skipped = 0; skipped < kMaxSkippedWhiteRows; ++skipped) {
+    if (!RowInRange(workImage, r, step) || InkAt(workImage, x, r)) break;
+    r += step;
+  }
+  std::int32_t length = 0;
+  while (RowInRange(workImage, r, step)) {
+    if (!InkAt(workImage, x, r)) {
+      if (length < kRowsBeforeBridging) break;
+      if (options.sideStep && side != 0 && InkAt(workImage, x + side, r)) {
+        x += side;
+      } else {
+        // A gap of up to maxWallGap white rows with ink right after it.
+        std::int32_t gap = 1;
+        const std::int32_t maxGap = options.oneRowGap ? options.maxWallGap : 0;
+        while (gap <= maxGap && RowInRange(workImage, r + gap * step, step) &&
+               !InkAt(workImage, x, r + gap * step)) {
+          ++gap;
+        }
+        if (gap > maxGap || !RowInRange(workImage, r + gap * step, step)) break;
+        length += gap;  // the white rows count as part of the stroke
+        r += gap * step;
+        continue;
+      }
+    }
+    ++length;
+    r += step;
+  }
+  return length;
+}
+
+bool ScanTicksEnhanced(const BitPlane& workImage, LineSegment* firstSegment, RecordStore& records,
+                       BoxRow*& boxRowList, const EnhancedOptions& options) {
+  std::vector<std::int32_t> up;
+  std::vector<std::int32_t> down;
+  std::vector<TickRun> upRuns;
+  std::vector<TickRun> downRuns;
+  bool complete = true;
+  for (LineSegment* line = firstSegment; line; line = line->next) {
+    const TickWindow window = AnalysisWindow(workImage, line[0]);
+    const auto size = static_cast<std::size_t>(window.columnCount + kWorkingArraySlack);
+    if (!TryAllocateZeroed(up, size, records.allocation) ||
+        !TryAllocateZeroed(down, size, records.allocation) ||
+        !TryReserve(upRuns, size, records.allocation) ||
+        !TryReserve(downRuns, size, records.allocation)) {
+      complete = false;
+      break;
+    }
+    const double angle = LineAngle(line->rightY - line->leftY, line->rightX - line->leftX + 1);
+    const double slope = SlopeOfAngle(angle);
+    // A wall square to the line drifts against the slope going down.
+    const std::int32_t downSide = slope > 0 ? -1 : (slope < 0 ? 1 : 0);
+    for (std::int32_t j = 0; j < window.columnCount; ++j) {
+      const std::int32_t x = window.FirstX() + j;
+      const auto offset = static_cast<std::int32_t>(j * slope);
+      const ScanStartRows start = StartRows(workImage.height, line->leftY, offset, line->thickness);
+      const std::int32_t upLength =
+          StrokeLengthEnhanced(workImage, x, start.up, -1, -downSide, options);
+      const std::int32_t downLength =
+          StrokeLengthEnhanced(workImage, x, start.down, 1, downSide, options);
+      up[static_cast<std::size_t>(j)] = upLength > kMaxDroppedStrokeLength ? upLength : 0;
+      down[static_cast<std::size_t>(j)] = downLength > kMaxDroppedStrokeLength ? downLength : 0;
+    }
+    const std::int32_t upCount =
+        CollectTickRunsByColumn(up, window.columnCount, window.FirstX(), upRuns);
+    const std::int32_t downCount =
+        CollectTickRunsByColumn(down, window.columnCount, window.FirstX(), downRuns);
+    if (upCount == 0 && downCount == 0) continue;
+
+    BoxRow* row = records.NewBoxRow();
+    if (!row) {
+      complete = false;
+      break;
+    }
+    row->leftX = line->leftX;
+    row->topY = line->leftY;
+    row->rightX = line->rightX;
+    row->rightY = line->rightY;
+    row->angle = angle;
+    row->scanX = window.FirstX();
+    row->scanY = line->leftY;
+    // A table that cannot be had stays empty.
+    CopyTickRuns(upRuns.data(), upCount, row->upTicks, records.allocation);
+    CopyTickRuns(downRuns.data(), downCount, row->downTicks, records.allocation);
+    row->topLine = line;
+    row->next = boxRowList;
+    boxRowList = row;
+  }
+  boxRowList = ReverseList(boxRowList);
+  return complete;
+}
+
+}  // namespace ostrel::engine

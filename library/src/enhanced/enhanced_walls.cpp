@@ -1,0 +1,89 @@
+// Enhanced erasure: both lines of a row as the classic rules erase them, then
+// the wall strips; a strip may keep the strokes that cross it.
+#include <algorithm>
+
+#include "engine/line_slope.h"
+#include "enhanced/enhanced.h"
+#include "erase/erase.h"
+
+namespace ostrel::engine {
+namespace {
+
+constexpr std::int32_t kStripMarginRows = 5;
+constexpr std::int32_t kStripExtraRows = 15;
+constexpr std::int32_t kStripLeftColumns = 3;
+constexpr std::int32_t kStripRightColumns = 2;
+
+// Clears, in row r, the ink runs of columns x0 to x1 - 1 that do not go on
+// past the strip: a run touching a strip edge with ink beyond it is a stroke.
+void ClearRunsInside(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t r) {
+  std::int32_t x = x0;
+  while (x < x1) {
+    if (!TestBit(image, x, r)) {
+      ++x;
+      continue;
+    }
+    const std::int32_t start = x;
+    while (x < x1 && TestBit(image, x, r)) ++x;
+    const bool leavesLeft = start == x0 && TestBitOrClear(image, x0 - 1, r);
+    const bool leavesRight = x == x1 && TestBitOrClear(image, x1, r);
+    if (leavesLeft || leavesRight) continue;
+    for (std::int32_t k = start; k < x; ++k) ClearBit(image, k, r);
+  }
+}
+
+}  // namespace
+
+void EraseWallsEnhanced(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
+                        std::int32_t firstRow) {
+  if (!options.stripsKeepStrokes && firstRow < 0) {
+    EraseWalls(workImage, row);
+    return;
+  }
+  if (row.topLine == nullptr || row.downTicks.empty()) return;
+  const std::int32_t topRow = row.topLine->leftY;
+  std::int32_t margin = std::min(topRow, kStripMarginRows);
+  std::int32_t extra = 0;
+  if (firstRow >= 0 && topRow - firstRow > margin) {
+    extra = topRow - firstRow - margin;
+    margin = topRow - firstRow;
+  }
+  const std::int32_t stripHeight =
+      std::min(row.height + kStripExtraRows + extra, workImage.height - topRow - 1 + extra);
+  if (stripHeight <= 0) return;
+  const double slope = SlopeOfAngle(row.angle);
+  const std::int32_t firstWallX = row.downTicks[0].firstX;
+  for (std::size_t i = 0; i < row.downTicks.size(); ++i) {
+    const TickRun& wall = row.downTicks[i];
+    const auto offset = static_cast<std::int32_t>(slope * (wall.firstX - firstWallX));
+    const std::int32_t x0 = std::max(wall.firstX - kStripLeftColumns, 0);
+    const std::int32_t x1 = std::min(wall.lastX + kStripRightColumns + 1, workImage.width);
+    if (x0 >= x1) continue;
+    const std::int32_t first = std::max(topRow + offset - margin, 0);
+    const std::int32_t end = std::min(first + stripHeight, workImage.height);
+    if (options.stripsKeepStrokes) {
+      for (std::int32_t r = first; r < end; ++r) ClearRunsInside(workImage, x0, x1, r);
+    } else {
+      ClearStrip(workImage, x0, x1, first, end - first);
+    }
+  }
+}
+
+void EraseBoxRowsEnhanced(const LineErasure& erasure, BitPlane& workImage, const BoxRow* boxRowList,
+                          const LineSegment* segmentList, const EnhancedOptions& options) {
+  for (const BoxRow* row = boxRowList; row; row = row->next) {
+    EraseLine(erasure, workImage, row->topLine);
+    EraseLine(erasure, workImage, row->bottomLine);
+    std::int32_t firstRow = -1;
+    if (options.doubleLines) {
+      const CompanionLines doubled = FindCompanionLines(segmentList, *row, options.doubleLineGap);
+      EraseLine(erasure, workImage, doubled.ofTop);
+      EraseLine(erasure, workImage, doubled.ofBottom);
+      // Walls may reach an outer line: the strips start just above it.
+      if (doubled.ofTop) firstRow = std::max(doubled.ofTop->leftY - 1, 0);
+    }
+    EraseWallsEnhanced(workImage, *row, options, firstRow);
+  }
+}
+
+}  // namespace ostrel::engine

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Measures how well both removal modes take the rows of boxes out of generated
+# form pages, and how much they take from pages without any.
+#   scripts/quality.sh [--build DIR] [--work DIR] [--quality DIR] [--pages N] [--diff]
+# Sets (made once, kept in the work folder):
+#   dev         N generated pages (default 30), seed 1234
+#   double      6 pages of rows bounded by double lines, seed 7
+#   thickframe  6 pages of rows with lines of 5-12 px, seed 7
+#   negatives   8 pages of tables, ruled grids, underlined fields and text
+#               (tests/quality/negative_pages.py, seed 1): "erased" must stay near 0
+# Needs python3 with numpy and Pillow, and the generator and scorer in
+# ../shared/quality (or --quality DIR). Prints one table per set, both modes
+# side by side; with --diff the diff maps are left in WORK/out/MODE/SET/diff.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build
+work=build/quality
+quality=../shared/quality
+[ -d "$quality" ] || quality=../../shared/quality  # from a worktree beside main
+pages=30
+diff=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    --quality) quality=$2; shift 2 ;;
+    --pages) pages=$2; shift 2 ;;
+    --diff) diff=1; shift ;;
+    *) echo "usage: $0 [--build DIR] [--work DIR] [--quality DIR] [--pages N] [--diff]" >&2; exit 2 ;;
+  esac
+done
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+tool="$build/cli/ostrel"
+[ -x "$tool" ] || { echo "quality: $tool not built (cmake --build $build --target ostrel)" >&2; exit 1; }
+[ -f "$quality/genforms.py" ] || { echo "quality: no generator in $quality" >&2; exit 1; }
+
+generate() {  # set pages seed [profile]
+  local dir="$work/pages/$1"
+  [ -f "$dir/.done-$2-$3" ] && return
+  rm -rf "$dir"
+  if [ "$1" = negatives ]; then
+    "$py" tests/quality/negative_pages.py --out "$dir" --pages "$2" --seed "$3"
+  else
+    "$py" "$quality/genforms.py" --out "$dir" --pages "$2" --seed "$3" ${4:+--profile "$4"} >/dev/null
+  fi
+  touch "$dir/.done-$2-$3"
+}
+generate dev "$pages" 1234
+generate double 6 7 double
+generate thickframe 6 7 thickframe
+generate negatives 8 1
+
+# The pages themselves, not their truth images.
+inputs() { find "$work/pages/$1/" -maxdepth 1 -name '*.png' ! -name '*.*.png' | sort; }
+
+declare -A seconds
+for mode in classic enhanced; do
+  for set in dev double thickframe negatives; do
+    out="$work/out/$mode/$set"
+    rm -rf "$out"
+    mkdir -p "$out"
+    start=$(date +%s.%N)
+    inputs "$set" | xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out"
+    seconds[$mode/$set]=$(echo "$(date +%s.%N) - $start" | bc)
+  done
+done
+
+# The scorer's table of every page, kept beside the outputs.
+for mode in classic enhanced; do
+  for set in dev double thickframe negatives; do
+    cmd=set
+    [ "$set" = negatives ] && cmd=realset
+    "$py" "$quality/score.py" $cmd "$work/pages/$set" "$work/out/$mode/$set" \
+      ${diff:+--diff-dir "$work/out/$mode/$set/diff"} >"$work/out/$mode/$set.txt"
+  done
+done
+
+for set in dev double thickframe negatives; do
+  echo "== $set ($(inputs "$set" | wc -l) pages)"
+  printf '%-9s %s\n' mode "$(head -1 "$work/out/classic/$set.txt")"
+  for mode in classic enhanced; do
+    printf '%-9s %s  (%.1f s)\n' "$mode" "$(grep '^TOTAL' "$work/out/$mode/$set.txt")" \
+      "${seconds[$mode/$set]}"
+  done
+done

@@ -1,0 +1,240 @@
+// The enhanced mode's rules, each on a small drawn page: what it fixes, and
+// what it must leave alone.
+#include <gtest/gtest.h>
+
+#include "support/drawing.h"
+
+namespace ostrel::testing {
+namespace {
+
+RemovalOptions Enhanced() {
+  RemovalOptions options;
+  options.mode = RemovalMode::kEnhanced;
+  options.reportEvidenceMaps = false;
+  return options;
+}
+
+// Every rule off, classic density, run height and fill ratio.
+RemovalOptions EnhancedWithoutRules() {
+  RemovalOptions options = Enhanced();
+  EnhancedOptions& e = options.enhanced;
+  e.densityThreshold = 8;
+  e.maxRunHeight = 15;
+  e.rowFillRatio = 0.4;
+  e.stackedRows = e.sideStep = e.oneRowGap = e.boxShapeGuard = e.stopAtCrossedLine = false;
+  e.strokeWalls = e.missedWalls = e.stripsKeepStrokes = false;
+  return options;
+}
+
+MonoImage Cleaned(const MonoImage& page, const RemovalOptions& options) {
+  const RemovalOutcome outcome = RemoveBoxes(page, options);
+  EXPECT_EQ(outcome.status, Status::kOk);
+  return outcome.image;
+}
+
+bool Ink(const MonoImage& image, std::int32_t x, std::int32_t y) {
+  return image.Ink(x, y);
+}
+
+// Ink left in the rectangle [x0, x1] x [y0, y1].
+std::int64_t InkIn(const MonoImage& image, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                   std::int32_t y1) {
+  std::int64_t ink = 0;
+  for (std::int32_t y = y0; y <= y1; ++y) {
+    for (std::int32_t x = x0; x <= x1; ++x) ink += image.Ink(x, y);
+  }
+  return ink;
+}
+
+// Ruled table: `lines` horizontal rules `rowHeight` apart and vertical rules
+// every `cellWidth` pixels through all of them.
+MonoImage Table(std::int32_t lines, std::int32_t rowHeight, std::int32_t cellWidth,
+                std::int32_t columns) {
+  MonoImage page = BlankImage(120 + columns * cellWidth, 80 + lines * rowHeight);
+  const std::int32_t x0 = 40;
+  const std::int32_t y0 = 40;
+  const std::int32_t x1 = x0 + columns * cellWidth + 1;
+  const std::int32_t y1 = y0 + (lines - 1) * rowHeight + 1;
+  for (std::int32_t i = 0; i < lines; ++i) {
+    FillRect(page, x0, y0 + i * rowHeight, x1, y0 + i * rowHeight + 1);
+  }
+  for (std::int32_t c = 0; c <= columns; ++c) {
+    FillRect(page, x0 + c * cellWidth, y0, x0 + c * cellWidth + 1, y1);
+  }
+  return page;
+}
+
+TEST(EnhancedMode, WithEveryRuleOffGivesTheClassicResult) {
+  MonoImage page = BlankImage(900, 420);
+  DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 8, .boxWidth = 44, .boxHeight = 52});
+  DrawBoxRow(page, {.x = 60,
+                    .y = 200,
+                    .boxes = 12,
+                    .boxWidth = 30,
+                    .boxHeight = 34,
+                    .thickness = 2,
+                    .wallWidth = 2});
+  FillRect(page, 150, 60, 152, 140);   // a stroke through a line
+  FillRect(page, 100, 330, 700, 331);  // a lone rule
+  const RemovalOutcome classic = RemoveBoxes(page, {});
+  const RemovalOutcome enhanced = RemoveBoxes(page, EnhancedWithoutRules());
+  ASSERT_EQ(classic.status, Status::kOk);
+  EXPECT_EQ(enhanced.image, classic.image);
+  EXPECT_EQ(enhanced.report.rows, classic.report.rows);
+  EXPECT_EQ(classic.report.mode, RemovalMode::kClassic);
+  EXPECT_EQ(enhanced.report.mode, RemovalMode::kEnhanced);
+  EXPECT_GT(classic.report.erasedPixels, 0);
+}
+
+TEST(StripsKeepStrokes, AStrokeCrossingAWallKeepsItsPixelsAndTheWallStillGoes) {
+  MonoImage page = BlankImage(400, 160);
+  DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  FillRect(page, 100, 64, 140, 65);  // a dash from box 2 into box 3, across the wall at 120
+  RemovalOptions off = Enhanced();
+  off.enhanced.stripsKeepStrokes = false;
+  const MonoImage with = Cleaned(page, Enhanced());
+  const MonoImage without = Cleaned(page, off);
+  EXPECT_TRUE(Ink(with, 121, 64));
+  EXPECT_FALSE(Ink(without, 121, 64));
+  // Above and below the stroke the wall is gone either way.
+  EXPECT_EQ(InkIn(with, 117, 45, 124, 60), 0);
+  EXPECT_EQ(InkIn(with, 117, 70, 124, 88), 0);
+}
+
+TEST(BoxShapeGuard, LeavesATableAloneAndStillErasesBoxes) {
+  const MonoImage table = Table(4, 40, 150, 5);
+  EXPECT_EQ(Cleaned(table, Enhanced()), table);
+  RemovalOptions off = Enhanced();
+  off.enhanced.boxShapeGuard = false;
+  EXPECT_NE(Cleaned(table, off), table);
+
+  MonoImage boxes = BlankImage(400, 160);
+  DrawBoxRow(boxes, {.x = 40, .y = 40, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  EXPECT_EQ(InkCount(Cleaned(boxes, Enhanced())), 0);
+}
+
+TEST(StopAtCrossedLine, AGridIsNotPairedAcrossItsInnerRules) {
+  // Cells 80 wide and 30 high: two rows together look like boxes.
+  const MonoImage grid = Table(5, 30, 80, 6);
+  EXPECT_EQ(Cleaned(grid, Enhanced()), grid);
+  RemovalOptions off = Enhanced();
+  off.enhanced.stopAtCrossedLine = false;
+  EXPECT_NE(Cleaned(grid, off), grid);
+}
+
+TEST(StrokeWalls, AStrokeInsideABoxIsNoWall) {
+  MonoImage page = BlankImage(400, 160);
+  DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  FillRect(page, 136, 43, 137, 89);  // a "1" from line to line in the box at 120..160
+  RemovalOptions off = Enhanced();
+  off.enhanced.strokeWalls = false;
+  const MonoImage with = Cleaned(page, Enhanced());
+  EXPECT_EQ(InkIn(with, 136, 55, 137, 80), 2 * 26);
+  EXPECT_EQ(InkIn(Cleaned(page, off), 136, 55, 137, 80), 0);
+  // The real walls on both sides of it still go.
+  EXPECT_EQ(InkIn(with, 117, 45, 124, 88), 0);
+  EXPECT_EQ(InkIn(with, 157, 45, 164, 88), 0);
+}
+
+TEST(MissedWalls, ABrokenWallIsFoundAtItsPlaceAndAStrokeOffPitchIsNot) {
+  MonoImage page = BlankImage(400, 160);
+  DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  FillRect(page, 160, 63, 162, 68, false);  // wall 3 broken over 6 rows: too short both ways
+  FillRect(page, 95, 43, 96, 62);           // a stroke hanging from the top line in box 2
+  RemovalOptions off = Enhanced();
+  off.enhanced.missedWalls = false;
+  const MonoImage with = Cleaned(page, Enhanced());
+  EXPECT_EQ(InkIn(with, 157, 45, 164, 88), 0);
+  EXPECT_GT(InkIn(Cleaned(page, off), 157, 45, 164, 88), 0);
+  EXPECT_GT(InkIn(with, 95, 50, 96, 60), 0);
+}
+
+TEST(StackedRows, TwoRowsSharingALineAreBothErasedAndARuleBelowStays) {
+  MonoImage page = BlankImage(400, 260);
+  DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  DrawBoxRow(page, {.x = 40, .y = 90, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  FillRect(page, 40, 200, 300, 201);  // an underline further down
+  RemovalOptions off = Enhanced();
+  off.enhanced.stackedRows = false;
+  const MonoImage with = Cleaned(page, Enhanced());
+  EXPECT_EQ(InkIn(with, 0, 0, 399, 180), 0);
+  EXPECT_GT(InkIn(Cleaned(page, off), 0, 100, 399, 180), 0);
+  EXPECT_EQ(InkIn(with, 40, 200, 300, 201), 2 * 261);
+}
+
+TEST(RowFill, HalfTheBoxesWrittenDarkStillMakesARowButNearlyAllDoNot) {
+  const auto page = [](std::int32_t filledBoxes) {
+    MonoImage p = BlankImage(760, 160);
+    DrawBoxRow(p, {.x = 40, .y = 40, .boxes = 10, .boxWidth = 60, .boxHeight = 60});
+    for (std::int32_t i = 0; i < filledBoxes; ++i) {
+      FillRect(p, 40 + 60 * i + 10, 53, 40 + 60 * i + 52, 91);  // dark writing, clear of the frame
+    }
+    return p;
+  };
+  const MonoImage six = page(6);
+  RemovalOptions classicRatio = Enhanced();
+  classicRatio.enhanced.rowFillRatio = 0.4;
+  EXPECT_EQ(Cleaned(six, classicRatio), six);  // dropped as filled
+  const MonoImage kept = Cleaned(six, Enhanced());
+  EXPECT_EQ(InkIn(kept, 0, 38, 759, 44), 0);        // the top line is gone
+  EXPECT_EQ(InkIn(kept, 50, 53, 92, 91), 43 * 39);  // the writing stays
+
+  const MonoImage nine = page(9);
+  EXPECT_EQ(Cleaned(nine, Enhanced()), nine);
+}
+
+TEST(DoubleLines, TheSecondLineOfADoubleFrameGoesAndALongRuleNearbyStays) {
+  MonoImage page = BlankImage(460, 200);
+  DrawBoxRow(page, {.x = 40, .y = 60, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  FillRect(page, 40, 54, 282, 55);    // 4 white rows above the top line
+  FillRect(page, 40, 117, 282, 118);  // 4 white rows below the bottom line
+  RemovalOptions off = Enhanced();
+  off.enhanced.doubleLines = false;
+  EXPECT_EQ(InkCount(Cleaned(page, Enhanced())), 0);
+  EXPECT_GT(InkIn(Cleaned(page, off), 40, 54, 282, 55), 400);
+
+  MonoImage rule = BlankImage(1200, 200);
+  DrawBoxRow(rule, {.x = 40, .y = 60, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  FillRect(rule, 20, 52, 1180, 53);  // a page-wide rule just above the row
+  EXPECT_EQ(InkIn(Cleaned(rule, Enhanced()), 300, 52, 1180, 53), 2 * 881);
+}
+
+// A row of boxes whose walls are dots of 2 rows with 3 white rows between.
+MonoImage DottedWalls(std::int32_t cellWidth, std::int32_t boxes) {
+  MonoImage page = BlankImage(80 + boxes * cellWidth, 160);
+  FillRect(page, 40, 40, 40 + boxes * cellWidth + 2, 42);
+  FillRect(page, 40, 90, 40 + boxes * cellWidth + 2, 92);
+  for (std::int32_t i = 0; i <= boxes; ++i) {
+    for (std::int32_t y = 43; y < 90; y += 5)
+      FillRect(page, 40 + i * cellWidth, y, 42 + i * cellWidth, y + 1);
+  }
+  return page;
+}
+
+TEST(DottedWalls, AreFoundAndErasedButADottedTableStays) {
+  const MonoImage boxes = DottedWalls(40, 6);
+  EXPECT_EQ(InkCount(Cleaned(boxes, Enhanced())), 0);
+  EXPECT_GT(InkIn(Cleaned(boxes, {}), 40, 43, 42, 89), 0);  // classic leaves them
+  const MonoImage table = DottedWalls(160, 5);
+  EXPECT_EQ(Cleaned(table, Enhanced()), table);
+}
+
+TEST(Density, DashedLinesAreFoundAndADashedRuleAloneStays) {
+  MonoImage page = BlankImage(400, 200);
+  DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  for (std::int32_t x = 40; x < 283; x += 12) {
+    FillRect(page, x + 8, 40, x + 11, 42, false);  // dashes of 8, gaps of 4
+    FillRect(page, x + 8, 90, x + 11, 92, false);
+  }
+  FillRect(page, 40, 150, 360, 151);
+  for (std::int32_t x = 40; x < 360; x += 12) FillRect(page, x + 8, 150, x + 11, 151, false);
+  RemovalOptions full = Enhanced();
+  full.enhanced.densityThreshold = 8;
+  const MonoImage dense = Cleaned(page, Enhanced());
+  EXPECT_EQ(InkIn(dense, 0, 0, 399, 120), 0);
+  EXPECT_GT(InkIn(Cleaned(page, full), 0, 0, 399, 120), 0);
+  EXPECT_EQ(InkIn(dense, 0, 140, 399, 160), InkIn(page, 0, 140, 399, 160));
+}
+
+}  // namespace
+}  // namespace ostrel::testing
