@@ -15,8 +15,6 @@
 namespace ostrel::python {
 namespace {
 
-constexpr std::size_t kDibPixelOffset = 48;  // 40-byte header, two palette entries
-
 std::optional<imagekit::OutputFormat> OutputFormatOf(const std::string& path) {
   const std::string extension = imagekit::ExtensionOf(path);
   if (extension == "tif" || extension == "tiff") return imagekit::OutputFormat::kTiffG4;
@@ -27,47 +25,10 @@ std::optional<imagekit::OutputFormat> OutputFormatOf(const std::string& path) {
   return std::nullopt;
 }
 
-std::int32_t Int32At(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 struct BlockDeleter {
   void operator()(GMEM_HANDLE block) const { gmem_free(block); }
 };
 using OwnedBlock = std::unique_ptr<std::remove_pointer_t<GMEM_HANDLE>, BlockDeleter>;
-
-// The page as the library reads a packed DIB: the stored rows in memory order,
-// every byte complemented when palette entry 0 is black (bits hold ink as 0).
-// Empty when the block is not a 1-bit DIB of the image's size.
-MonoImage ReadDibLikeTheLibrary(GMEM_HANDLE dib, const imagekit::Image& image) {
-  MonoImage page;
-  const auto* bytes = static_cast<const std::uint8_t*>(gmem_lock(dib));
-  if (!bytes) return page;
-  const std::int32_t stride = MonoImage::StrideFor(image.width);
-  const std::size_t pixelBytes =
-      static_cast<std::size_t>(stride) * static_cast<std::size_t>(image.height);
-  if (gmem_size(dib) >= kDibPixelOffset + pixelBytes && Int32At(bytes + 4) == image.width) {
-    const bool inkIsZero = bytes[40] == 0 && bytes[41] == 0 && bytes[42] == 0;
-    page.width = image.width;
-    page.height = image.height;
-    page.stride = stride;
-    page.bits.assign(bytes + kDibPixelOffset, bytes + kDibPixelOffset + pixelBytes);
-    if (inkIsZero) {
-      for (std::uint8_t& b : page.bits) b = static_cast<std::uint8_t>(~b);
-    }
-    if (Int32At(bytes + 8) < 0) {  // top-down block: hand it over bottom row first all the same
-      for (std::int32_t top = 0, bottom = page.height - 1; top < bottom; ++top, --bottom) {
-        std::swap_ranges(page.bits.begin() + static_cast<std::ptrdiff_t>(top) * stride,
-                         page.bits.begin() + static_cast<std::ptrdiff_t>(top + 1) * stride,
-                         page.bits.begin() + static_cast<std::ptrdiff_t>(bottom) * stride);
-      }
-    }
-  }
-  gmem_unlock(dib);
-  return page;
-}
 
 // The cleaned page as a 1-bit image, palette white then black, top row first.
 imagekit::Image ToKitImage(const MonoImage& result, const imagekit::Image& source) {
@@ -136,7 +97,7 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
       removal.error = where + "no memory for the packed image";
       return removal;
     }
-    const MonoImage page = ReadDibLikeTheLibrary(dib.get(), mono);
+    const MonoImage page = MonoImageFromPackedDib(dib.get()).image;
     dib.reset();
     if (page.bits.empty()) {
       removal.error = where + "the image layer gave an unreadable packed image";

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "page_removal.h"
+#include "tool_options.h"
 #include "support/drawing.h"
 
 namespace ostrel::cli::testing {

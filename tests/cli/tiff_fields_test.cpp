@@ -33,7 +33,11 @@ TEST(TiffFields, TheLayerReadsWhatItWrote) {
   ASSERT_EQ(
       imagekit::Save(testing::FormPage(1), dir + "/plain.tif", imagekit::OutputFormat::kTiffG4),
       "");
-  EXPECT_TRUE(imagekit::Load(dir + "/plain.tif").image.info == imagekit::PageInfo{});
+  const imagekit::PageInfo plain = imagekit::Load(dir + "/plain.tif").image.info;
+  EXPECT_EQ(plain.documentName, "");
+  EXPECT_EQ(plain.imageDescription, "");
+  EXPECT_EQ(plain.artist, "");
+  EXPECT_EQ(plain.pageNumber, -1);
 }
 
 TEST(TiffFields, KeptByTheTool) {

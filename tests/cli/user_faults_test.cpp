@@ -78,7 +78,7 @@ TEST(ToolFaults, NameThatIsNotUtf8DoesNotStopTheBatch) {
 TEST(ToolFaults, OutputNameTheToolCannotWriteIsRefused) {
   const std::string dir = testing::FreshFolder("badname");
   SaveOk(FormPage(0), dir + "/in.tif", imagekit::OutputFormat::kTiffG4);
-  for (const char* name : {"out.pdf", "out.jpg", "out.gif", "out"}) {
+  for (const char* name : {"out.jpg", "out.gif", "out.webp", "out"}) {
     EXPECT_EQ(RunTool(dir, std::string("remove in.tif -q -o ") + name), 2) << name;
     EXPECT_NE(ReadText(dir + "/err.txt").find("--format"), std::string::npos) << name;
     EXPECT_FALSE(fs::exists(dir + "/" + name)) << name;

@@ -23,7 +23,7 @@ bool IsRowFilledEnhanced(const BitPlane& workImage, const BoxRow& row, double ro
   for (std::int32_t i = 0; i < boxes; ++i) {
     const TickRun& left = row.downTicks[static_cast<std::size_t>(i)];
     const TickRun& right = row.downTicks[static_cast<std::size_t>(i) + 1];
-    const BoxInk count = CountBoxInkByPixel(workImage, left.lastX, right.firstX, y0, rows);
+    const BoxInk count = CountBoxInkPlain(workImage, left.lastX, right.firstX, y0, rows);
     if (count.total > 0 &&
         static_cast<double>(count.ink) / static_cast<double>(count.total) > kFilledBoxShare) {
       ++filled;

@@ -93,9 +93,9 @@ bool ScanTicksEnhanced(const BitPlane& workImage, LineSegment* firstSegment, Rec
       down[static_cast<std::size_t>(j)] = downLength > kMaxDroppedStrokeLength ? downLength : 0;
     }
     const std::int32_t upCount =
-        CollectTickRunsByColumn(up, window.columnCount, window.FirstX(), upRuns);
+        CollectTickRunsPlain(up, window.columnCount, window.FirstX(), upRuns);
     const std::int32_t downCount =
-        CollectTickRunsByColumn(down, window.columnCount, window.FirstX(), downRuns);
+        CollectTickRunsPlain(down, window.columnCount, window.FirstX(), downRuns);
     if (upCount == 0 && downCount == 0) continue;
 
     BoxRow* row = records.NewBoxRow();
