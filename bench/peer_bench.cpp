@@ -111,8 +111,11 @@ void RemoveThroughExports(GMEM_HANDLE dib) {
 }
 
 // One removal through the C++ API, its report with it.
-void RemoveThroughCppApi(const MonoImage& page) {
-  const ostrel::RemovalOutcome outcome = ostrel::RemoveBoxes(page);
+void RemoveThroughCppApi(const MonoImage& page,
+                         ostrel::RemovalMode mode = ostrel::RemovalMode::kClassic) {
+  ostrel::RemovalOptions options;
+  options.mode = mode;
+  const ostrel::RemovalOutcome outcome = ostrel::RemoveBoxes(page, options);
   if (outcome.status != ostrel::Status::kOk) {
     std::fprintf(stderr, "peer_bench: RemoveBoxes failed\n");
     std::exit(1);
@@ -193,8 +196,8 @@ int main(int argc, char** argv) {
        [&](int p) { RemoveThroughExports(dibs[p]); }},
       {Side::kOstrel, "removal, C++ API with its report",
        [&](int p) { RemoveThroughCppApi(pages[p]); }},
-      // The enhanced mode, once RemovalOptions selects it, is timed here too:
-      // a contender that calls RemoveBoxes with that option.
+      {Side::kOstrel, "removal, C++ API, enhanced mode",
+       [&](int p) { RemoveThroughCppApi(pages[p], ostrel::RemovalMode::kEnhanced); }},
       {Side::kPeer, "Leptonica recipe, rasterop",
        [&](int p) { LeptonicaRecipe(pixes[p], pixOpenBrick, pixCloseSafeBrick); }},
       {Side::kPeer, "Leptonica recipe, DWA",
