@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "boxes/fill_test.h"
 #include "engine/bit_plane.h"
 #include "engine/engine_params.h"
 #include "engine/record_store.h"
@@ -49,8 +50,10 @@ std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, TickRun* mergeBuffer);
 // refusal ends the splitting with the earlier splits kept.
 void SplitPairLines(BoxRow* a, BoxRow* b, LineSegment*& segmentList, RecordStore& records);
 
-// Removes the paired rows in which more than 40 percent of the boxes are more
-// than 40 percent ink. Only reads the image.
-void DropFilledRows(const BitPlane& workImage, BoxRow*& boxRowList, RecordStore& records);
+// Removes the paired rows in which more than `rowShare` of the boxes (40
+// percent unless the caller says otherwise) are more than 40 percent ink.
+// Only reads the image.
+void DropFilledRows(const BitPlane& workImage, BoxRow*& boxRowList, RecordStore& records,
+                    double rowShare = kFilledShare);
 
 }  // namespace ostrel::engine

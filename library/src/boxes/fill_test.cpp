@@ -10,11 +10,12 @@
 namespace ostrel::engine {
 namespace {
 
-// A box is filled above this share of ink; a row above this share of filled boxes.
-constexpr double kFilledShare = 0.4;
+bool ShareAbove(std::int64_t part, std::int64_t whole, double share) {
+  return static_cast<double>(part) / static_cast<double>(whole) > share;
+}
 
 bool ShareAboveFilled(std::int64_t part, std::int64_t whole) {
-  return static_cast<double>(part) / static_cast<double>(whole) > kFilledShare;
+  return ShareAbove(part, whole, kFilledShare);
 }
 
 // The rows a row's boxes are examined in: from the bottom line's left end
@@ -31,7 +32,7 @@ BoxRows BoxRowsOf(const BoxRow& row) {
 
 }  // namespace
 
-bool IsRowFilled(const BitPlane& workImage, const BoxRow& row) {
+bool IsRowFilled(const BitPlane& workImage, const BoxRow& row, double rowShare) {
   const std::int32_t boxes = row.DownCount() - 1;
   if (boxes <= 0 || !row.bottomLine) return false;
   const BoxRows band = BoxRowsOf(row);
@@ -39,18 +40,18 @@ bool IsRowFilled(const BitPlane& workImage, const BoxRow& row) {
   for (std::int32_t i = 0; i < boxes; ++i) {
     // The share only grows with the filled boxes: decided once the boxes
     // filled so far pass it, or all the others together could not.
-    if (ShareAboveFilled(filled, boxes)) return true;
-    if (!ShareAboveFilled(filled + (boxes - i), boxes)) return false;
+    if (ShareAbove(filled, boxes, rowShare)) return true;
+    if (!ShareAbove(filled + (boxes - i), boxes, rowShare)) return false;
     const TickRun& left = row.downTicks[static_cast<std::size_t>(i)];
     const TickRun& right = row.downTicks[static_cast<std::size_t>(i) + 1];
     if (IsInkShareAbove(workImage, left.lastX, right.firstX, band.y0, band.rows, kFilledShare)) {
       ++filled;
     }
   }
-  return ShareAboveFilled(filled, boxes);
+  return ShareAbove(filled, boxes, rowShare);
 }
 
-bool IsRowFilledPlain(const BitPlane& workImage, const BoxRow& row) {
+bool IsRowFilledPlain(const BitPlane& workImage, const BoxRow& row, double rowShare) {
   const std::int32_t boxes = row.DownCount() - 1;
   if (boxes <= 0 || !row.bottomLine) return false;
   const BoxRows band = BoxRowsOf(row);
@@ -61,15 +62,16 @@ bool IsRowFilledPlain(const BitPlane& workImage, const BoxRow& row) {
     const BoxInk count = CountBoxInkPlain(workImage, left.lastX, right.firstX, band.y0, band.rows);
     if (count.total > 0 && ShareAboveFilled(count.ink, count.total)) ++filled;
   }
-  return ShareAboveFilled(filled, boxes);
+  return ShareAbove(filled, boxes, rowShare);
 }
 
-void DropFilledRows(const BitPlane& workImage, BoxRow*& boxRowList, RecordStore& records) {
+void DropFilledRows(const BitPlane& workImage, BoxRow*& boxRowList, RecordStore& records,
+                    double rowShare) {
   BoxRow* kept = nullptr;
   BoxRow* row = boxRowList;
   while (row) {
     BoxRow* next = row->next;
-    if (IsRowFilled(workImage, *row)) {
+    if (IsRowFilled(workImage, *row, rowShare)) {
       (kept ? kept->next : boxRowList) = next;
       records.FreeBoxRow(row);
     } else {

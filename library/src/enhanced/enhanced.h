@@ -53,11 +53,6 @@ std::int32_t StrokeLengthEnhanced(const BitPlane& workImage, std::int32_t x, std
 void PairBoxRowsEnhanced(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& records,
                          const EnhancedOptions& options);
 
-// Removes the rows in which more than options.rowFillRatio of the boxes are
-// more than 40 percent ink.
-void DropFilledRowsEnhanced(const BitPlane& workImage, BoxRow*& boxRowList, RecordStore& records,
-                            const EnhancedOptions& options);
-
 // Erases both lines of every row (and their doubles, found among
 // `segmentList`), then its wall strips.
 void EraseBoxRowsEnhanced(const LineErasure& erasure, BitPlane& workImage, const BoxRow* boxRowList,
