@@ -22,7 +22,7 @@ RemovalOptions EnhancedWithoutRules() {
   e.maxRunHeight = 15;
   e.rowFillRatio = 0.4;
   e.stackedRows = e.sideStep = e.oneRowGap = e.boxShapeGuard = e.stopAtCrossedLine = false;
-  e.strokeWalls = e.missedWalls = e.stripsKeepStrokes = false;
+  e.strokeWalls = e.missedWalls = e.stripsKeepStrokes = e.joinSkewedLines = false;
   return options;
 }
 
@@ -120,6 +120,47 @@ TEST(StopAtCrossedLine, AGridIsNotPairedAcrossItsInnerRules) {
   RemovalOptions off = Enhanced();
   off.enhanced.stopAtCrossedLine = false;
   EXPECT_NE(Cleaned(grid, off), grid);
+}
+
+TEST(StopAtCrossedLine, AShortLineInsideARowDoesNotEndTheSearch) {
+  // A bar 20 rows under the top line, across four walls: to the top line it
+  // looks like a row of walls too wide for boxes, but it is no ruling.
+  MonoImage page = BlankImage(520, 160);
+  DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 10, .boxWidth = 40, .boxHeight = 60});
+  FillRect(page, 75, 60, 205, 61);
+  const MonoImage cleaned = Cleaned(page, Enhanced());
+  EXPECT_EQ(InkIn(cleaned, 0, 38, 519, 44), 0);     // the top line
+  EXPECT_EQ(InkIn(cleaned, 0, 98, 519, 104), 0);    // the bottom line
+  EXPECT_GT(InkIn(cleaned, 90, 60, 190, 61), 150);  // the bar
+}
+
+// Two rows of boxes sharing a line, on a page skewed by `slope` rows per
+// column: lines 3 rows thick, walls 3 columns wide.
+MonoImage SkewedStackedRows(double slope) {
+  MonoImage page = BlankImage(1800, 300);
+  constexpr std::int32_t kLeft = 40, kBoxes = 34, kBoxWidth = 50, kBoxHeight = 46;
+  const auto rowAt = [&](std::int32_t x) {
+    return 60 + static_cast<std::int32_t>(slope * (x - kLeft));
+  };
+  for (std::int32_t line = 0; line < 3; ++line) {
+    for (std::int32_t x = kLeft; x <= kLeft + kBoxes * kBoxWidth + 2; ++x) {
+      FillRect(page, x, rowAt(x) + line * kBoxHeight, x, rowAt(x) + line * kBoxHeight + 2);
+    }
+  }
+  for (std::int32_t i = 0; i <= kBoxes; ++i) {
+    const std::int32_t x = kLeft + i * kBoxWidth;
+    FillRect(page, x, rowAt(x), x + 2, rowAt(x) + 2 * kBoxHeight + 2);
+  }
+  return page;
+}
+
+TEST(JoinSkewedLines, StackedRowsOnASkewedPageAreErasedWhole) {
+  const MonoImage page = SkewedStackedRows(0.035);  // 2 degrees
+  RemovalOptions off = Enhanced();
+  off.enhanced.joinSkewedLines = false;
+  const std::int64_t ink = InkCount(page);
+  EXPECT_LT(InkCount(Cleaned(page, Enhanced())), ink / 50);
+  EXPECT_GT(InkCount(Cleaned(page, off)), ink / 5);
 }
 
 TEST(StrokeWalls, AStrokeInsideABoxIsNoWall) {

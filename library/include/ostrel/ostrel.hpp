@@ -89,6 +89,10 @@ struct EnhancedOptions {
   std::int32_t densityThreshold = 3;
   // Tallest vertical run, in rows, that line tracing still takes for a line (2 to 15).
   std::int32_t maxRunHeight = 15;
+  // Pieces of one line that continue one another end to end are joined into
+  // one line even when pieces of other lines were found between them (lines
+  // of skewed pages).
+  bool joinSkewedLines = true;
   // A row is dropped as filled when more than this share of its boxes are
   // more than 40 percent ink.
   double rowFillRatio = 0.8;
@@ -108,8 +112,9 @@ struct EnhancedOptions {
   // about as wide as the row is high, and more of those than wider ones.
   bool boxShapeGuard = true;
   double boxLikeRatio = 1.6;  // widest box-like interval, in row heights
-  // A line whose walls cross the next line down but fail the box shape is a
-  // ruling of a table: its search for a partner ends there.
+  // A line whose walls cross a line below that runs along at least half of
+  // it, but fail the box shape, is a ruling of a table: its search for a
+  // partner ends there.
   bool stopAtCrossedLine = true;
   // A matched wall that splits one box in two unequal halves is a stroke.
   bool strokeWalls = true;

@@ -29,6 +29,13 @@ EngineParams EnhancedDetectionParams(const EngineParams& stored, const EnhancedO
 // `state` for the caller to read.
 void RunEnhancedPipeline(EngineState& state, BitPlane& workImage, const EnhancedOptions& options);
 
+// Joins lines that continue one another (a left end within the grouping
+// reach of a right end, within 4 rows) into one group, wherever they lie in
+// the list: the grouping walk joins list neighbours only, and on a skewed
+// page the pieces of one line are not neighbours. False when a group record
+// could not be had (those lines stay apart).
+bool JoinCollinearLines(LineSegment*& segmentList, std::int32_t groupingGap, RecordStore& records);
+
 // Builds `boxRowList` from the lines of `segmentList`: tick scan with the
 // options' stroke rules, pairing, fill test. Pairing appends the group lines
 // it splits off to `segmentList`. Only reads the image.

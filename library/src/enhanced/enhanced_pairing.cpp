@@ -75,6 +75,13 @@ std::vector<TickRun> UnmatchedRuns(const BoxRow& a, const BoxRow& b) {
   return runs;
 }
 
+// True when `line` runs along at least half of `row`'s stretch, as the
+// rulings of one table do; a stroke or a short printed line does not.
+bool SpansMostOf(const BoxRow& line, const BoxRow& row) {
+  const std::int32_t overlap = std::min(line.rightX, row.rightX) - std::max(line.leftX, row.leftX);
+  return 2 * overlap >= row.rightX - row.leftX;
+}
+
 enum class PairShape { kNoWalls, kNotBoxes, kBoxes };
 
 // The walls of the pair (A, B) after the shape rules. kNotBoxes: at least 4
@@ -148,9 +155,11 @@ bool SearchPartner(Pairing& p, BoxRow& a) {
     if (b->bottomLine || Contains(p.bottomLines, b->topLine)) continue;
     std::vector<TickRun> walls;
     const PairShape shape = PairWalls(a, *b, std::lround(distance), p.options, walls);
-    // Walls that cross a line on their way down end the search: the rows
-    // beyond are bands of the same table.
-    if (shape == PairShape::kNotBoxes && p.options.stopAtCrossedLine) return false;
+    // Walls that cross a line along most of this one on their way down end
+    // the search: the rows beyond are bands of the same table.
+    if (shape == PairShape::kNotBoxes && p.options.stopAtCrossedLine && SpansMostOf(*b, a)) {
+      return false;
+    }
     if (shape != PairShape::kBoxes) continue;
     Merge(p, a, *b, previous, std::move(walls));
     return true;

@@ -26,8 +26,12 @@ EngineParams EnhancedDetectionParams(const EngineParams& stored, const EnhancedO
 
 void RunEnhancedPipeline(EngineState& state, BitPlane& workImage, const EnhancedOptions& options) {
   if (workImage.byteCount == 0) return;
-  BuildLineEvidence(workImage, EnhancedDetectionParams(state.params, options), state.records,
-                    state.transitionMap, state.topEdgeMap, state.segmentList);
+  const EngineParams detection = EnhancedDetectionParams(state.params, options);
+  BuildLineEvidence(workImage, detection, state.records, state.transitionMap, state.topEdgeMap,
+                    state.segmentList);
+  if (options.joinSkewedLines) {
+    JoinCollinearLines(state.segmentList, detection.groupingGap, state.records);
+  }
   DetectBoxRowsEnhanced(workImage, state.segmentList, state.records, state.boxRowList, options);
   const LineErasure erasure{{state.transitionMap, state.topEdgeMap}, state.params.eraseSelection};
   EraseBoxRowsEnhanced(erasure, workImage, state.boxRowList, state.segmentList, options);

@@ -66,4 +66,8 @@ void ClearNextBitBelow(BitPlane& plane, std::int32_t r, std::int32_t c);
 void OrderAndGroupSegments(LineSegment*& segmentList, std::int32_t groupingGap,
                            RecordStore& records);
 
+// Sets a group record's ends, covered length, thickness and density from its
+// members, as the grouping walk does for the members it joins.
+void DescribeLineGroup(LineSegment& group);
+
 }  // namespace ostrel::engine

@@ -158,6 +158,14 @@ void DropTopLevelShortPieces(LineSegment*& segmentList, RecordStore& records) {
 
 }  // namespace
 
+void DescribeLineGroup(LineSegment& group) {
+  const LineSegment* member = group.members;
+  if (!member) return;
+  Run run(*member);
+  for (member = member->next; member; member = member->next) run.Add(*member);
+  run.Describe(group);
+}
+
 void OrderAndGroupSegments(LineSegment*& segmentList, std::int32_t groupingGap,
                            RecordStore& records) {
   while (SwapPass(segmentList)) {
