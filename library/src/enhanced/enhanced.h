@@ -4,6 +4,7 @@
 // run's state.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,19 @@ void DetectBoxRowsEnhanced(const BitPlane& workImage, LineSegment*& segmentList,
 // (empty on entry). False when memory ran out (the rows made so far stay).
 bool ScanTicksEnhanced(const BitPlane& workImage, LineSegment* firstSegment, RecordStore& records,
                        BoxRow*& boxRowList, const EnhancedOptions& options);
+
+// Ink rows a stroke must have counted in its first column before a side step
+// or a gap is tried: a stroke whose first ink row does not begin a run of
+// this many ink rows ends there. The fast stroke measurement relies on it.
+inline constexpr std::int32_t kRowsBeforeBridging = 3;
+
+// Where a stroke that meets a white row after kRowsBeforeBridging counted
+// rows may find the ink to go on: in its column or the one either side, in
+// that white row or the BridgeRows rows beyond it. Without ink there the
+// stroke ends at the white row. The fast stroke measurement relies on it.
+inline std::int32_t BridgeRows(const EnhancedOptions& options) {
+  return options.oneRowGap ? std::max(options.maxWallGap, 0) : 0;
+}
 
 // Length in rows of the stroke that leaves row `startRow` at column x going
 // `step` (-1 up, +1 down), after up to 5 white rows. `side` is the column a

@@ -8,12 +8,10 @@
 #include "boxes/tick_tables.h"
 #include "engine/line_slope.h"
 #include "enhanced/enhanced.h"
+#include "enhanced/enhanced_strokes.h"
 
 namespace ostrel::engine {
 namespace {
-
-// Rows a stroke must have counted before a side step or a gap is tried.
-constexpr std::int32_t kRowsBeforeBridging = 3;
 
 bool RowInRange(const BitPlane& image, std::int32_t r, std::int32_t step) {
   // Upward the count never reaches row 0, as in the classic scan.
@@ -78,24 +76,11 @@ bool ScanTicksEnhanced(const BitPlane& workImage, LineSegment* firstSegment, Rec
       break;
     }
     const double angle = LineAngle(line->rightY - line->leftY, line->rightX - line->leftX + 1);
-    const double slope = SlopeOfAngle(angle);
-    // A wall square to the line drifts against the slope going down.
-    const std::int32_t downSide = slope > 0 ? -1 : (slope < 0 ? 1 : 0);
-    for (std::int32_t j = 0; j < window.columnCount; ++j) {
-      const std::int32_t x = window.FirstX() + j;
-      const auto offset = static_cast<std::int32_t>(j * slope);
-      const ScanStartRows start = StartRows(workImage.height, line->leftY, offset, line->thickness);
-      const std::int32_t upLength =
-          StrokeLengthEnhanced(workImage, x, start.up, -1, -downSide, options);
-      const std::int32_t downLength =
-          StrokeLengthEnhanced(workImage, x, start.down, 1, downSide, options);
-      up[static_cast<std::size_t>(j)] = upLength > kMaxDroppedStrokeLength ? upLength : 0;
-      down[static_cast<std::size_t>(j)] = downLength > kMaxDroppedStrokeLength ? downLength : 0;
-    }
-    const std::int32_t upCount =
-        CollectTickRunsPlain(up, window.columnCount, window.FirstX(), upRuns);
+    // Lengths of 10 rows or less come back as 0.
+    MeasureStrokesEnhanced(workImage, *line, window, SlopeOfAngle(angle), options, up, down);
+    const std::int32_t upCount = CollectTickRuns(up, window.columnCount, window.FirstX(), upRuns);
     const std::int32_t downCount =
-        CollectTickRunsPlain(down, window.columnCount, window.FirstX(), downRuns);
+        CollectTickRuns(down, window.columnCount, window.FirstX(), downRuns);
     if (upCount == 0 && downCount == 0) continue;
 
     BoxRow* row = records.NewBoxRow();

@@ -1,0 +1,112 @@
+// The enhanced removal on a 300-dpi A4 form page, stage by stage: the tick
+// scan (with its column-by-column reference beside it), the whole box
+// detection, the erasure, and the whole pipeline beside the classic one.
+// Line detection runs outside the timing of the single stages.
+//
+//   bench_enhanced_bench --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include "boxes/boxes.h"
+#include "engine/engine_state.h"
+#include "engine/pipeline.h"
+#include "enhanced/enhanced.h"
+#include "form_page.h"
+#include "stage_runs.h"
+#include "support/drawing.h"
+
+namespace {
+
+using namespace ostrel::engine;
+
+const BitPlane& FormPagePlane() {
+  static const BitPlane plane = ostrel::testing::ToPlane(ostrel::bench::MakeFormPage());
+  return plane;
+}
+
+const ostrel::EnhancedOptions kOptions{};
+
+void DetectLinesEnhanced(EngineState& engine) {
+  BuildLineEvidence(FormPagePlane(), EnhancedDetectionParams(engine.params, kOptions),
+                    engine.records, engine.transitionMap, engine.topEdgeMap, engine.segmentList);
+}
+
+std::int64_t CountRows(const EngineState& engine) {
+  std::int64_t rows = 0;
+  for (const BoxRow* row = engine.boxRowList; row; row = row->next) ++rows;
+  return rows;
+}
+
+void BM_EnhancedTickScanFormA4(benchmark::State& state) {
+  EngineState engine;
+  DetectLinesEnhanced(engine);
+  for (auto _ : state) {
+    engine.records.FreeBoxRowList(engine.boxRowList);
+    ScanTicksEnhanced(FormPagePlane(), engine.segmentList, engine.records, engine.boxRowList,
+                      kOptions);
+    benchmark::DoNotOptimize(engine.boxRowList);
+  }
+  state.counters["candidates"] = static_cast<double>(CountRows(engine));
+}
+BENCHMARK(BM_EnhancedTickScanFormA4)->Unit(benchmark::kMillisecond);
+
+// Each iteration gets a fresh SegmentList, since pairing appends to it.
+void BM_EnhancedDetectBoxRowsFormA4(benchmark::State& state) {
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    EngineState engine;
+    DetectLinesEnhanced(engine);
+    state.ResumeTiming();
+    DetectBoxRowsEnhanced(FormPagePlane(), engine.segmentList, engine.records, engine.boxRowList,
+                          kOptions);
+    state.PauseTiming();
+    rows = CountRows(engine);
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_EnhancedDetectBoxRowsFormA4)->Unit(benchmark::kMillisecond);
+
+// Erasure of the detected rows on a fresh copy of the page (the copy is not timed).
+void BM_EnhancedEraseFormA4(benchmark::State& state) {
+  EngineState engine;
+  DetectLinesEnhanced(engine);
+  DetectBoxRowsEnhanced(FormPagePlane(), engine.segmentList, engine.records, engine.boxRowList,
+                        kOptions);
+  const LineErasure erasure = ostrel::bench::ErasureOf(engine);
+  for (auto _ : state) {
+    state.PauseTiming();
+    BitPlane page = FormPagePlane();
+    state.ResumeTiming();
+    EraseBoxRowsEnhanced(erasure, page, engine.boxRowList, engine.segmentList, kOptions);
+    benchmark::DoNotOptimize(page.pixels.data());
+  }
+}
+BENCHMARK(BM_EnhancedEraseFormA4)->Unit(benchmark::kMillisecond);
+
+// Both whole pipelines on a fresh copy of the page and a fresh state.
+template <bool kEnhanced>
+void BM_PipelineFormA4(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    BitPlane page = FormPagePlane();
+    EngineState engine;
+    state.ResumeTiming();
+    if constexpr (kEnhanced) {
+      RunEnhancedPipeline(engine, page, kOptions);
+    } else {
+      RunRemovalPipeline(engine, page);
+    }
+    benchmark::DoNotOptimize(page.pixels.data());
+  }
+}
+BENCHMARK(BM_PipelineFormA4<false>)
+    ->Name("BM_ClassicPipelineFormA4")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineFormA4<true>)
+    ->Name("BM_EnhancedPipelineFormA4")
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

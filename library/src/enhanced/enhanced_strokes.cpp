@@ -1,0 +1,289 @@
+#include "enhanced/enhanced_strokes.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "boxes/stroke_direction.h"
+#include "enhanced/enhanced.h"
+
+namespace ostrel::engine {
+namespace {
+
+// Which way a wall square to the line drifts per row going down on a page
+// that slopes `slope` rows per column: against the slope.
+std::int32_t DownSide(double slope) {
+  return slope > 0 ? -1 : (slope < 0 ? 1 : 0);
+}
+
+std::int32_t KeptOrZero(std::int32_t length) {
+  return length > kMaxDroppedStrokeLength ? length : 0;
+}
+
+// Row offset of window column j from the line's left end, truncated toward zero.
+std::int32_t ColumnOffset(std::int32_t j, double slope) {
+  return static_cast<std::int32_t>(j * slope);
+}
+
+// Where one column's measurement in one direction starts.
+struct Measurement {
+  std::int32_t startRow = 0;
+  std::int32_t side = 0;  // StrokeLengthEnhanced's side
+};
+
+// The rows the candidate test reads, from the start row on: the white rows a
+// measurement may skip, then the rows its stroke must count in the same
+// column before it may bridge anything.
+constexpr std::int32_t kTestedRows = kMaxSkippedWhiteRows + kRowsBeforeBridging;
+
+// The columns of a byte or a word (one bit each, `Read(r)` giving the bits
+// of row r) that may keep a stroke. A stroke skips white rows from the start
+// row, at most kMaxSkippedWhiteRows of them, and starts counting at its first
+// ink row (or at the row after the skipped ones). Until it has counted
+// kRowsBeforeBridging ink rows in the start column, the first white row ends
+// it, and a stroke of so few rows is dropped. So a column keeps a stroke only
+// where its first ink row within the skip begins kRowsBeforeBridging ink rows;
+// every other column is clear in the result. Where some tested row is not
+// counted, every column is a candidate: the walk decides.
+template <typename Direction, typename Bits, typename Read>
+Bits CandidateColumns(std::int32_t startRow, std::int32_t height, Read read) {
+  constexpr std::int32_t kStep = Direction::kStep;
+  if (!Direction::Counts(startRow + kStep * (kTestedRows - 1), height)) {
+    return static_cast<Bits>(~Bits{0});
+  }
+  std::array<Bits, kTestedRows> rows;
+  for (std::int32_t k = 0; k < kTestedRows; ++k) rows[k] = read(startRow + kStep * k);
+  Bits stillWhite = static_cast<Bits>(~Bits{0});  // columns without ink in rows 0 to k - 1
+  Bits candidates = 0;
+  for (std::int32_t k = 0; k <= kMaxSkippedWhiteRows; ++k) {
+    Bits run = rows[k];
+    for (std::int32_t i = 1; i < kRowsBeforeBridging; ++i) run &= rows[k + i];
+    candidates |= stillWhite & run;
+    stillWhite &= static_cast<Bits>(~rows[k]);
+  }
+  return candidates;
+}
+
+template <typename Direction>
+std::uint8_t ByteCandidates(const BitPlane& workImage, std::int32_t byteColumn,
+                            std::int32_t startRow) {
+  return CandidateColumns<Direction, std::uint8_t>(
+      startRow, workImage.height, [&](std::int32_t r) { return ByteAt(workImage, r, byteColumn); });
+}
+
+// The candidates of the eight bytes from `byteColumn` on, byte k of the
+// result for byte column byteColumn + k; all eight must lie inside the row.
+template <typename Direction>
+std::array<std::uint8_t, 8> WordCandidates(const BitPlane& workImage, std::int32_t byteColumn,
+                                           std::int32_t startRow) {
+  const std::uint64_t word = CandidateColumns<Direction, std::uint64_t>(
+      startRow, workImage.height,
+      [&](std::int32_t r) { return EightBytesAt(workImage, r, byteColumn); });
+  std::array<std::uint8_t, 8> bytes;
+  std::memcpy(bytes.data(), &word, sizeof word);
+  return bytes;
+}
+
+// Calls `visit(i)` for each set bit of the byte `bits`, i = 0 for mask 0x80.
+template <typename Visit>
+void ForEachColumn(std::uint32_t bits, Visit visit) {
+  while (bits != 0) {
+    const int i = std::countl_zero(static_cast<std::uint8_t>(bits));
+    visit(i);
+    bits &= ~static_cast<std::uint32_t>(MaskOf(i));
+  }
+}
+
+// Bridging rows beyond which the walk below leaves every bridge to
+// StrokeLengthEnhanced instead of looking for ink itself.
+constexpr std::int32_t kMostTestedBridgeRows = 16;
+
+// The columns of byte `byteColumn` that have ink in their own column or the
+// one either side, in row r or the `bridgeRows` rows beyond it: the only
+// columns whose stroke may go on past a white row r. Every column when one of
+// those rows is not counted.
+template <typename Direction>
+std::uint32_t ColumnsThatMayBridge(const BitPlane& workImage, std::int32_t byteColumn,
+                                   std::int32_t r, std::int32_t bridgeRows) {
+  constexpr std::int32_t kStep = Direction::kStep;
+  if (bridgeRows > kMostTestedBridgeRows ||
+      !Direction::Counts(r + kStep * bridgeRows, workImage.height)) {
+    return 0xFF;
+  }
+  std::uint32_t ink = 0;  // bytes byteColumn - 1, byteColumn and byteColumn + 1 side by side
+  for (std::int32_t k = 0; k <= bridgeRows; ++k) {
+    const std::int32_t row = r + kStep * k;
+    ink |= static_cast<std::uint32_t>(ByteOrZero(workImage, row, byteColumn - 1)) << 16 |
+           static_cast<std::uint32_t>(ByteAt(workImage, row, byteColumn)) << 8 |
+           ByteOrZero(workImage, row, byteColumn + 1);
+  }
+  return ((ink | ink << 1 | ink >> 1) >> 8) & 0xFF;
+}
+
+// Rows the walk below passes with one test.
+constexpr std::int32_t kRowsPerPass = 8;
+
+// The AND of byte column c in the kRowsPerPass rows from r on, stepping `Step`
+// rows; all of them must lie inside the plane.
+template <std::int32_t Step>
+std::uint32_t BytesOfRowsAnded(const ConstByteView& bytes, std::int32_t r, std::int32_t c) {
+  std::uint32_t all = 0xFF;
+  for (std::int32_t k = 0; k < kRowsPerPass; ++k) all &= bytes.At(r + Step * k, c);
+  return all;
+}
+
+// The lengths of the `columns` of byte `byteColumn` (window columns firstJ
+// to firstJ + 7, mask 0x80 the first), measured together from one start row;
+// stores the kept ones. The walk skips and counts as StrokeLengthEnhanced
+// does, and stops a column where that would stop it without bridging: at a
+// white row before kRowsBeforeBridging counted rows, at a white row without
+// ink within reach of a bridge, or at the end of the counted rows. A column
+// whose stroke may bridge is measured by StrokeLengthEnhanced itself.
+template <typename Direction>
+void WalkTogether(const BitPlane& workImage, std::int32_t byteColumn, std::uint8_t columns,
+                  std::int32_t firstJ, const Measurement& m, const EnhancedOptions& options,
+                  std::vector<std::int32_t>& lengths) {
+  constexpr std::int32_t kStep = Direction::kStep;
+  const std::int32_t height = workImage.height;
+  // Upward a one-row image starts at row 1, past its end: nothing is counted.
+  if (m.startRow >= height) return;
+  const std::int32_t bridgeRows = BridgeRows(options);
+  const ConstByteView bytes(workImage);
+  std::array<std::int32_t, 8> countFrom{};  // first counted row of column i (mask 0x80 >> i)
+  std::uint32_t skipping = columns;
+  std::uint32_t counting = 0;
+  const std::int32_t lastSkipRow = m.startRow + kStep * kMaxSkippedWhiteRows;
+  const auto store = [&](int i, std::int32_t length) {
+    if (length > kMaxDroppedStrokeLength) lengths[static_cast<std::size_t>(firstJ + i)] = length;
+  };
+  std::int32_t r = m.startRow;
+  for (; (skipping | counting) != 0 && Direction::Counts(r, height); r += kStep) {
+    // Once every column counts, pass the rows where all of them hold ink,
+    // eight to a test while all eight are counted.
+    if (skipping == 0) {
+      while (Direction::Counts(r + kStep * (kRowsPerPass - 1), height) &&
+             (BytesOfRowsAnded<kStep>(bytes, r, byteColumn) & counting) == counting) {
+        r += kStep * kRowsPerPass;
+      }
+      while (Direction::Counts(r, height) && (bytes.At(r, byteColumn) & counting) == counting) {
+        r += kStep;
+      }
+    }
+    if (!Direction::Counts(r, height)) break;
+    const std::uint32_t ink = bytes.At(r, byteColumn);
+    std::uint32_t stopping = counting & ~ink;
+    if (stopping != 0) {
+      std::uint32_t mayBridge = 0;
+      ForEachColumn(stopping, [&](int i) {
+        if (kStep * (r - countFrom[i]) >= kRowsBeforeBridging) mayBridge |= MaskOf(i);
+      });
+      if (mayBridge != 0) {
+        mayBridge &= ColumnsThatMayBridge<Direction>(workImage, byteColumn, r, bridgeRows);
+      }
+      ForEachColumn(mayBridge, [&](int i) {
+        store(i, StrokeLengthEnhanced(workImage, 8 * byteColumn + i, m.startRow, kStep, m.side,
+                                      options));
+      });
+      ForEachColumn(stopping & ~mayBridge, [&](int i) { store(i, kStep * (r - countFrom[i])); });
+    }
+    const std::uint32_t starting = skipping & ink;
+    ForEachColumn(starting, [&](int i) { countFrom[i] = r; });
+    counting = (counting & ink) | starting;
+    skipping &= ~ink;
+    if (r == lastSkipRow) skipping = 0;
+  }
+  // The counted rows ended: no bridge is tried there.
+  ForEachColumn(counting, [&](int i) { store(i, kStep * (r - countFrom[i])); });
+}
+
+// Both directions of measurement of a column `offset` rows below the line's
+// left end.
+struct ColumnMeasurements {
+  Measurement up;
+  Measurement down;
+};
+
+ColumnMeasurements MeasurementsAt(const BitPlane& workImage, const LineSegment& line,
+                                  std::int32_t offset, std::int32_t downSide) {
+  const ScanStartRows start = StartRows(workImage.height, line.leftY, offset, line.thickness);
+  return {{start.up, -downSide}, {start.down, downSide}};
+}
+
+// Lengths of the candidate columns of one byte, both directions.
+void MeasureByte(const BitPlane& workImage, std::int32_t byteColumn, const ColumnMeasurements& m,
+                 std::uint8_t upColumns, std::uint8_t downColumns, std::int32_t firstJ,
+                 const EnhancedOptions& options, std::vector<std::int32_t>& up,
+                 std::vector<std::int32_t>& down) {
+  if (upColumns != 0) {
+    WalkTogether<Upward>(workImage, byteColumn, upColumns, firstJ, m.up, options, up);
+  }
+  if (downColumns != 0) {
+    WalkTogether<Downward>(workImage, byteColumn, downColumns, firstJ, m.down, options, down);
+  }
+}
+
+}  // namespace
+
+void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
+                            const TickWindow& window, double slope, const EnhancedOptions& options,
+                            std::vector<std::int32_t>& up, std::vector<std::int32_t>& down) {
+  const std::int32_t downSide = DownSide(slope);
+  std::int32_t firstJ = 0;
+  while (firstJ < window.columnCount) {
+    const std::int32_t byteColumn = window.startByte + firstJ / 8;
+    const std::int32_t firstOffset = ColumnOffset(firstJ, slope);
+    // The offset is monotonic in j: equal at both ends of a stretch of
+    // columns, it is shared by all of them, and so are their start rows.
+    if (firstJ + 64 <= window.columnCount && byteColumn + 8 <= workImage.stride &&
+        ColumnOffset(firstJ + 63, slope) == firstOffset) {
+      const ColumnMeasurements m = MeasurementsAt(workImage, line, firstOffset, downSide);
+      const auto upColumns = WordCandidates<Upward>(workImage, byteColumn, m.up.startRow);
+      const auto downColumns = WordCandidates<Downward>(workImage, byteColumn, m.down.startRow);
+      for (std::int32_t k = 0; k < 8; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        MeasureByte(workImage, byteColumn + k, m, upColumns[at], downColumns[at], firstJ + 8 * k,
+                    options, up, down);
+      }
+      firstJ += 64;
+      continue;
+    }
+    if (ColumnOffset(firstJ + 7, slope) == firstOffset) {
+      const ColumnMeasurements m = MeasurementsAt(workImage, line, firstOffset, downSide);
+      MeasureByte(workImage, byteColumn, m,
+                  ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow),
+                  ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow), firstJ, options,
+                  up, down);
+      firstJ += 8;
+      continue;
+    }
+    // The offset steps inside this byte: each column with its own start rows.
+    for (std::int32_t bit = 0; bit < 8; ++bit) {
+      const ColumnMeasurements m =
+          MeasurementsAt(workImage, line, ColumnOffset(firstJ + bit, slope), downSide);
+      const std::uint8_t mask = MaskOf(bit);
+      MeasureByte(workImage, byteColumn, m,
+                  ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow) & mask,
+                  ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow) & mask, firstJ,
+                  options, up, down);
+    }
+    firstJ += 8;
+  }
+}
+
+void MeasureStrokesEnhancedPlain(const BitPlane& workImage, const LineSegment& line,
+                                 const TickWindow& window, double slope,
+                                 const EnhancedOptions& options, std::vector<std::int32_t>& up,
+                                 std::vector<std::int32_t>& down) {
+  const std::int32_t downSide = DownSide(slope);
+  for (std::int32_t j = 0; j < window.columnCount; ++j) {
+    const std::int32_t x = window.FirstX() + j;
+    const ColumnMeasurements m = MeasurementsAt(workImage, line, ColumnOffset(j, slope), downSide);
+    const auto at = static_cast<std::size_t>(j);
+    up[at] = KeptOrZero(
+        StrokeLengthEnhanced(workImage, x, m.up.startRow, Upward::kStep, m.up.side, options));
+    down[at] = KeptOrZero(
+        StrokeLengthEnhanced(workImage, x, m.down.startRow, Downward::kStep, m.down.side, options));
+  }
+}
+
+}  // namespace ostrel::engine

@@ -1,0 +1,99 @@
+// The enhanced stroke measurement with its candidate test against the
+// column-by-column reference, on random pages of strokes (straight, drifting
+// one column aside, broken by white rows), bars and noise, with lines of every
+// slope and thickness that reach every border of the image, under every
+// combination of the stroke rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "engine/line_slope.h"
+#include "enhanced/enhanced_strokes.h"
+#include "support/drawing.h"
+
+namespace ostrel::engine {
+namespace {
+
+void SetInkAnywhere(MonoImage& image, std::int32_t x, std::int32_t r) {
+  if (x < 0 || x >= 8 * image.stride || r < 0 || r >= image.height) return;
+  image.bits[static_cast<std::size_t>(r) * image.stride + (x >> 3)] |=
+      static_cast<std::uint8_t>(0x80 >> (x & 7));  // padding columns too
+}
+
+MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t height) {
+  MonoImage image = testing::BlankImage(width, height);
+  auto below = [&random](std::int32_t n) { return static_cast<std::int32_t>(random() % n); };
+  for (int stroke = 0; stroke < 3 * width / 8 + 2; ++stroke) {
+    std::int32_t x = below(8 * image.stride);
+    const std::int32_t y = below(height);
+    const std::int32_t strokeWidth = below(3) + 1;
+    const std::int32_t drift = below(3) - 1;  // the column it steps to now and then
+    for (std::int32_t r = y; r < std::min(height, y + below(60) + 1); ++r) {
+      if (below(10) == 0) {  // a broken stroke: one to six white rows
+        r += below(6);
+        continue;
+      }
+      if (below(9) == 0) x += drift;
+      for (std::int32_t c = x; c < x + strokeWidth; ++c) SetInkAnywhere(image, c, r);
+    }
+  }
+  for (int bar = 0; bar < 4; ++bar) {  // line-like bars
+    const std::int32_t y = below(height);
+    const std::int32_t x = below(width);
+    testing::FillRect(image, x, y, x + below(width), y + below(6), true);
+  }
+  for (int speck = 0; speck < width * height / 30; ++speck) {
+    image.SetInk(below(width), below(height), true);
+  }
+  return image;
+}
+
+TEST(MeasureStrokesEnhanced, CandidateTestGivesTheLengthsOfTheColumnWalk) {
+  std::mt19937 random(4711);
+  auto uniform = [&random](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(random);
+  };
+  std::int64_t keptStrokes = 0;
+  for (int page = 0; page < 240; ++page) {
+    // Narrow, short and wide pages: lines near both edges, windows of one
+    // byte, and long stretches of shared start rows.
+    const MonoImage image = RandomPage(random, uniform(1, page % 4 == 0 ? 24 : 700),
+                                       uniform(1, page % 5 == 0 ? 16 : 140));
+    const BitPlane plane = testing::ToPlane(image);
+    for (int trial = 0; trial < 12; ++trial) {
+      EnhancedOptions options;
+      options.sideStep = (trial & 1) != 0;
+      options.oneRowGap = (trial & 2) != 0;
+      options.maxWallGap = uniform(0, 5);
+      LineSegment line;
+      line.leftX = uniform(-12, image.width + 4);
+      line.rightX = line.leftX + uniform(0, 720);
+      line.leftY = uniform(-3, image.height + 3);
+      line.rightY = line.leftY + (trial % 3 == 0 ? 0 : uniform(-40, 40));
+      line.thickness = uniform(0, 9);
+      const TickWindow window = AnalysisWindow(plane, line);
+      const double slope =
+          SlopeOfAngle(LineAngle(line.rightY - line.leftY, line.rightX - line.leftX + 1));
+      const auto size = static_cast<std::size_t>(window.columnCount);
+      std::vector<std::int32_t> up(size, 0), down(size, 0);  // as the scan allocates them
+      std::vector<std::int32_t> upPlain(size, -2), downPlain(size, -2);
+      MeasureStrokesEnhanced(plane, line, window, slope, options, up, down);
+      MeasureStrokesEnhancedPlain(plane, line, window, slope, options, upPlain, downPlain);
+      const auto where = [&] {
+        return ::testing::Message()
+               << "page " << page << " (" << image.width << " x " << image.height << ") line "
+               << line.leftX << "," << line.leftY << " " << line.rightX << "," << line.rightY
+               << " t " << line.thickness << " trial " << trial;
+      };
+      ASSERT_EQ(up, upPlain) << where();
+      ASSERT_EQ(down, downPlain) << where();
+      for (std::size_t j = 0; j < size; ++j) keptStrokes += (up[j] != 0) + (down[j] != 0);
+    }
+  }
+  EXPECT_GT(keptStrokes, 1000) << "the pages must hold strokes long enough to keep";
+}
+
+}  // namespace
+}  // namespace ostrel::engine
