@@ -101,6 +101,44 @@ TEST(StripsKeepStrokes, AStrokeCrossingAWallKeepsItsPixelsAndTheWallStillGoes) {
   EXPECT_EQ(InkIn(with, 117, 70, 124, 88), 0);
 }
 
+TEST(StripsKeepStrokes, AStrokeLyingOnAWallKeepsItsPixels) {
+  MonoImage page = BlankImage(400, 160);
+  DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  FillRect(page, 118, 74, 123, 77);  // a loop's waist on the wall at 120..122, inside its strip
+  const MonoImage with = Cleaned(page, Enhanced());
+  EXPECT_EQ(InkIn(with, 118, 74, 123, 77), 6 * 4);
+  // Where the wall is alone it goes.
+  EXPECT_EQ(InkIn(with, 117, 45, 124, 72), 0);
+  EXPECT_EQ(InkIn(with, 117, 79, 124, 88), 0);
+}
+
+// A row of boxes on a page skewed by `slope` rows per column, walls square
+// to the page.
+MonoImage SkewedRow(double slope) {
+  MonoImage page = BlankImage(1700, 200);
+  constexpr std::int32_t kLeft = 40, kBoxes = 30, kBoxWidth = 50, kBoxHeight = 50;
+  const auto rowAt = [&](std::int32_t x) {
+    return 80 + static_cast<std::int32_t>(slope * (x - kLeft));
+  };
+  for (std::int32_t x = kLeft; x <= kLeft + kBoxes * kBoxWidth + 2; ++x) {
+    FillRect(page, x, rowAt(x), x, rowAt(x) + 2);
+    FillRect(page, x, rowAt(x) + kBoxHeight, x, rowAt(x) + kBoxHeight + 2);
+  }
+  for (std::int32_t i = 0; i <= kBoxes; ++i) {
+    const std::int32_t x = kLeft + i * kBoxWidth;
+    FillRect(page, x, rowAt(x), x + 2, rowAt(x) + kBoxHeight + 2);
+  }
+  return page;
+}
+
+TEST(SkewedRows, TheWallsGoFromLineToLineWhicheverWayThePageLeans) {
+  for (const double slope : {0.03, -0.03}) {
+    SCOPED_TRACE(slope);
+    const MonoImage page = SkewedRow(slope);
+    EXPECT_LT(InkCount(Cleaned(page, Enhanced())), InkCount(page) / 50);
+  }
+}
+
 TEST(BoxShapeGuard, LeavesATableAloneAndStillErasesBoxes) {
   const MonoImage table = Table(4, 40, 150, 5);
   EXPECT_EQ(Cleaned(table, Enhanced()), table);

@@ -122,8 +122,9 @@ struct EnhancedOptions {
   // the other walls expects them, and beyond the outer walls.
   bool missedWalls = true;
   double missedWallTolerance = 0.15;  // in pitches
-  // A wall strip clears only ink runs that lie wholly inside it, so strokes
-  // that cross a wall keep their pixels.
+  // A wall strip clears only ink runs that lie wholly inside it and are not
+  // much wider than the wall, so strokes that cross a wall or lie on it keep
+  // their pixels.
   bool stripsKeepStrokes = true;
   // A line running within doubleLineGap rows outside a row's top or bottom
   // line, along the same stretch, is erased with the row (double lines).

@@ -125,13 +125,16 @@ void Merge(Pairing& p, BoxRow& a, BoxRow& b, BoxRow* beforeB, std::vector<TickRu
       if (!row->bottomLine) TrimTicksToRow(*row);
     }
   }
+  // The distance where the walls are: on a skewed page the left end of A
+  // and the right end of B lie rows apart.
+  const double distance = PairDistanceAt(a, b, (walls.front().firstX + walls.back().lastX) / 2.0);
   a.bottomLine = b.topLine;
   a.upTicks = walls;
   a.downTicks = std::move(walls);
   a.leftX = a.downTicks.front().firstX;
   a.rightX = a.downTicks.back().lastX;
   a.rightY = b.rightY;
-  a.height = b.topLine->thickness + b.rightY - a.topY + 1;
+  a.height = b.topLine->thickness + static_cast<std::int32_t>(std::lround(distance)) + 1;
   if (p.options.stackedRows) {
     p.bottomLines.push_back(b.topLine);  // B stays as a candidate of its own
     return;

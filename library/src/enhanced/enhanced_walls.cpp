@@ -14,9 +14,15 @@ constexpr std::int32_t kStripExtraRows = 15;
 constexpr std::int32_t kStripLeftColumns = 3;
 constexpr std::int32_t kStripRightColumns = 2;
 
+// A run in a wall strip this many columns wider than the wall is a stroke
+// lying on the wall, not the wall alone.
+constexpr std::int32_t kStrokeWidthSlack = 2;
+
 // Clears, in row r, the ink runs of columns x0 to x1 - 1 that do not go on
-// past the strip: a run touching a strip edge with ink beyond it is a stroke.
-void ClearRunsInside(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t r) {
+// past the strip and are at most `widest` columns wide: a run touching a
+// strip edge with ink beyond it, or wider than the wall, is a stroke.
+void ClearRunsInside(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t r,
+                     std::int32_t widest) {
   std::int32_t x = x0;
   while (x < x1) {
     if (!TestBit(image, x, r)) {
@@ -27,7 +33,7 @@ void ClearRunsInside(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int
     while (x < x1 && TestBit(image, x, r)) ++x;
     const bool leavesLeft = start == x0 && TestBitOrClear(image, x0 - 1, r);
     const bool leavesRight = x == x1 && TestBitOrClear(image, x1, r);
-    if (leavesLeft || leavesRight) continue;
+    if (leavesLeft || leavesRight || x - start > widest) continue;
     for (std::int32_t k = start; k < x; ++k) ClearBit(image, k, r);
   }
 }
@@ -52,17 +58,19 @@ void EraseWallsEnhanced(BitPlane& workImage, const BoxRow& row, const EnhancedOp
       std::min(row.height + kStripExtraRows + extra, workImage.height - topRow - 1 + extra);
   if (stripHeight <= 0) return;
   const double slope = SlopeOfAngle(row.angle);
-  const std::int32_t firstWallX = row.downTicks[0].firstX;
   for (std::size_t i = 0; i < row.downTicks.size(); ++i) {
     const TickRun& wall = row.downTicks[i];
-    const auto offset = static_cast<std::int32_t>(slope * (wall.firstX - firstWallX));
+    // Where the top line runs at this wall, against its left end.
+    const auto offset =
+        static_cast<std::int32_t>(row.scanY + slope * (wall.firstX - row.scanX)) - topRow;
     const std::int32_t x0 = std::max(wall.firstX - kStripLeftColumns, 0);
     const std::int32_t x1 = std::min(wall.lastX + kStripRightColumns + 1, workImage.width);
     if (x0 >= x1) continue;
     const std::int32_t first = std::max(topRow + offset - margin, 0);
     const std::int32_t end = std::min(first + stripHeight, workImage.height);
     if (options.stripsKeepStrokes) {
-      for (std::int32_t r = first; r < end; ++r) ClearRunsInside(workImage, x0, x1, r);
+      const std::int32_t widest = wall.lastX - wall.firstX + 1 + kStrokeWidthSlack;
+      for (std::int32_t r = first; r < end; ++r) ClearRunsInside(workImage, x0, x1, r, widest);
     } else {
       ClearStrip(workImage, x0, x1, first, end - first);
     }
