@@ -92,7 +92,12 @@ CompanionLines FindCompanionLines(const LineSegment* lines, const BoxRow& row, s
 // stripsKeepStrokes only the ink runs that lie wholly inside a strip.
 // `firstRow`, when not below 0, is where the strips start at the first wall
 // if that is above their usual start (a double top line).
+// Runs inside a strip are found a word at a time.
 void EraseWallsEnhanced(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
                         std::int32_t firstRow = -1);
+
+// The same strips, pixel by pixel: the reference for EraseWallsEnhanced.
+void EraseWallsEnhancedPlain(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
+                             std::int32_t firstRow = -1);
 
 }  // namespace ostrel::engine

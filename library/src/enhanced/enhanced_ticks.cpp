@@ -58,29 +58,50 @@ std::int32_t StrokeLengthEnhanced(const BitPlane& workImage, std::int32_t x, std
   return length;
 }
 
+namespace {
+
+// Sets back to 0 the lengths of the columns of `runs`, the only non-zero
+// lengths of a window whose first column is at x = firstX.
+void ZeroRunColumns(std::vector<std::int32_t>& lengths, const std::vector<TickRun>& runs,
+                    std::int32_t firstX) {
+  for (const TickRun& run : runs) {
+    std::fill(lengths.begin() + (run.firstX - firstX), lengths.begin() + (run.lastX - firstX + 1),
+              0);
+  }
+}
+
+}  // namespace
+
 bool ScanTicksEnhanced(const BitPlane& workImage, LineSegment* firstSegment, RecordStore& records,
                        BoxRow*& boxRowList, const EnhancedOptions& options) {
+  // One set of working arrays, as long as the widest window needs, serves
+  // every line; the lengths are zero on entry to each line's measurement.
+  std::int32_t widest = 0;
+  for (const LineSegment* line = firstSegment; line; line = line->next) {
+    widest = std::max(widest, AnalysisWindow(workImage, *line).columnCount);
+  }
+  const auto size = static_cast<std::size_t>(widest + kWorkingArraySlack);
   std::vector<std::int32_t> up;
   std::vector<std::int32_t> down;
   std::vector<TickRun> upRuns;
   std::vector<TickRun> downRuns;
+  if (!TryAllocateZeroed(up, size, records.allocation) ||
+      !TryAllocateZeroed(down, size, records.allocation) ||
+      !TryReserve(upRuns, size, records.allocation) ||
+      !TryReserve(downRuns, size, records.allocation)) {
+    return false;
+  }
   bool complete = true;
   for (LineSegment* line = firstSegment; line; line = line->next) {
     const TickWindow window = AnalysisWindow(workImage, line[0]);
-    const auto size = static_cast<std::size_t>(window.columnCount + kWorkingArraySlack);
-    if (!TryAllocateZeroed(up, size, records.allocation) ||
-        !TryAllocateZeroed(down, size, records.allocation) ||
-        !TryReserve(upRuns, size, records.allocation) ||
-        !TryReserve(downRuns, size, records.allocation)) {
-      complete = false;
-      break;
-    }
     const double angle = LineAngle(line->rightY - line->leftY, line->rightX - line->leftX + 1);
     // Lengths of 10 rows or less come back as 0.
     MeasureStrokesEnhanced(workImage, *line, window, SlopeOfAngle(angle), options, up, down);
     const std::int32_t upCount = CollectTickRuns(up, window.columnCount, window.FirstX(), upRuns);
     const std::int32_t downCount =
         CollectTickRuns(down, window.columnCount, window.FirstX(), downRuns);
+    ZeroRunColumns(up, upRuns, window.FirstX());
+    ZeroRunColumns(down, downRuns, window.FirstX());
     if (upCount == 0 && downCount == 0) continue;
 
     BoxRow* row = records.NewBoxRow();

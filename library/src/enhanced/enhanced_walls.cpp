@@ -1,6 +1,8 @@
 // Enhanced erasure: both lines of a row as the classic rules erase them, then
 // the wall strips; a strip may keep the strokes that cross it.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "engine/line_slope.h"
 #include "enhanced/enhanced.h"
@@ -21,8 +23,9 @@ constexpr std::int32_t kStrokeWidthSlack = 2;
 // Clears, in row r, the ink runs of columns x0 to x1 - 1 that do not go on
 // past the strip and are at most `widest` columns wide: a run touching a
 // strip edge with ink beyond it, or wider than the wall, is a stroke.
-void ClearRunsInside(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t r,
-                     std::int32_t widest) {
+// Pixel by pixel: the reference for ClearRunsInside.
+void ClearRunsInsidePlain(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t r,
+                          std::int32_t widest) {
   std::int32_t x = x0;
   while (x < x1) {
     if (!TestBit(image, x, r)) {
@@ -38,10 +41,71 @@ void ClearRunsInside(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int
   }
 }
 
-}  // namespace
+constexpr std::int32_t kWordBits = 64;
 
-void EraseWallsEnhanced(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
-                        std::int32_t firstRow) {
+// Bytes `firstByte` to firstByte + 7 of row r as one word, byte firstByte in
+// the top bits, so that position x lies at bit 63 - (x - 8 * firstByte).
+// Bytes outside the row read as 0.
+std::uint64_t RowWord(const BitPlane& image, std::int32_t r, std::int32_t firstByte) {
+  std::uint64_t word = 0;
+  if (firstByte >= 0 && firstByte + 8 <= image.stride) {
+    std::memcpy(&word, &image.pixels[ByteIndex(image, r, firstByte)], sizeof word);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+  }
+  for (std::int32_t k = 0; k < 8; ++k) {
+    word = word << 8 | ByteOrZero(image, r, firstByte + k);
+  }
+  return word;
+}
+
+// `runs` less its runs (of adjacent ones) longer than `widest` bits.
+std::uint64_t WithoutRunsWiderThan(std::uint64_t runs, std::int32_t widest) {
+  std::uint64_t kept = runs;
+  while (runs != 0) {
+    const int skip = std::countl_zero(runs);
+    const int width = std::countl_one(runs << skip);
+    const std::uint64_t run = (~std::uint64_t{0} << (kWordBits - width)) >> skip;
+    if (width > widest) kept &= ~run;
+    runs &= ~run;
+  }
+  return kept;
+}
+
+// ClearRunsInsidePlain a word at a time, for a strip that fits in one word
+// with a column either side: the strip's ink, less the runs joined to ink
+// beyond either edge and the runs wider than `widest`, is cleared.
+void ClearRunsInside(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t r,
+                     std::int32_t widest) {
+  const std::int32_t firstByte = (x0 - 1) >> 3;           // -1 where the strip starts at column 0
+  const std::int32_t leftShift = x0 - 1 - 8 * firstByte;  // column x0 - 1 moved to bit 63
+  const std::int32_t rightBit = kWordBits - 1 - (x1 - 8 * firstByte);  // bit of column x1
+  if (rightBit < 0) {
+    ClearRunsInsidePlain(image, x0, x1, r, widest);
+    return;
+  }
+  const std::uint64_t strip =
+      (~std::uint64_t{0} >> (leftShift + 1)) & (~std::uint64_t{0} << (rightBit + 1));
+  const std::uint64_t word = RowWord(image, r, firstByte);
+  if ((word & strip) == 0) return;
+  // The ones of x1 and the run left of it; of x0 - 1 and the run right of it.
+  const std::uint64_t fromRight = word >> rightBit;
+  const std::uint64_t joinedRight = (fromRight & ~(fromRight + 1)) << rightBit;
+  const int leftRun = std::countl_one(word << leftShift);
+  const std::uint64_t joinedLeft =
+      leftRun == 0 ? 0 : (~std::uint64_t{0} << (kWordBits - leftRun)) >> leftShift;
+  const std::uint64_t cleared =
+      WithoutRunsWiderThan(word & strip & ~joinedLeft & ~joinedRight, widest);
+  for (std::int32_t k = 0; k < 8; ++k) {
+    const auto bits = static_cast<std::uint8_t>(cleared >> (kWordBits - 8 - 8 * k));
+    if (bits != 0) ByteAt(image, r, firstByte + k) &= static_cast<std::uint8_t>(~bits);
+  }
+}
+
+using ClearRowRuns = void (*)(BitPlane&, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
+
+template <ClearRowRuns kClearRuns>
+void EraseWallStrips(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
+                     std::int32_t firstRow) {
   if (!options.stripsKeepStrokes && firstRow < 0) {
     EraseWalls(workImage, row);
     return;
@@ -70,11 +134,23 @@ void EraseWallsEnhanced(BitPlane& workImage, const BoxRow& row, const EnhancedOp
     const std::int32_t end = std::min(first + stripHeight, workImage.height);
     if (options.stripsKeepStrokes) {
       const std::int32_t widest = wall.lastX - wall.firstX + 1 + kStrokeWidthSlack;
-      for (std::int32_t r = first; r < end; ++r) ClearRunsInside(workImage, x0, x1, r, widest);
+      for (std::int32_t r = first; r < end; ++r) kClearRuns(workImage, x0, x1, r, widest);
     } else {
       ClearStrip(workImage, x0, x1, first, end - first);
     }
   }
+}
+
+}  // namespace
+
+void EraseWallsEnhanced(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
+                        std::int32_t firstRow) {
+  EraseWallStrips<ClearRunsInside>(workImage, row, options, firstRow);
+}
+
+void EraseWallsEnhancedPlain(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
+                             std::int32_t firstRow) {
+  EraseWallStrips<ClearRunsInsidePlain>(workImage, row, options, firstRow);
 }
 
 void EraseBoxRowsEnhanced(const LineErasure& erasure, BitPlane& workImage, const BoxRow* boxRowList,
