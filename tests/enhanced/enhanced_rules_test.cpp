@@ -201,6 +201,30 @@ TEST(JoinSkewedLines, StackedRowsOnASkewedPageAreErasedWhole) {
   EXPECT_GT(InkCount(Cleaned(page, off)), ink / 5);
 }
 
+TEST(SmallRows, BoxesUnderTwentyRowsGoAndRulesJoinedByUnevenStemsStay) {
+  MonoImage page = BlankImage(500, 200);
+  DrawBoxRow(page, {.x = 40,
+                    .y = 40,
+                    .boxes = 12,
+                    .boxWidth = 18,
+                    .boxHeight = 18,
+                    .thickness = 2,
+                    .wallWidth = 2});
+  // Two rules 18 rows apart with stems between them at no steady pitch, as
+  // a line of printed text between two rules.
+  FillRect(page, 40, 120, 440, 121);
+  FillRect(page, 40, 138, 440, 139);
+  for (const std::int32_t x : {50, 61, 75, 84, 101, 113, 122, 140, 149, 171, 180, 203, 215}) {
+    FillRect(page, x, 122, x + 1, 137);
+  }
+  const MonoImage cleaned = Cleaned(page, Enhanced());
+  EXPECT_EQ(InkIn(cleaned, 0, 30, 499, 70), 0);
+  EXPECT_EQ(InkIn(cleaned, 0, 110, 499, 150), InkIn(page, 0, 110, 499, 150));
+  RemovalOptions classicDistance = Enhanced();
+  classicDistance.enhanced.minPairDistance = 20;
+  EXPECT_GT(InkIn(Cleaned(page, classicDistance), 0, 30, 499, 70), 0);
+}
+
 TEST(StrokeWalls, AStrokeInsideABoxIsNoWall) {
   MonoImage page = BlankImage(400, 160);
   DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 6, .boxWidth = 40, .boxHeight = 50});

@@ -29,6 +29,26 @@ struct ShapeCase {
   bool boxes;
 };
 
+TEST(HasRegularPitch, TellsSmallBoxesFromTheStemsOfPrintedText) {
+  struct Case {
+    const char* what;
+    std::vector<TickRun> walls;
+    bool regular;
+  };
+  const Case cases[] = {
+      {"nine boxes at a pitch of 18", WallsAt({0, 18, 36, 54, 72, 90, 108, 126, 144, 162}), true},
+      {"a pitch wavering by 2", WallsAt({0, 18, 34, 54, 72, 88, 108, 126, 144, 160}), true},
+      {"seven boxes: too few to tell", WallsAt({0, 18, 36, 54, 72, 90, 108, 126}), false},
+      {"stems of words", WallsAt({0, 9, 20, 34, 43, 60, 72, 81, 99, 108, 130}), false},
+      {"separated boxes: the gaps between them are left out",
+       WallsAt({0, 18, 22, 40, 44, 62, 66, 84, 88, 106, 110, 128, 132, 150, 154, 172}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(HasRegularPitch(c.walls, 18, 8), c.regular);
+  }
+}
+
 TEST(LooksLikeBoxes, TellsRowsOfBoxesFromTablesAndPanels) {
   const ShapeCase cases[] = {
       {"square boxes", WallsAt({0, 40, 80, 120, 160}), 40, 1, true},

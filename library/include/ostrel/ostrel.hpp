@@ -96,9 +96,11 @@ struct EnhancedOptions {
   // A row is dropped as filled when more than this share of its boxes are
   // more than 40 percent ink.
   double rowFillRatio = 0.8;
-  // Least row distance between the two lines of a row of boxes (small
-  // boxes of 20 rows and less).
-  std::int32_t minPairDistance = 20;
+  // Least row distance between the two lines of a row of boxes; rows closer
+  // than smallRowDistance must also have their walls at one steady pitch
+  // (printed text and the line under it have not).
+  std::int32_t minPairDistance = 16;
+  std::int32_t smallRowDistance = 20;
   // Stacked rows: a line that became the bottom line of one row may still be
   // the top line of the row below it.
   bool stackedRows = true;

@@ -18,6 +18,8 @@ namespace {
 constexpr double kMaxPairAngleDifference = 3.0;
 constexpr std::int32_t kMaxCentreDistance = 7;
 constexpr std::int32_t kMinMatchedWalls = 4;
+// Intervals at one pitch a row closer than smallRowDistance needs.
+constexpr std::int32_t kMinSmallRowIntervals = 8;
 // Tick runs further than this outside a row's ends do not belong to it.
 constexpr std::int32_t kRowTickMargin = 10;
 
@@ -103,6 +105,9 @@ PairShape PairWalls(const BoxRow& a, const BoxRow& b, std::int32_t distance,
     if (options.boxShapeGuard && !LooksLikeBoxes(walls, d, options.boxLikeRatio, 2)) return failed;
   }
   if (walls.size() < static_cast<std::size_t>(kMinMatchedWalls)) return failed;
+  if (d < options.smallRowDistance && !HasRegularPitch(walls, d, kMinSmallRowIntervals)) {
+    return failed;
+  }
   return PairShape::kBoxes;
 }
 

@@ -47,6 +47,17 @@ bool LooksLikeBoxes(const std::vector<TickRun>& walls, double pairDistance, doub
   return boxLike >= 3 && boxLike >= wideFactor * wide;
 }
 
+bool HasRegularPitch(const std::vector<TickRun>& walls, double pairDistance,
+                     std::int32_t minIntervals) {
+  const std::vector<std::int32_t> usable = BoxIntervals(walls, pairDistance, 1e9);
+  if (static_cast<std::int32_t>(usable.size()) < std::max(minIntervals, 1)) return false;
+  const double pitch = usable[usable.size() / 2];
+  const auto steady = std::count_if(usable.begin(), usable.end(), [pitch](std::int32_t w) {
+    return std::abs(w - pitch) <= 0.15 * pitch;
+  });
+  return 5 * steady >= 4 * static_cast<std::int64_t>(usable.size());
+}
+
 void DropStrokeWalls(std::vector<TickRun>& walls, double pairDistance) {
   const std::vector<std::int32_t> usable = BoxIntervals(walls, pairDistance, 1e9);
   if (usable.empty()) return;

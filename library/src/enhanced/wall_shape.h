@@ -22,6 +22,13 @@ std::int32_t WallCentre(const TickRun& wall);
 bool LooksLikeBoxes(const std::vector<TickRun>& walls, double pairDistance, double boxLikeRatio,
                     std::int32_t wideFactor);
 
+// True when the walls stand at one pitch: at least `minIntervals` intervals
+// of at least half the pair distance, and at least 80 percent of them within
+// 15 percent of their median. Printed text paired with the line under it
+// has stems at no steady pitch.
+bool HasRegularPitch(const std::vector<TickRun>& walls, double pairDistance,
+                     std::int32_t minIntervals);
+
 // Drops inner walls that cut one box into two narrow parts: with p the upper
 // median of the intervals of at least half the pair distance, a wall whose
 // two intervals are both under 0.75 p and together under 1.25 p is a stroke.
