@@ -195,5 +195,40 @@ TEST(TwoThreads, ParametersOfOneRunNeverReachARunOnAnotherThread) {
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
+TEST(TwoThreads, EnhancedAndClassicRunsKeepTheirOwnRulesAndOptions) {
+  std::vector<MonoImage> pages = VariedPages();
+  MonoImage dashed = testing::BlankImage(400, 200);
+  DrawBoxRow(dashed, BoxRowSpec{.x = 40, .y = 40, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  for (std::int32_t x = 40; x < 283; x += 12) {
+    FillRect(dashed, x + 8, 40, x + 11, 42, false);  // dashed lines: only enhanced finds them
+    FillRect(dashed, x + 8, 90, x + 11, 92, false);
+  }
+  pages.push_back(dashed);
+
+  std::vector<RemovalOptions> settings(3);
+  settings[1].mode = RemovalMode::kEnhanced;
+  settings[2].mode = RemovalMode::kEnhanced;
+  settings[2].enhanced.densityThreshold = 8;
+  settings[2].enhanced.stripsKeepStrokes = false;
+  std::vector<std::vector<RemovalOutcome>> expected(settings.size());
+  for (std::size_t s = 0; s < settings.size(); ++s) {
+    for (const MonoImage& page : pages) expected[s].push_back(RemoveBoxes(page, settings[s]));
+  }
+  EXPECT_NE(expected[0].back().image, expected[1].back().image);
+  EXPECT_NE(expected[1].back().image, expected[2].back().image);
+
+  std::vector<int> mismatches(kThreads, 0);
+  RunTogether([&](int t) {
+    for (int round = 0; round < kRounds; ++round) {
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        // The threads run different settings on the same page at the same time.
+        const std::size_t s = (static_cast<std::size_t>(t + round) + i) % settings.size();
+        if (!SameOutcome(RemoveBoxes(pages[i], settings[s]), expected[s][i])) ++mismatches[t];
+      }
+    }
+  });
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
 }  // namespace
 }  // namespace ostrel
