@@ -64,21 +64,124 @@ Bits CandidateColumns(std::int32_t startRow, std::int32_t height, Read read) {
   return candidates;
 }
 
+// Bridging rows beyond which the measurement leaves every bridge to
+// StrokeLengthEnhanced instead of looking for ink itself.
+constexpr std::int32_t kMostTestedBridgeRows = 16;
+
+// The last row, from the start row, that a stroke not yet kept may still
+// count: a stroke that counts its first ink row at the last skipped row and
+// ten more is kept.
+constexpr std::int32_t kLastFollowedRow = kMaxSkippedWhiteRows + kMaxDroppedStrokeLength;
+
+// The columns of `Bits` bytes from byte column `byteColumn` on, the first
+// column in the top bit: row r as read, and the same spread to the column
+// either side (the columns beyond both ends read from the bytes next to them).
+template <typename Bits>
+struct ColumnRow {
+  Bits ink = 0;
+  Bits spread = 0;
+};
+
+template <typename Bits>
+ColumnRow<Bits> ReadColumnRow(const BitPlane& workImage, std::int32_t r, std::int32_t byteColumn) {
+  constexpr int kBits = 8 * sizeof(Bits);
+  Bits ink;
+  if constexpr (sizeof(Bits) == 8) {
+    ink = EightBytesAt(workImage, r, byteColumn);
+    if constexpr (std::endian::native == std::endian::little) ink = __builtin_bswap64(ink);
+  } else {
+    ink = ByteAt(workImage, r, byteColumn);
+  }
+  const auto before = static_cast<Bits>(ByteOrZero(workImage, r, byteColumn - 1) & 1);
+  const auto after = static_cast<Bits>(
+      ByteOrZero(workImage, r, byteColumn + static_cast<std::int32_t>(sizeof(Bits))) >> 7);
+  const auto spread = static_cast<Bits>(ink | ink << 1 | ink >> 1 | before << (kBits - 1) | after);
+  return {ink, spread};
+}
+
+// The columns (first column in the top bit) that may keep a stroke, found by
+// following every column at once as StrokeLengthEnhanced counts it, up to
+// where a stroke is kept: a column is kept when it counts eleven rows without
+// a white one; it ends at a white row before kRowsBeforeBridging counted
+// rows, and at one with no ink within reach of a bridge (BridgeRows); every
+// other column may bridge and is a candidate. Every column when some row the
+// test needs is not counted.
+template <typename Direction, typename Bits>
+Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std::int32_t startRow,
+                        std::int32_t bridgeRows) {
+  constexpr std::int32_t kStep = Direction::kStep;
+  constexpr auto kAll = static_cast<Bits>(~Bits{0});
+  if (bridgeRows > kMostTestedBridgeRows ||
+      !Direction::Counts(startRow + kStep * (kLastFollowedRow + bridgeRows), workImage.height)) {
+    return kAll;
+  }
+  std::array<ColumnRow<Bits>, kLastFollowedRow + kMostTestedBridgeRows + 1> rows;
+  for (std::int32_t k = 0; k <= kLastFollowedRow + bridgeRows; ++k) {
+    rows[static_cast<std::size_t>(k)] =
+        ReadColumnRow<Bits>(workImage, startRow + kStep * k, byteColumn);
+  }
+  std::array<Bits, kMaxSkippedWhiteRows + 1> startedAt{};  // columns whose first counted row is k
+  Bits skipping = kAll;
+  Bits counting = 0;
+  Bits candidates = 0;
+  for (std::int32_t k = 0; k <= kLastFollowedRow; ++k) {
+    const Bits ink = rows[static_cast<std::size_t>(k)].ink;
+    const auto stopping = static_cast<Bits>(counting & ~ink);
+    if (stopping != 0) {
+      Bits reach = 0;
+      for (std::int32_t g = 0; g <= bridgeRows; ++g) {
+        reach |= rows[static_cast<std::size_t>(k + g)].spread;
+      }
+      // Columns that counted enough rows to bridge: those that started
+      // kRowsBeforeBridging rows back or earlier.
+      for (std::int32_t j = 0; j <= std::min(k - kRowsBeforeBridging, kMaxSkippedWhiteRows); ++j) {
+        candidates |= stopping & startedAt[static_cast<std::size_t>(j)] & reach;
+      }
+    }
+    counting &= ink;
+    if (k <= kMaxSkippedWhiteRows) {
+      const auto starting = static_cast<Bits>(skipping & ink);
+      startedAt[static_cast<std::size_t>(k)] = starting;
+      counting |= starting;
+      skipping &= static_cast<Bits>(~ink);
+    }
+    // Columns that have now counted more rows than a dropped stroke has.
+    const std::int32_t keptFrom = k - kMaxDroppedStrokeLength;
+    if (keptFrom >= 0) {
+      const Bits kept = counting & startedAt[static_cast<std::size_t>(keptFrom)];
+      candidates |= kept;
+      counting &= static_cast<Bits>(~kept);
+    }
+  }
+  return candidates;
+}
+
 template <typename Direction>
 std::uint8_t ByteCandidates(const BitPlane& workImage, std::int32_t byteColumn,
-                            std::int32_t startRow) {
-  return CandidateColumns<Direction, std::uint8_t>(
+                            std::int32_t startRow, std::int32_t bridgeRows) {
+  const std::uint8_t started = CandidateColumns<Direction, std::uint8_t>(
       startRow, workImage.height, [&](std::int32_t r) { return ByteAt(workImage, r, byteColumn); });
+  if (started == 0) return 0;
+  return started &
+         FollowedCandidates<Direction, std::uint8_t>(workImage, byteColumn, startRow, bridgeRows);
 }
 
 // The candidates of the eight bytes from `byteColumn` on, byte k of the
 // result for byte column byteColumn + k; all eight must lie inside the row.
 template <typename Direction>
 std::array<std::uint8_t, 8> WordCandidates(const BitPlane& workImage, std::int32_t byteColumn,
-                                           std::int32_t startRow) {
-  const std::uint64_t word = CandidateColumns<Direction, std::uint64_t>(
+                                           std::int32_t startRow, std::int32_t bridgeRows) {
+  std::uint64_t word = CandidateColumns<Direction, std::uint64_t>(
       startRow, workImage.height,
       [&](std::int32_t r) { return EightBytesAt(workImage, r, byteColumn); });
+  if (word != 0) {
+    std::uint64_t followed =
+        FollowedCandidates<Direction, std::uint64_t>(workImage, byteColumn, startRow, bridgeRows);
+    if constexpr (std::endian::native == std::endian::little) {
+      followed = __builtin_bswap64(followed);  // back to memory order
+    }
+    word &= followed;
+  }
   std::array<std::uint8_t, 8> bytes;
   std::memcpy(bytes.data(), &word, sizeof word);
   return bytes;
@@ -93,10 +196,6 @@ void ForEachColumn(std::uint32_t bits, Visit visit) {
     bits &= ~static_cast<std::uint32_t>(MaskOf(i));
   }
 }
-
-// Bridging rows beyond which the walk below leaves every bridge to
-// StrokeLengthEnhanced instead of looking for ink itself.
-constexpr std::int32_t kMostTestedBridgeRows = 16;
 
 // The columns of byte `byteColumn` that have ink in their own column or the
 // one either side, in row r or the `bridgeRows` rows beyond it: the only
@@ -228,6 +327,7 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
                             const TickWindow& window, double slope, const EnhancedOptions& options,
                             std::vector<std::int32_t>& up, std::vector<std::int32_t>& down) {
   const std::int32_t downSide = DownSide(slope);
+  const std::int32_t bridgeRows = BridgeRows(options);
   std::int32_t firstJ = 0;
   while (firstJ < window.columnCount) {
     const std::int32_t byteColumn = window.startByte + firstJ / 8;
@@ -237,8 +337,10 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
     if (firstJ + 64 <= window.columnCount && byteColumn + 8 <= workImage.stride &&
         ColumnOffset(firstJ + 63, slope) == firstOffset) {
       const ColumnMeasurements m = MeasurementsAt(workImage, line, firstOffset, downSide);
-      const auto upColumns = WordCandidates<Upward>(workImage, byteColumn, m.up.startRow);
-      const auto downColumns = WordCandidates<Downward>(workImage, byteColumn, m.down.startRow);
+      const auto upColumns =
+          WordCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows);
+      const auto downColumns =
+          WordCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows);
       for (std::int32_t k = 0; k < 8; ++k) {
         const auto at = static_cast<std::size_t>(k);
         MeasureByte(workImage, byteColumn + k, m, upColumns[at], downColumns[at], firstJ + 8 * k,
@@ -250,9 +352,9 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
     if (ColumnOffset(firstJ + 7, slope) == firstOffset) {
       const ColumnMeasurements m = MeasurementsAt(workImage, line, firstOffset, downSide);
       MeasureByte(workImage, byteColumn, m,
-                  ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow),
-                  ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow), firstJ, options,
-                  up, down);
+                  ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows),
+                  ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows),
+                  firstJ, options, up, down);
       firstJ += 8;
       continue;
     }
@@ -261,10 +363,11 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
       const ColumnMeasurements m =
           MeasurementsAt(workImage, line, ColumnOffset(firstJ + bit, slope), downSide);
       const std::uint8_t mask = MaskOf(bit);
-      MeasureByte(workImage, byteColumn, m,
-                  ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow) & mask,
-                  ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow) & mask, firstJ,
-                  options, up, down);
+      MeasureByte(
+          workImage, byteColumn, m,
+          ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows) & mask,
+          ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows) & mask,
+          firstJ, options, up, down);
     }
     firstJ += 8;
   }
