@@ -55,10 +55,11 @@ bool ScanTicksEnhanced(const BitPlane& workImage, LineSegment* firstSegment, Rec
 // this many ink rows ends there. The fast stroke measurement relies on it.
 inline constexpr std::int32_t kRowsBeforeBridging = 3;
 
-// Where a stroke that meets a white row after kRowsBeforeBridging counted
-// rows may find the ink to go on: in its column or the one either side, in
-// that white row or the BridgeRows rows beyond it. Without ink there the
-// stroke ends at the white row. The fast stroke measurement relies on it.
+// Where BridgeWhiteRow may find the ink for a stroke to go on: in the
+// stroke's column or the one either side, in the white row or the
+// BridgeRows rows beyond it. Without ink there the stroke ends at the white
+// row. The fast stroke measurement's candidate test relies on it: a change to
+// BridgeWhiteRow that looks further must widen this reach.
 inline std::int32_t BridgeRows(const EnhancedOptions& options) {
   return options.oneRowGap ? std::max(options.maxWallGap, 0) : 0;
 }
@@ -69,6 +70,18 @@ inline std::int32_t BridgeRows(const EnhancedOptions& options) {
 std::int32_t StrokeLengthEnhanced(const BitPlane& workImage, std::int32_t x, std::int32_t startRow,
                                   std::int32_t step, std::int32_t side,
                                   const EnhancedOptions& options);
+
+// What a stroke of column x that has counted `length` rows does at the white
+// row r: it ends (rows 0), or goes on in column x (a side step, or the same
+// column over a gap) at row r + rows * step, the `rows` rows from r on counted
+// as part of it. StrokeLengthEnhanced's one rule for white rows.
+struct StrokeBridge {
+  std::int32_t x = 0;
+  std::int32_t rows = 0;
+};
+StrokeBridge BridgeWhiteRow(const BitPlane& workImage, std::int32_t x, std::int32_t r,
+                            std::int32_t length, std::int32_t step, std::int32_t side,
+                            const EnhancedOptions& options);
 
 // Pairs the candidate rows; rows without a partner leave the list.
 void PairBoxRowsEnhanced(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& records,

@@ -115,22 +115,27 @@ Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std:
       !Direction::Counts(startRow + kStep * (kLastFollowedRow + bridgeRows), workImage.height)) {
     return kAll;
   }
+  // Rows are read as the test gets to them: most columns end within a few.
   std::array<ColumnRow<Bits>, kLastFollowedRow + kMostTestedBridgeRows + 1> rows;
-  for (std::int32_t k = 0; k <= kLastFollowedRow + bridgeRows; ++k) {
-    rows[static_cast<std::size_t>(k)] =
-        ReadColumnRow<Bits>(workImage, startRow + kStep * k, byteColumn);
-  }
+  std::int32_t rowsRead = 0;
+  const auto row = [&](std::int32_t k) -> const ColumnRow<Bits>& {
+    for (; rowsRead <= k; ++rowsRead) {
+      rows[static_cast<std::size_t>(rowsRead)] =
+          ReadColumnRow<Bits>(workImage, startRow + kStep * rowsRead, byteColumn);
+    }
+    return rows[static_cast<std::size_t>(k)];
+  };
   std::array<Bits, kMaxSkippedWhiteRows + 1> startedAt{};  // columns whose first counted row is k
   Bits skipping = kAll;
   Bits counting = 0;
   Bits candidates = 0;
   for (std::int32_t k = 0; k <= kLastFollowedRow; ++k) {
-    const Bits ink = rows[static_cast<std::size_t>(k)].ink;
+    const Bits ink = row(k).ink;
     const auto stopping = static_cast<Bits>(counting & ~ink);
     if (stopping != 0) {
       Bits reach = 0;
       for (std::int32_t g = 0; g <= bridgeRows; ++g) {
-        reach |= rows[static_cast<std::size_t>(k + g)].spread;
+        reach |= row(k + g).spread;
       }
       // Columns that counted enough rows to bridge: those that started
       // kRowsBeforeBridging rows back or earlier.
@@ -152,6 +157,7 @@ Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std:
       candidates |= kept;
       counting &= static_cast<Bits>(~kept);
     }
+    if (k >= kMaxSkippedWhiteRows && counting == 0) break;  // every column decided
   }
   return candidates;
 }
@@ -197,26 +203,30 @@ void ForEachColumn(std::uint32_t bits, Visit visit) {
   }
 }
 
-// The columns of byte `byteColumn` that have ink in their own column or the
-// one either side, in row r or the `bridgeRows` rows beyond it: the only
-// columns whose stroke may go on past a white row r. Every column when one of
-// those rows is not counted.
+// StrokeLengthEnhanced from the white row r of column x, which its stroke
+// meets after `length` counted rows: BridgeWhiteRow decides at each white
+// row, and the ink rows between are passed with a cursor.
 template <typename Direction>
-std::uint32_t ColumnsThatMayBridge(const BitPlane& workImage, std::int32_t byteColumn,
-                                   std::int32_t r, std::int32_t bridgeRows) {
+std::int32_t ContinueStroke(const BitPlane& workImage, std::int32_t x, std::int32_t r,
+                            std::int32_t length, std::int32_t side,
+                            const EnhancedOptions& options) {
   constexpr std::int32_t kStep = Direction::kStep;
-  if (bridgeRows > kMostTestedBridgeRows ||
-      !Direction::Counts(r + kStep * bridgeRows, workImage.height)) {
-    return 0xFF;
+  const std::int32_t height = workImage.height;
+  for (;;) {
+    const StrokeBridge bridge = BridgeWhiteRow(workImage, x, r, length, kStep, side, options);
+    if (bridge.rows == 0) return length;
+    x = bridge.x;  // a column with ink, inside the plane
+    length += bridge.rows;
+    r += kStep * bridge.rows;
+    if (!Direction::Counts(r, height)) return length;
+    BitCursor at = BitCursor::At(workImage, x, r);
+    while (at.Test(workImage)) {
+      ++length;
+      r += kStep;
+      if (!Direction::Counts(r, height)) return length;
+      Direction::Step(at, workImage.stride);
+    }
   }
-  std::uint32_t ink = 0;  // bytes byteColumn - 1, byteColumn and byteColumn + 1 side by side
-  for (std::int32_t k = 0; k <= bridgeRows; ++k) {
-    const std::int32_t row = r + kStep * k;
-    ink |= static_cast<std::uint32_t>(ByteOrZero(workImage, row, byteColumn - 1)) << 16 |
-           static_cast<std::uint32_t>(ByteAt(workImage, row, byteColumn)) << 8 |
-           ByteOrZero(workImage, row, byteColumn + 1);
-  }
-  return ((ink | ink << 1 | ink >> 1) >> 8) & 0xFF;
 }
 
 // Rows the walk below passes with one test.
@@ -234,10 +244,8 @@ std::uint32_t BytesOfRowsAnded(const ConstByteView& bytes, std::int32_t r, std::
 // The lengths of the `columns` of byte `byteColumn` (window columns firstJ
 // to firstJ + 7, mask 0x80 the first), measured together from one start row;
 // stores the kept ones. The walk skips and counts as StrokeLengthEnhanced
-// does, and stops a column where that would stop it without bridging: at a
-// white row before kRowsBeforeBridging counted rows, at a white row without
-// ink within reach of a bridge, or at the end of the counted rows. A column
-// whose stroke may bridge is measured by StrokeLengthEnhanced itself.
+// does, eight rows to a test where every column holds ink; a column that
+// meets a white row goes on alone from there (ContinueStroke).
 template <typename Direction>
 void WalkTogether(const BitPlane& workImage, std::int32_t byteColumn, std::uint8_t columns,
                   std::int32_t firstJ, const Measurement& m, const EnhancedOptions& options,
@@ -246,7 +254,6 @@ void WalkTogether(const BitPlane& workImage, std::int32_t byteColumn, std::uint8
   const std::int32_t height = workImage.height;
   // Upward a one-row image starts at row 1, past its end: nothing is counted.
   if (m.startRow >= height) return;
-  const std::int32_t bridgeRows = BridgeRows(options);
   const ConstByteView bytes(workImage);
   std::array<std::int32_t, 8> countFrom{};  // first counted row of column i (mask 0x80 >> i)
   std::uint32_t skipping = columns;
@@ -270,20 +277,12 @@ void WalkTogether(const BitPlane& workImage, std::int32_t byteColumn, std::uint8
     }
     if (!Direction::Counts(r, height)) break;
     const std::uint32_t ink = bytes.At(r, byteColumn);
-    std::uint32_t stopping = counting & ~ink;
+    const std::uint32_t stopping = counting & ~ink;
     if (stopping != 0) {
-      std::uint32_t mayBridge = 0;
       ForEachColumn(stopping, [&](int i) {
-        if (kStep * (r - countFrom[i]) >= kRowsBeforeBridging) mayBridge |= MaskOf(i);
+        store(i, ContinueStroke<Direction>(workImage, 8 * byteColumn + i, r,
+                                           kStep * (r - countFrom[i]), m.side, options));
       });
-      if (mayBridge != 0) {
-        mayBridge &= ColumnsThatMayBridge<Direction>(workImage, byteColumn, r, bridgeRows);
-      }
-      ForEachColumn(mayBridge, [&](int i) {
-        store(i, StrokeLengthEnhanced(workImage, 8 * byteColumn + i, m.startRow, kStep, m.side,
-                                      options));
-      });
-      ForEachColumn(stopping & ~mayBridge, [&](int i) { store(i, kStep * (r - countFrom[i])); });
     }
     const std::uint32_t starting = skipping & ink;
     ForEachColumn(starting, [&](int i) { countFrom[i] = r; });

@@ -24,6 +24,22 @@ bool InkAt(const BitPlane& image, std::int32_t x, std::int32_t r) {
 
 }  // namespace
 
+StrokeBridge BridgeWhiteRow(const BitPlane& workImage, std::int32_t x, std::int32_t r,
+                            std::int32_t length, std::int32_t step, std::int32_t side,
+                            const EnhancedOptions& options) {
+  if (length < kRowsBeforeBridging) return {};
+  if (options.sideStep && side != 0 && InkAt(workImage, x + side, r)) return {x + side, 1};
+  // A gap of up to maxWallGap white rows with ink right after it.
+  std::int32_t gap = 1;
+  const std::int32_t maxGap = options.oneRowGap ? options.maxWallGap : 0;
+  while (gap <= maxGap && RowInRange(workImage, r + gap * step, step) &&
+         !InkAt(workImage, x, r + gap * step)) {
+    ++gap;
+  }
+  if (gap > maxGap || !RowInRange(workImage, r + gap * step, step)) return {};
+  return {x, gap};  // the white rows count as part of the stroke
+}
+
 std::int32_t StrokeLengthEnhanced(const BitPlane& workImage, std::int32_t x, std::int32_t startRow,
                                   std::int32_t step, std::int32_t side,
                                   const EnhancedOptions& options) {
@@ -34,26 +50,16 @@ std::int32_t StrokeLengthEnhanced(const BitPlane& workImage, std::int32_t x, std
   }
   std::int32_t length = 0;
   while (RowInRange(workImage, r, step)) {
-    if (!InkAt(workImage, x, r)) {
-      if (length < kRowsBeforeBridging) break;
-      if (options.sideStep && side != 0 && InkAt(workImage, x + side, r)) {
-        x += side;
-      } else {
-        // A gap of up to maxWallGap white rows with ink right after it.
-        std::int32_t gap = 1;
-        const std::int32_t maxGap = options.oneRowGap ? options.maxWallGap : 0;
-        while (gap <= maxGap && RowInRange(workImage, r + gap * step, step) &&
-               !InkAt(workImage, x, r + gap * step)) {
-          ++gap;
-        }
-        if (gap > maxGap || !RowInRange(workImage, r + gap * step, step)) break;
-        length += gap;  // the white rows count as part of the stroke
-        r += gap * step;
-        continue;
-      }
+    if (InkAt(workImage, x, r)) {
+      ++length;
+      r += step;
+      continue;
     }
-    ++length;
-    r += step;
+    const StrokeBridge bridge = BridgeWhiteRow(workImage, x, r, length, step, side, options);
+    if (bridge.rows == 0) break;
+    x = bridge.x;
+    length += bridge.rows;
+    r += bridge.rows * step;
   }
   return length;
 }
