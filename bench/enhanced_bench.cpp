@@ -36,6 +36,34 @@ std::int64_t CountRows(const EngineState& engine) {
   return rows;
 }
 
+// Line detection on the enhanced values (denser evidence, taller runs)
+// beside the classic values; each iteration with a fresh state.
+template <bool kEnhanced>
+void BM_LineDetectionFormA4(benchmark::State& state) {
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    EngineState engine;
+    state.ResumeTiming();
+    if constexpr (kEnhanced) {
+      DetectLinesEnhanced(engine);
+    } else {
+      ostrel::bench::DetectLines(engine, FormPagePlane());
+    }
+    state.PauseTiming();
+    lines = 0;
+    for (const LineSegment* line = engine.segmentList; line; line = line->next) ++lines;
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_LineDetectionFormA4<false>)
+    ->Name("BM_ClassicLineDetectionFormA4")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineDetectionFormA4<true>)
+    ->Name("BM_EnhancedLineDetectionFormA4")
+    ->Unit(benchmark::kMillisecond);
+
 void BM_EnhancedTickScanFormA4(benchmark::State& state) {
   EngineState engine;
   DetectLinesEnhanced(engine);

@@ -24,18 +24,36 @@ namespace {
 
 constexpr std::int32_t kFullByte = 8;  // ink pixels of a byte with no background
 
-// One map byte for the eight image bytes of `word` (byte j of the word, in
-// memory order, gives mask 0x80 >> j): set where the byte is 0xFF.
-// Needs the word as loaded from memory on a little-endian machine.
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+
+// One map byte from the high bits of the eight bytes of `flags` (byte j, in
+// memory order, gives mask 0x80 >> j); the other bits must be clear.
+inline std::uint8_t MapByteOfHighBits(std::uint64_t flags) {
+  // Gathers bit 8j to bit 63 - j; the partial products never overlap.
+  return static_cast<std::uint8_t>(((flags >> 7) * 0x8040201008040201ull) >> 56);
+}
+
+// One map byte for the eight image bytes of `word`: set where the byte is
+// 0xFF. Needs the word as loaded from memory on a little-endian machine.
 inline std::uint8_t FullByteColumns(std::uint64_t word) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   const std::uint64_t background = ~word;
   // High bit of each byte: set where that byte of `background` is non-zero.
   const std::uint64_t nonZero = ((background & kLow7) + kLow7) | background;
-  const std::uint64_t full = (~nonZero & kHigh) >> 7;  // bit 8j: byte j is 0xFF
-  // Gathers bit 8j to bit 63 - j; the partial products never overlap.
-  return static_cast<std::uint8_t>((full * 0x8040201008040201ull) >> 56);
+  return MapByteOfHighBits(~nonZero & kHigh);
+}
+
+// Map byte for the eight image bytes of `word` at a threshold of 1 to 8: the
+// ink pixels of all eight bytes counted at once, each count (0 to 8) in its
+// own byte. Needs the word as loaded from memory on a little-endian machine.
+inline std::uint8_t DenseByteColumns(std::uint64_t word, std::int32_t threshold) {
+  std::uint64_t counts = word - ((word >> 1) & 0x5555555555555555ull);
+  counts = (counts & 0x3333333333333333ull) + ((counts >> 2) & 0x3333333333333333ull);
+  counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  // Adding 128 - threshold to a count of at most 8 sets the byte's high bit
+  // exactly where the count reaches the threshold, and never carries.
+  const auto offset = static_cast<std::uint64_t>(0x80 - threshold) * 0x0101010101010101ull;
+  return MapByteOfHighBits((counts + offset) & kHigh);
 }
 
 // Map byte for the eight image bytes of `word` at any threshold of 1 or more.
@@ -142,8 +160,9 @@ bool BuildReducedMap(const BitPlane& workImage, std::int32_t threshold, BitPlane
       std::uint64_t word;
       std::memcpy(&word, source + 8 * k, sizeof word);
       if (word == 0) continue;
-      ByteAt(reducedMap, r, k) =
-          threshold == kFullByte ? FullByteColumns(word) : DenseColumns(source + 8 * k, threshold);
+      ByteAt(reducedMap, r, k) = threshold == kFullByte  ? FullByteColumns(word)
+                                 : threshold < kFullByte ? DenseByteColumns(word, threshold)
+                                                         : DenseColumns(source + 8 * k, threshold);
     }
     // The last partial group (a stride of 4 mod 8) fills map byte `wholeWords`.
     std::uint8_t tail = 0;
