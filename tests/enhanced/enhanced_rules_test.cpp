@@ -318,12 +318,34 @@ MonoImage DottedWalls(std::int32_t cellWidth, std::int32_t boxes, std::int32_t d
 }
 
 TEST(DottedWalls, AreFoundAndErasedButADottedTableStays) {
-  // Dots of 2 rows, 3 apart, the first touching the top line.
-  const MonoImage boxes = DottedWalls(40, 6, 2, 3, 0);
-  EXPECT_EQ(InkCount(Cleaned(boxes, Enhanced())), 0);
-  EXPECT_GT(InkIn(Cleaned(boxes, {}), 40, 43, 42, 89), 0);  // classic leaves them
-  const MonoImage table = DottedWalls(160, 5, 2, 3, 0);
-  EXPECT_EQ(Cleaned(table, Enhanced()), table);
+  for (std::int32_t dot = 1; dot <= 3; ++dot) {
+    for (std::int32_t gap = 2; gap <= 4; ++gap) {
+      for (const std::int32_t firstGap : {0, gap}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "dots " << dot << ", gaps " << gap << ", first gap " << firstGap);
+        const MonoImage boxes = DottedWalls(40, 6, dot, gap, firstGap);
+        EXPECT_EQ(InkCount(Cleaned(boxes, Enhanced())), 0);
+        EXPECT_GT(InkIn(Cleaned(boxes, {}), 40, 43, 42, 89), 0);  // classic leaves them
+        const MonoImage table = DottedWalls(160, 5, dot, gap, firstGap);
+        EXPECT_EQ(Cleaned(table, Enhanced()), table);
+      }
+    }
+  }
+}
+
+TEST(DottedWalls, AStrokeUnderADotIsNoDottedWall) {
+  // Under each top line a speck, a gap, then a long stroke: no row of
+  // dotted walls, and the strokes keep their pixels.
+  MonoImage page = BlankImage(400, 160);
+  DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  for (std::int32_t x : {60, 100, 140}) {
+    FillRect(page, x, 44, x + 1, 44);
+    FillRect(page, x, 47, x + 1, 80);
+  }
+  RemovalOptions off = Enhanced();
+  off.enhanced.dottedWalls = false;
+  EXPECT_EQ(Cleaned(page, Enhanced()), Cleaned(page, off));
+  EXPECT_EQ(InkIn(Cleaned(page, Enhanced()), 60, 50, 61, 78), 2 * 29);
 }
 
 TEST(Density, DashedLinesAreFoundAndADashedRuleAloneStays) {

@@ -67,6 +67,7 @@ TEST(MeasureStrokesEnhanced, CandidateTestGivesTheLengthsOfTheColumnWalk) {
       options.sideStep = (trial & 1) != 0;
       options.oneRowGap = (trial & 2) != 0;
       options.maxWallGap = uniform(0, 5);
+      options.dottedWalls = (trial & 4) != 0;
       LineSegment line;
       line.leftX = uniform(-12, image.width + 4);
       line.rightX = line.leftX + uniform(0, 720);

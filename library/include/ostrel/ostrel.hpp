@@ -110,6 +110,9 @@ struct EnhancedOptions {
   bool sideStep = true;
   bool oneRowGap = true;
   std::int32_t maxWallGap = 4;
+  // A wall of dots (dottedWalls): a first piece of a stroke shorter than
+  // three rows still bridges its gap when two more dots follow in its column.
+  bool dottedWalls = true;
   // A pair must look like a row of boxes: at least three wall intervals
   // about as wide as the row is high, and more of those than wider ones.
   bool boxShapeGuard = true;

@@ -55,6 +55,14 @@ bool ScanTicksEnhanced(const BitPlane& workImage, LineSegment* firstSegment, Rec
 // this many ink rows ends there. The fast stroke measurement relies on it.
 inline constexpr std::int32_t kRowsBeforeBridging = 3;
 
+// A stroke of fewer rows (but one at least) still crosses its first gap when
+// it is the first dot of a dotted wall (dottedWalls): kDotsAfterFirst dots of
+// at most kLongestDot rows follow in its column, each after at most
+// BridgeRows white rows. The fast measurement relies on the dots being in the
+// stroke's own column and within BridgeRows of one another.
+inline constexpr std::int32_t kDotsAfterFirst = 2;
+inline constexpr std::int32_t kLongestDot = 3;
+
 // Where BridgeWhiteRow may find the ink for a stroke to go on: in the
 // stroke's column or the one either side, in the white row or the
 // BridgeRows rows beyond it. Without ink there the stroke ends at the white

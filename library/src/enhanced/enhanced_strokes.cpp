@@ -31,42 +31,56 @@ struct Measurement {
   std::int32_t side = 0;  // StrokeLengthEnhanced's side
 };
 
-// The rows the candidate test reads, from the start row on: the white rows a
-// measurement may skip, then the rows its stroke must count in the same
-// column before it may bridge anything.
-constexpr std::int32_t kTestedRows = kMaxSkippedWhiteRows + kRowsBeforeBridging;
+// Bridging rows beyond which the measurement leaves every bridge to
+// StrokeLengthEnhanced instead of looking for ink itself.
+constexpr std::int32_t kMostTestedBridgeRows = 16;
+
+// The rows the candidate test may read, from the start row on: the white rows
+// a measurement may skip, then the rows its stroke must count in the same
+// column before it may bridge, or the rows a next dot may start in.
+constexpr std::int32_t kMostTestedRows =
+    kMaxSkippedWhiteRows + kRowsBeforeBridging + kMostTestedBridgeRows;
 
 // The columns of a byte or a word (one bit each, `Read(r)` giving the bits
 // of row r) that may keep a stroke. A stroke skips white rows from the start
 // row, at most kMaxSkippedWhiteRows of them, and starts counting at its first
 // ink row (or at the row after the skipped ones). Until it has counted
 // kRowsBeforeBridging ink rows in the start column, the first white row ends
-// it, and a stroke of so few rows is dropped. So a column keeps a stroke only
-// where its first ink row within the skip begins kRowsBeforeBridging ink rows;
-// every other column is clear in the result. Where some tested row is not
-// counted, every column is a candidate: the walk decides.
+// it, and a stroke of so few rows is dropped, unless (`dotReach` above 0) it
+// is the first dot of a dotted wall, whose next dot starts within dotReach
+// rows after a dot of fewer than kRowsBeforeBridging rows. So a column keeps
+// a stroke only where its first ink row within the skip begins
+// kRowsBeforeBridging ink rows, or has ink again 2 to 1 + kRowsBeforeBridging
+// + dotReach rows after it; every other column is clear in the result. Where
+// some tested row is not counted, every column is a candidate: the walk
+// decides.
 template <typename Direction, typename Bits, typename Read>
-Bits CandidateColumns(std::int32_t startRow, std::int32_t height, Read read) {
+Bits CandidateColumns(std::int32_t startRow, std::int32_t height, std::int32_t dotReach,
+                      Read read) {
   constexpr std::int32_t kStep = Direction::kStep;
-  if (!Direction::Counts(startRow + kStep * (kTestedRows - 1), height)) {
-    return static_cast<Bits>(~Bits{0});
-  }
-  std::array<Bits, kTestedRows> rows;
-  for (std::int32_t k = 0; k < kTestedRows; ++k) rows[k] = read(startRow + kStep * k);
-  Bits stillWhite = static_cast<Bits>(~Bits{0});  // columns without ink in rows 0 to k - 1
+  constexpr auto kAll = static_cast<Bits>(~Bits{0});
+  if (dotReach > kMostTestedBridgeRows) return kAll;
+  const std::int32_t tested = kMaxSkippedWhiteRows + kRowsBeforeBridging + dotReach;
+  if (!Direction::Counts(startRow + kStep * (tested - 1), height)) return kAll;
+  std::array<Bits, kMostTestedRows> rows{};
+  for (std::int32_t k = 0; k < tested; ++k) rows[k] = read(startRow + kStep * k);
+  Bits stillWhite = kAll;  // columns without ink in rows 0 to k - 1
   Bits candidates = 0;
   for (std::int32_t k = 0; k <= kMaxSkippedWhiteRows; ++k) {
     Bits run = rows[k];
-    for (std::int32_t i = 1; i < kRowsBeforeBridging; ++i) run &= rows[k + i];
+    if (dotReach > 0) {
+      // Every run of kRowsBeforeBridging rows has ink again 2 rows on.
+      Bits again = 0;
+      for (std::int32_t i = 2; i < kRowsBeforeBridging + dotReach; ++i) again |= rows[k + i];
+      run &= again;
+    } else {
+      for (std::int32_t i = 1; i < kRowsBeforeBridging; ++i) run &= rows[k + i];
+    }
     candidates |= stillWhite & run;
     stillWhite &= static_cast<Bits>(~rows[k]);
   }
   return candidates;
 }
-
-// Bridging rows beyond which the measurement leaves every bridge to
-// StrokeLengthEnhanced instead of looking for ink itself.
-constexpr std::int32_t kMostTestedBridgeRows = 16;
 
 // The last row, from the start row, that a stroke not yet kept may still
 // count: a stroke that counts its first ink row at the last skipped row and
@@ -103,12 +117,13 @@ ColumnRow<Bits> ReadColumnRow(const BitPlane& workImage, std::int32_t r, std::in
 // following every column at once as StrokeLengthEnhanced counts it, up to
 // where a stroke is kept: a column is kept when it counts eleven rows without
 // a white one; it ends at a white row before kRowsBeforeBridging counted
-// rows, and at one with no ink within reach of a bridge (BridgeRows); every
-// other column may bridge and is a candidate. Every column when some row the
+// rows (unless `dotted` and ink follows in its own column within BridgeRows:
+// a dotted wall), and at one with no ink within reach of a bridge
+// (BridgeRows); every other column may bridge and is a candidate. Every column when some row the
 // test needs is not counted.
 template <typename Direction, typename Bits>
 Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std::int32_t startRow,
-                        std::int32_t bridgeRows) {
+                        std::int32_t bridgeRows, bool dotted) {
   constexpr std::int32_t kStep = Direction::kStep;
   constexpr auto kAll = static_cast<Bits>(~Bits{0});
   if (bridgeRows > kMostTestedBridgeRows ||
@@ -142,6 +157,15 @@ Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std:
       for (std::int32_t j = 0; j <= std::min(k - kRowsBeforeBridging, kMaxSkippedWhiteRows); ++j) {
         candidates |= stopping & startedAt[static_cast<std::size_t>(j)] & reach;
       }
+      if (dotted) {
+        // Columns too short to bridge but for a next dot in their own column.
+        Bits ahead = 0;
+        for (std::int32_t g = 1; g <= bridgeRows; ++g) ahead |= row(k + g).ink;
+        for (std::int32_t j = std::max(k - kRowsBeforeBridging + 1, 0);
+             j <= std::min(k - 1, kMaxSkippedWhiteRows); ++j) {
+          candidates |= stopping & startedAt[static_cast<std::size_t>(j)] & ahead;
+        }
+      }
     }
     counting &= ink;
     if (k <= kMaxSkippedWhiteRows) {
@@ -164,25 +188,27 @@ Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std:
 
 template <typename Direction>
 std::uint8_t ByteCandidates(const BitPlane& workImage, std::int32_t byteColumn,
-                            std::int32_t startRow, std::int32_t bridgeRows) {
+                            std::int32_t startRow, std::int32_t bridgeRows, std::int32_t dotReach) {
   const std::uint8_t started = CandidateColumns<Direction, std::uint8_t>(
-      startRow, workImage.height, [&](std::int32_t r) { return ByteAt(workImage, r, byteColumn); });
+      startRow, workImage.height, dotReach,
+      [&](std::int32_t r) { return ByteAt(workImage, r, byteColumn); });
   if (started == 0) return 0;
-  return started &
-         FollowedCandidates<Direction, std::uint8_t>(workImage, byteColumn, startRow, bridgeRows);
+  return started & FollowedCandidates<Direction, std::uint8_t>(workImage, byteColumn, startRow,
+                                                               bridgeRows, dotReach > 0);
 }
 
 // The candidates of the eight bytes from `byteColumn` on, byte k of the
 // result for byte column byteColumn + k; all eight must lie inside the row.
 template <typename Direction>
 std::array<std::uint8_t, 8> WordCandidates(const BitPlane& workImage, std::int32_t byteColumn,
-                                           std::int32_t startRow, std::int32_t bridgeRows) {
+                                           std::int32_t startRow, std::int32_t bridgeRows,
+                                           std::int32_t dotReach) {
   std::uint64_t word = CandidateColumns<Direction, std::uint64_t>(
-      startRow, workImage.height,
+      startRow, workImage.height, dotReach,
       [&](std::int32_t r) { return EightBytesAt(workImage, r, byteColumn); });
   if (word != 0) {
-    std::uint64_t followed =
-        FollowedCandidates<Direction, std::uint64_t>(workImage, byteColumn, startRow, bridgeRows);
+    std::uint64_t followed = FollowedCandidates<Direction, std::uint64_t>(
+        workImage, byteColumn, startRow, bridgeRows, dotReach > 0);
     if constexpr (std::endian::native == std::endian::little) {
       followed = __builtin_bswap64(followed);  // back to memory order
     }
@@ -327,6 +353,8 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
                             std::vector<std::int32_t>& up, std::vector<std::int32_t>& down) {
   const std::int32_t downSide = DownSide(slope);
   const std::int32_t bridgeRows = BridgeRows(options);
+  // Dotted walls are followed where their dots may be: within a bridge.
+  const std::int32_t dotReach = options.dottedWalls ? bridgeRows : 0;
   std::int32_t firstJ = 0;
   while (firstJ < window.columnCount) {
     const std::int32_t byteColumn = window.startByte + firstJ / 8;
@@ -337,9 +365,9 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
         ColumnOffset(firstJ + 63, slope) == firstOffset) {
       const ColumnMeasurements m = MeasurementsAt(workImage, line, firstOffset, downSide);
       const auto upColumns =
-          WordCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows);
+          WordCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows, dotReach);
       const auto downColumns =
-          WordCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows);
+          WordCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows, dotReach);
       for (std::int32_t k = 0; k < 8; ++k) {
         const auto at = static_cast<std::size_t>(k);
         MeasureByte(workImage, byteColumn + k, m, upColumns[at], downColumns[at], firstJ + 8 * k,
@@ -350,10 +378,11 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
     }
     if (ColumnOffset(firstJ + 7, slope) == firstOffset) {
       const ColumnMeasurements m = MeasurementsAt(workImage, line, firstOffset, downSide);
-      MeasureByte(workImage, byteColumn, m,
-                  ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows),
-                  ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows),
-                  firstJ, options, up, down);
+      MeasureByte(
+          workImage, byteColumn, m,
+          ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows, dotReach),
+          ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows, dotReach),
+          firstJ, options, up, down);
       firstJ += 8;
       continue;
     }
@@ -364,8 +393,9 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
       const std::uint8_t mask = MaskOf(bit);
       MeasureByte(
           workImage, byteColumn, m,
-          ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows) & mask,
-          ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows) & mask,
+          ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows, dotReach) & mask,
+          ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows, dotReach) &
+              mask,
           firstJ, options, up, down);
     }
     firstJ += 8;

@@ -22,16 +22,40 @@ bool InkAt(const BitPlane& image, std::int32_t x, std::int32_t r) {
   return TestBitOrClear(image, x, r);
 }
 
+// Whether the short piece of a stroke that ends at the white row r is the
+// first dot of a dotted wall: kDotsAfterFirst dots of at most kLongestDot
+// rows follow in column x, each after 1 to maxGap white rows.
+bool StartsDottedWall(const BitPlane& image, std::int32_t x, std::int32_t r, std::int32_t step,
+                      std::int32_t maxGap) {
+  for (std::int32_t dot = 0; dot < kDotsAfterFirst; ++dot) {
+    for (std::int32_t gap = 0; !InkAt(image, x, r); r += step) {
+      if (++gap > maxGap || !RowInRange(image, r + step, step)) return false;
+    }
+    std::int32_t rows = 0;
+    for (; RowInRange(image, r, step) && InkAt(image, x, r); r += step) {
+      if (++rows > kLongestDot) return false;
+    }
+    if (!RowInRange(image, r, step)) return dot + 1 == kDotsAfterFirst;
+  }
+  return true;
+}
+
 }  // namespace
 
 StrokeBridge BridgeWhiteRow(const BitPlane& workImage, std::int32_t x, std::int32_t r,
                             std::int32_t length, std::int32_t step, std::int32_t side,
                             const EnhancedOptions& options) {
-  if (length < kRowsBeforeBridging) return {};
-  if (options.sideStep && side != 0 && InkAt(workImage, x + side, r)) return {x + side, 1};
+  const std::int32_t maxGap = BridgeRows(options);
+  if (length < kRowsBeforeBridging) {
+    // So short a stroke goes on only as the first dot of a dotted wall.
+    if (length == 0 || !options.dottedWalls || !StartsDottedWall(workImage, x, r, step, maxGap)) {
+      return {};
+    }
+  } else if (options.sideStep && side != 0 && InkAt(workImage, x + side, r)) {
+    return {x + side, 1};
+  }
   // A gap of up to maxWallGap white rows with ink right after it.
   std::int32_t gap = 1;
-  const std::int32_t maxGap = options.oneRowGap ? options.maxWallGap : 0;
   while (gap <= maxGap && RowInRange(workImage, r + gap * step, step) &&
          !InkAt(workImage, x, r + gap * step)) {
     ++gap;
