@@ -20,12 +20,12 @@ import tempfile
 import numpy as np
 from PIL import Image
 
-# Floors for the enhanced mode on these pages (measured: frame removed 93.7 %,
-# characters kept 97.4 %, boxF1 95.5, nothing erased without box rows; see
+# Floors for the enhanced mode on these pages (measured: frame removed 97.6 %,
+# characters kept 98.0 %, boxF1 97.8, nothing erased without box rows; see
 # scripts/quality.sh for the full sets).
-MIN_FRAME_REMOVED = 92.0
-MIN_CHARS_KEPT = 96.0
-MIN_BOX_F1 = 94.0
+MIN_FRAME_REMOVED = 96.0
+MIN_CHARS_KEPT = 96.5
+MIN_BOX_F1 = 96.0
 MIN_RULES_KEPT = 99.9
 MAX_NEGATIVE_ERASED = 0.5
 MAX_STRAY = 0
