@@ -112,33 +112,6 @@ TEST(StripsKeepStrokes, AStrokeLyingOnAWallKeepsItsPixels) {
   EXPECT_EQ(InkIn(with, 117, 79, 124, 88), 0);
 }
 
-// A row of boxes on a page skewed by `slope` rows per column, walls square
-// to the page.
-MonoImage SkewedRow(double slope) {
-  MonoImage page = BlankImage(1700, 200);
-  constexpr std::int32_t kLeft = 40, kBoxes = 30, kBoxWidth = 50, kBoxHeight = 50;
-  const auto rowAt = [&](std::int32_t x) {
-    return 80 + static_cast<std::int32_t>(slope * (x - kLeft));
-  };
-  for (std::int32_t x = kLeft; x <= kLeft + kBoxes * kBoxWidth + 2; ++x) {
-    FillRect(page, x, rowAt(x), x, rowAt(x) + 2);
-    FillRect(page, x, rowAt(x) + kBoxHeight, x, rowAt(x) + kBoxHeight + 2);
-  }
-  for (std::int32_t i = 0; i <= kBoxes; ++i) {
-    const std::int32_t x = kLeft + i * kBoxWidth;
-    FillRect(page, x, rowAt(x), x + 2, rowAt(x) + kBoxHeight + 2);
-  }
-  return page;
-}
-
-TEST(SkewedRows, TheWallsGoFromLineToLineWhicheverWayThePageLeans) {
-  for (const double slope : {0.03, -0.03}) {
-    SCOPED_TRACE(slope);
-    const MonoImage page = SkewedRow(slope);
-    EXPECT_LT(InkCount(Cleaned(page, Enhanced())), InkCount(page) / 50);
-  }
-}
-
 TEST(BoxShapeGuard, LeavesATableAloneAndStillErasesBoxes) {
   const MonoImage table = Table(4, 40, 150, 5);
   EXPECT_EQ(Cleaned(table, Enhanced()), table);
@@ -172,33 +145,42 @@ TEST(StopAtCrossedLine, AShortLineInsideARowDoesNotEndTheSearch) {
   EXPECT_GT(InkIn(cleaned, 90, 60, 190, 61), 150);  // the bar
 }
 
-// Two rows of boxes sharing a line, on a page skewed by `slope` rows per
-// column: lines 3 rows thick, walls 3 columns wide.
-MonoImage SkewedStackedRows(double slope) {
+// `rows` rows of boxes stacked on shared lines, on a page skewed by `slope`
+// rows per column: lines 3 rows thick, walls 3 columns wide and square to
+// the page.
+MonoImage SkewedRows(double slope, std::int32_t rows) {
   MonoImage page = BlankImage(1800, 300);
   constexpr std::int32_t kLeft = 40, kBoxes = 34, kBoxWidth = 50, kBoxHeight = 46;
   const auto rowAt = [&](std::int32_t x) {
-    return 60 + static_cast<std::int32_t>(slope * (x - kLeft));
+    return 100 + static_cast<std::int32_t>(slope * (x - kLeft));
   };
-  for (std::int32_t line = 0; line < 3; ++line) {
+  for (std::int32_t line = 0; line <= rows; ++line) {
     for (std::int32_t x = kLeft; x <= kLeft + kBoxes * kBoxWidth + 2; ++x) {
       FillRect(page, x, rowAt(x) + line * kBoxHeight, x, rowAt(x) + line * kBoxHeight + 2);
     }
   }
   for (std::int32_t i = 0; i <= kBoxes; ++i) {
     const std::int32_t x = kLeft + i * kBoxWidth;
-    FillRect(page, x, rowAt(x), x + 2, rowAt(x) + 2 * kBoxHeight + 2);
+    FillRect(page, x, rowAt(x), x + 2, rowAt(x) + rows * kBoxHeight + 2);
   }
   return page;
 }
 
 TEST(JoinSkewedLines, StackedRowsOnASkewedPageAreErasedWhole) {
-  const MonoImage page = SkewedStackedRows(0.035);  // 2 degrees
+  const MonoImage page = SkewedRows(0.035, 2);  // 2 degrees
   RemovalOptions off = Enhanced();
   off.enhanced.joinSkewedLines = false;
   const std::int64_t ink = InkCount(page);
   EXPECT_LT(InkCount(Cleaned(page, Enhanced())), ink / 50);
   EXPECT_GT(InkCount(Cleaned(page, off)), ink / 5);
+}
+
+TEST(SkewedRows, TheWallsGoFromLineToLineWhicheverWayThePageLeans) {
+  for (const double slope : {0.03, -0.03}) {
+    SCOPED_TRACE(slope);
+    const MonoImage page = SkewedRows(slope, 1);
+    EXPECT_LT(InkCount(Cleaned(page, Enhanced())), InkCount(page) / 50);
+  }
 }
 
 TEST(SmallRows, BoxesUnderTwentyRowsGoAndRulesJoinedByUnevenStemsStay) {

@@ -21,15 +21,7 @@ LineInfo Piece(std::int32_t leftX, std::int32_t leftY, std::int32_t rightX, std:
 std::vector<LineInfo> Joined(const std::vector<LineInfo>& pieces,
                              std::int64_t refuseAllocation = 0) {
   EngineState state(DetectionParams(), AllocationGuard(refuseAllocation));
-  LineSegment** link = &state.segmentList;
-  for (const LineInfo& p : pieces) {
-    LineSegment* line = state.records.NewSegment();
-    EXPECT_NE(line, nullptr);
-    *line = LineSegment{p.leftX,     p.leftY,   p.rightX, p.rightY, p.span, p.coveredLength,
-                        p.thickness, p.density, p.kind,   nullptr,  nullptr};
-    *link = line;
-    link = &line->next;
-  }
+  EXPECT_TRUE(testing::AppendLines(state, pieces));
   JoinCollinearLines(state.segmentList, 20, state.records);
   return Lines(state.segmentList);
 }

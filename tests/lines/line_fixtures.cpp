@@ -89,4 +89,18 @@ LineInfo Line(std::int32_t leftX, std::int32_t leftY, std::int32_t rightX, std::
   return line;
 }
 
+bool AppendLines(EngineState& state, const std::vector<LineInfo>& lines) {
+  LineSegment** link = &state.segmentList;
+  while (*link) link = &(*link)->next;
+  for (const LineInfo& l : lines) {
+    LineSegment* line = state.records.NewSegment();
+    if (!line) return false;
+    *line = LineSegment{l.leftX,     l.leftY,   l.rightX, l.rightY, l.span, l.coveredLength,
+                        l.thickness, l.density, l.kind,   nullptr,  nullptr};
+    *link = line;
+    link = &line->next;
+  }
+  return true;
+}
+
 }  // namespace ostrel::engine::testing

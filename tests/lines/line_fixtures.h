@@ -45,6 +45,10 @@ std::vector<Position> Positions(std::initializer_list<std::int32_t> rows, std::i
 // The top-level records (with their members) in list order.
 std::vector<LineInfo> Lines(const LineSegment* head);
 
+// Puts records with the fields of `lines` (members left out) at the end of
+// the state's SegmentList, in that order; false when a record is refused.
+bool AppendLines(EngineState& state, const std::vector<LineInfo>& lines);
+
 // A traced record with these fields (no members).
 LineInfo Line(std::int32_t leftX, std::int32_t leftY, std::int32_t rightX, std::int32_t rightY,
               std::int32_t span, std::int32_t covered, std::int32_t thickness, std::int32_t density,

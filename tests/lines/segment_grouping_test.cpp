@@ -29,15 +29,7 @@ std::vector<LineInfo> Grouped(const std::vector<LineInfo>& pieces, std::int32_t 
   EngineParams params = DetectionParams();
   params.groupingGap = groupingGap;
   EngineState state(params, AllocationGuard(refuseAllocation));
-  LineSegment** link = &state.segmentList;
-  for (const LineInfo& p : pieces) {
-    LineSegment* line = state.records.NewSegment();
-    EXPECT_NE(line, nullptr);
-    *line = LineSegment{p.leftX,     p.leftY,   p.rightX, p.rightY, p.span, p.coveredLength,
-                        p.thickness, p.density, p.kind,   nullptr,  nullptr};
-    *link = line;
-    link = &line->next;
-  }
+  EXPECT_TRUE(testing::AppendLines(state, pieces));
   OrderAndGroupSegments(state.segmentList, state.params.groupingGap, state.records);
   return Lines(state.segmentList);
 }
