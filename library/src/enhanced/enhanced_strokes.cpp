@@ -90,10 +90,11 @@ constexpr std::int32_t kLastFollowedRow = kMaxSkippedWhiteRows + kMaxDroppedStro
 // The columns of `Bits` bytes from byte column `byteColumn` on, the first
 // column in the top bit: row r as read, and the same spread to the column
 // either side (the columns beyond both ends read from the bytes next to them).
+// No initializers: the test's array of rows is filled only as far as it reads.
 template <typename Bits>
 struct ColumnRow {
-  Bits ink = 0;
-  Bits spread = 0;
+  Bits ink;
+  Bits spread;
 };
 
 template <typename Bits>
