@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "boxes/column_walk.h"
 #include "boxes/stroke_direction.h"
 
 namespace ostrel::engine {
@@ -115,69 +116,16 @@ void StoreIfKept(std::vector<std::int32_t>& lengths, std::int32_t j, std::int32_
   if (length > kMaxDroppedStrokeLength) lengths[static_cast<std::size_t>(j)] = length;
 }
 
-// Calls `visit(i)` for each set bit of `bits`, i = 0 for mask 0x80.
-template <typename Visit>
-void ForEachColumn(std::uint32_t bits, Visit visit) {
-  while (bits != 0) {
-    const int i = std::countl_zero(static_cast<std::uint8_t>(bits));
-    visit(i);
-    bits &= ~static_cast<std::uint32_t>(MaskOf(i));
-  }
-}
-
-// Rows the walks below pass with one test.
-constexpr std::int32_t kRowsPerPass = 8;
-
-// The AND of byte column c in the kRowsPerPass rows from r on, stepping `Step`
-// rows; all of them must lie inside the plane.
-template <std::int32_t Step>
-std::uint32_t BytesOfRowsAnded(const ConstByteView& bytes, std::int32_t r, std::int32_t c) {
-  std::uint32_t all = 0xFF;
-  for (std::int32_t k = 0; k < kRowsPerPass; ++k) all &= bytes.At(r + Step * k, c);
-  return all;
-}
-
 // WalkStroke for every column of `columns` at once, the eight columns of byte
 // `byteColumn` being window columns firstJ to firstJ + 7: stores the kept
-// lengths. A column skips white rows from `startRow` (at most five, the row
-// five beyond the start the last one tested), counts from its first ink row,
-// and stops at a white row or where rows are no longer counted.
+// lengths. A column stops at a white row or where rows are no longer counted.
 template <typename Direction>
 void WalkTogether(const BitPlane& workImage, std::int32_t byteColumn, std::int32_t startRow,
                   std::uint8_t columns, std::int32_t firstJ, std::vector<std::int32_t>& lengths) {
-  constexpr std::int32_t kStep = Direction::kStep;
-  const std::int32_t height = workImage.height;
-  const ConstByteView bytes(workImage);
-  std::array<std::int32_t, 8> countFrom{};  // first counted row of column i (mask 0x80 >> i)
-  std::uint32_t skipping = columns;
-  std::uint32_t counting = 0;
-  const std::int32_t lastSkipRow = startRow + kStep * kMaxSkippedWhiteRows;
-  // Rows counted from countFrom[i] up to the current row r, excluded.
-  const auto lengthTo = [&countFrom](int i, std::int32_t r) { return kStep * (r - countFrom[i]); };
-  std::int32_t r = startRow;
-  for (; (skipping | counting) != 0 && Direction::Counts(r, height); r += kStep) {
-    // Once every column counts, pass the rows where all of them hold ink,
-    // eight to a test while all eight are counted.
-    if (skipping == 0) {
-      while (Direction::Counts(r + kStep * (kRowsPerPass - 1), height) &&
-             (BytesOfRowsAnded<kStep>(bytes, r, byteColumn) & counting) == counting) {
-        r += kStep * kRowsPerPass;
-      }
-      while (Direction::Counts(r, height) && (bytes.At(r, byteColumn) & counting) == counting) {
-        r += kStep;
-      }
-    }
-    if (!Direction::Counts(r, height)) break;
-    const std::uint32_t ink = ByteAt(workImage, r, byteColumn);
-    ForEachColumn(counting & ~ink,
-                  [&](int i) { StoreIfKept(lengths, firstJ + i, lengthTo(i, r)); });
-    const std::uint32_t starting = skipping & ink;
-    ForEachColumn(starting, [&](int i) { countFrom[i] = r; });
-    counting = (counting & ink) | starting;
-    skipping &= ~ink;
-    if (r == lastSkipRow) skipping = 0;
-  }
-  ForEachColumn(counting, [&](int i) { StoreIfKept(lengths, firstJ + i, lengthTo(i, r)); });
+  const auto store = [&](int i, std::int32_t /*r*/, std::int32_t counted) {
+    StoreIfKept(lengths, firstJ + i, counted);
+  };
+  WalkColumnsTogether<Direction>(workImage, byteColumn, startRow, columns, store, store);
 }
 
 // Lengths of the eight columns of one byte from window column firstJ on,

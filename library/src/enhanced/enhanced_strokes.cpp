@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "boxes/column_walk.h"
 #include "boxes/stroke_direction.h"
 #include "enhanced/enhanced.h"
 
@@ -220,16 +221,6 @@ std::array<std::uint8_t, 8> WordCandidates(const BitPlane& workImage, std::int32
   return bytes;
 }
 
-// Calls `visit(i)` for each set bit of the byte `bits`, i = 0 for mask 0x80.
-template <typename Visit>
-void ForEachColumn(std::uint32_t bits, Visit visit) {
-  while (bits != 0) {
-    const int i = std::countl_zero(static_cast<std::uint8_t>(bits));
-    visit(i);
-    bits &= ~static_cast<std::uint32_t>(MaskOf(i));
-  }
-}
-
 // StrokeLengthEnhanced from the white row r of column x, which its stroke
 // meets after `length` counted rows: BridgeWhiteRow decides at each white
 // row, and the ink rows between are passed with a cursor.
@@ -256,69 +247,28 @@ std::int32_t ContinueStroke(const BitPlane& workImage, std::int32_t x, std::int3
   }
 }
 
-// Rows the walk below passes with one test.
-constexpr std::int32_t kRowsPerPass = 8;
-
-// The AND of byte column c in the kRowsPerPass rows from r on, stepping `Step`
-// rows; all of them must lie inside the plane.
-template <std::int32_t Step>
-std::uint32_t BytesOfRowsAnded(const ConstByteView& bytes, std::int32_t r, std::int32_t c) {
-  std::uint32_t all = 0xFF;
-  for (std::int32_t k = 0; k < kRowsPerPass; ++k) all &= bytes.At(r + Step * k, c);
-  return all;
-}
-
 // The lengths of the `columns` of byte `byteColumn` (window columns firstJ
 // to firstJ + 7, mask 0x80 the first), measured together from one start row;
 // stores the kept ones. The walk skips and counts as StrokeLengthEnhanced
-// does, eight rows to a test where every column holds ink; a column that
-// meets a white row goes on alone from there (ContinueStroke).
+// does; a column that meets a white row goes on alone from there
+// (ContinueStroke).
 template <typename Direction>
 void WalkTogether(const BitPlane& workImage, std::int32_t byteColumn, std::uint8_t columns,
                   std::int32_t firstJ, const Measurement& m, const EnhancedOptions& options,
                   std::vector<std::int32_t>& lengths) {
-  constexpr std::int32_t kStep = Direction::kStep;
-  const std::int32_t height = workImage.height;
   // Upward a one-row image starts at row 1, past its end: nothing is counted.
-  if (m.startRow >= height) return;
-  const ConstByteView bytes(workImage);
-  std::array<std::int32_t, 8> countFrom{};  // first counted row of column i (mask 0x80 >> i)
-  std::uint32_t skipping = columns;
-  std::uint32_t counting = 0;
-  const std::int32_t lastSkipRow = m.startRow + kStep * kMaxSkippedWhiteRows;
+  if (m.startRow >= workImage.height) return;
   const auto store = [&](int i, std::int32_t length) {
     if (length > kMaxDroppedStrokeLength) lengths[static_cast<std::size_t>(firstJ + i)] = length;
   };
-  std::int32_t r = m.startRow;
-  for (; (skipping | counting) != 0 && Direction::Counts(r, height); r += kStep) {
-    // Once every column counts, pass the rows where all of them hold ink,
-    // eight to a test while all eight are counted.
-    if (skipping == 0) {
-      while (Direction::Counts(r + kStep * (kRowsPerPass - 1), height) &&
-             (BytesOfRowsAnded<kStep>(bytes, r, byteColumn) & counting) == counting) {
-        r += kStep * kRowsPerPass;
-      }
-      while (Direction::Counts(r, height) && (bytes.At(r, byteColumn) & counting) == counting) {
-        r += kStep;
-      }
-    }
-    if (!Direction::Counts(r, height)) break;
-    const std::uint32_t ink = bytes.At(r, byteColumn);
-    const std::uint32_t stopping = counting & ~ink;
-    if (stopping != 0) {
-      ForEachColumn(stopping, [&](int i) {
-        store(i, ContinueStroke<Direction>(workImage, 8 * byteColumn + i, r,
-                                           kStep * (r - countFrom[i]), m.side, options));
-      });
-    }
-    const std::uint32_t starting = skipping & ink;
-    ForEachColumn(starting, [&](int i) { countFrom[i] = r; });
-    counting = (counting & ink) | starting;
-    skipping &= ~ink;
-    if (r == lastSkipRow) skipping = 0;
-  }
-  // The counted rows ended: no bridge is tried there.
-  ForEachColumn(counting, [&](int i) { store(i, kStep * (r - countFrom[i])); });
+  WalkColumnsTogether<Direction>(
+      workImage, byteColumn, m.startRow, columns,
+      [&](int i, std::int32_t r, std::int32_t counted) {
+        store(i, ContinueStroke<Direction>(workImage, 8 * byteColumn + i, r, counted, m.side,
+                                           options));
+      },
+      // The counted rows ended: no bridge is tried there.
+      [&](int i, std::int32_t /*r*/, std::int32_t counted) { store(i, counted); });
 }
 
 // Both directions of measurement of a column `offset` rows below the line's
