@@ -13,18 +13,18 @@ runs, so several threads clean pages at once.
 Every function takes ``mode``: ``"enhanced"`` (the default) or ``"classic"``.
 The classic rules are those of the library's C functions, bit for bit; the
 enhanced ones also find rows with dashed, faded, broken, dotted or double
-lines, walls that drift on skewed pages and rows stacked on a shared line,
-keep strokes that cross a wall, and leave tables, ruled grids and underlined
-fields alone. Measured on generated pages (boxF1: the harmonic mean of the
+lines, walls that drift on skewed pages, rows stacked on a shared line and
+rows of small boxes, keep strokes that cross a wall, and leave tables, ruled
+grids and underlined fields alone. Measured on generated pages (boxF1: the harmonic mean of the
 frame ink removed and the handwriting kept):
 
 ==========================================  =========  =========
 set                                         classic    enhanced
 ==========================================  =========  =========
-dev, 30 pages: boxF1                        84.1       93.2
-dev: handwriting kept                       94.1 %     97.7 %
-rows bounded by double lines: boxF1         78.2       88.9
-lines of 5-12 px: boxF1                     93.0       95.8
+dev, 30 pages: boxF1                        84.1       96.7
+dev: handwriting kept                       94.1 %     97.9 %
+rows bounded by double lines: boxF1         78.2       95.4
+lines of 5-12 px: boxF1                     93.0       96.3
 tables, grids, fields, text: ink erased     13.7 %     0.0 %
 ==========================================  =========  =========
 
