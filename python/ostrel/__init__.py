@@ -15,8 +15,8 @@ The classic rules are those of the library's C functions, bit for bit; the
 enhanced ones also find rows with dashed, faded, broken, dotted or double
 lines, walls that drift on skewed pages, rows stacked on a shared line and
 rows of small boxes, keep strokes that cross a wall, and leave tables, ruled
-grids and underlined fields alone. Measured on generated pages (boxF1: the harmonic mean of the
-frame ink removed and the handwriting kept):
+grids and underlined fields alone. Measured on generated pages (boxF1: the
+harmonic mean of the frame ink removed and the handwriting kept):
 
 ==========================================  =========  =========
 set                                         classic    enhanced
