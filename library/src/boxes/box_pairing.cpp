@@ -17,8 +17,6 @@ constexpr std::int32_t kMaxCentreDistance = 7;
 // Matched walls a pair needs, at least.
 constexpr std::int32_t kMinMatchedWalls = 4;
 
-enum class Search { kNoPartner, kPaired, kOutOfMemory };
-
 std::int32_t Centre(const TickRun& run) {
   return run.firstX + (run.lastX - run.firstX) / 2;
 }
@@ -55,10 +53,10 @@ bool MergePair(BoxRow& a, BoxRow& b, BoxRow* beforeB, const std::vector<TickRun>
 }
 
 // A's search through the rows after it (A has down ticks).
-Search SearchPartner(BoxRow& a, LineSegment*& segmentList, RecordStore& records) {
+PairSearch SearchPartner(BoxRow& a, LineSegment*& segmentList, RecordStore& records) {
   std::vector<TickRun> merged;
   if (!TryAllocateZeroed(merged, static_cast<std::size_t>(a.DownCount()), records.allocation)) {
-    return Search::kOutOfMemory;
+    return PairSearch::kOutOfMemory;
   }
   BoxRow* previous = &a;
   for (BoxRow* b = a.next; b; previous = b, b = b->next) {
@@ -71,28 +69,20 @@ Search SearchPartner(BoxRow& a, LineSegment*& segmentList, RecordStore& records)
     const std::int32_t matched = MatchTicks(a, *b, merged.data());
     if (matched >= kMinMatchedWalls) {
       return MergePair(a, *b, previous, merged, matched, segmentList, records)
-                 ? Search::kPaired
-                 : Search::kOutOfMemory;
+                 ? PairSearch::kPaired
+                 : PairSearch::kOutOfMemory;
     }
   }
-  return Search::kNoPartner;
-}
-
-// Unlinks `row` (which follows `kept`, or is the head when `kept` is null)
-// and every row after it, and frees them.
-void FreeRowsFrom(BoxRow*& boxRowList, BoxRow* kept, BoxRow* row, RecordStore& records) {
-  (kept ? kept->next : boxRowList) = nullptr;
-  while (row) {
-    BoxRow* next = row->next;
-    records.FreeBoxRow(row);
-    row = next;
-  }
+  return PairSearch::kNoPartner;
 }
 
 }  // namespace
 
 std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, TickRun* mergeBuffer) {
-  const std::int32_t dist = b.topY - a.topY;
+  return MatchTicks(a, b, b.topY - a.topY, mergeBuffer);
+}
+
+std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, std::int32_t dist, TickRun* mergeBuffer) {
   const std::int32_t half = dist / 2;
   std::int32_t i = 0;
   std::int32_t k = 0;
@@ -121,26 +111,9 @@ std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, TickRun* mergeBuffer) 
 }
 
 void PairBoxRows(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& records) {
-  BoxRow* kept = nullptr;  // the last row kept so far
-  BoxRow* a = boxRowList;
-  while (a) {
-    const Search search =
-        a->DownCount() > 0 ? SearchPartner(*a, segmentList, records) : Search::kNoPartner;
-    if (search == Search::kOutOfMemory) {
-      // Pairing stops: the rows paired so far stay, the candidates go.
-      FreeRowsFrom(boxRowList, kept, a, records);
-      return;
-    }
-    if (search == Search::kPaired) {
-      kept = a;
-      a = a->next;
-      continue;
-    }
-    BoxRow* next = a->next;
-    (kept ? kept->next : boxRowList) = next;
-    records.FreeBoxRow(a);
-    a = next;
-  }
+  KeepPairedRows(boxRowList, records, [&](BoxRow& a) {
+    return a.DownCount() > 0 ? SearchPartner(a, segmentList, records) : PairSearch::kNoPartner;
+  });
 }
 
 }  // namespace ostrel::engine

@@ -28,6 +28,36 @@ inline constexpr int kBoxDetectionWithoutImage = 100;
 int DetectBoxRows(const BitPlane* workImage, LineSegment*& segmentList, RecordStore& records,
                   BoxRow*& boxRowList);
 
+// What one candidate row's search for a partner came to.
+enum class PairSearch { kNoPartner, kPaired, kOutOfMemory };
+
+// The pairing walk: calls `search(row)` (a PairSearch) for each candidate row
+// in list order; a row without a partner leaves the list and is freed. On
+// kOutOfMemory the walk stops: the rows paired so far stay and the others are
+// freed. The search may insert rows after its row and remove rows after it.
+template <typename Search>
+void KeepPairedRows(BoxRow*& boxRowList, RecordStore& records, Search search) {
+  BoxRow* kept = nullptr;  // the last row kept so far
+  BoxRow* a = boxRowList;
+  while (a) {
+    const PairSearch found = search(*a);
+    if (found == PairSearch::kPaired) {
+      kept = a;
+      a = a->next;
+      continue;
+    }
+    if (found == PairSearch::kOutOfMemory) {
+      (kept ? kept->next : boxRowList) = nullptr;
+      records.FreeBoxRowList(a);
+      return;
+    }
+    BoxRow* next = a->next;
+    (kept ? kept->next : boxRowList) = next;
+    records.FreeBoxRow(a);
+    a = next;
+  }
+}
+
 // Pairs the candidate rows of `boxRowList`: each row takes the first row
 // after it, in list order, that lies 20 to 200 rows lower, within 3 degrees,
 // with at least 4 matching walls, and absorbs it (SplitPairLines runs first,
@@ -41,6 +71,9 @@ void PairBoxRows(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& re
 // the longer run of each matched pair to `mergeBuffer` (room for A's down
 // ticks) and returns their number.
 std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, TickRun* mergeBuffer);
+// The same with the lines `dist` rows apart (the classic rules take the rows
+// of their left ends).
+std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, std::int32_t dist, TickRun* mergeBuffer);
 
 // For an accepted pair (A before B): when one line reaches more than 200
 // pixels beyond the other's end on a side and is a group, splits its pieces

@@ -16,7 +16,6 @@ namespace ostrel::engine {
 namespace {
 
 constexpr double kMaxPairAngleDifference = 3.0;
-constexpr std::int32_t kMaxCentreDistance = 7;
 constexpr std::int32_t kMinMatchedWalls = 4;
 // Intervals at one pitch a row closer than smallRowDistance needs.
 constexpr std::int32_t kMinSmallRowIntervals = 8;
@@ -45,28 +44,11 @@ struct Pairing {
   std::vector<const LineSegment*> bottomLines;
 };
 
-// Matches A's down ticks against B's up ticks as the classic rules do.
+// Matches A's down ticks against B's up ticks as the classic rules do, with
+// the lines `dist` rows apart.
 std::vector<TickRun> MatchWalls(const BoxRow& a, const BoxRow& b, std::int32_t dist) {
-  std::vector<TickRun> walls;
-  const std::int32_t half = dist / 2;
-  std::size_t i = 0;
-  std::size_t k = 0;
-  while (i < a.downTicks.size() && k < b.upTicks.size()) {
-    const TickRun& down = a.downTicks[i];
-    const TickRun& up = b.upTicks[k];
-    const std::int32_t dc = WallCentre(down);
-    const std::int32_t uc = WallCentre(up);
-    const bool longEnough = dist - down.meanLength < half || dist - up.meanLength < half;
-    if (std::abs(dc - uc) <= kMaxCentreDistance && longEnough) {
-      walls.push_back(down.meanLength > up.meanLength ? down : up);
-      ++i;
-      ++k;
-    } else if (dc < uc) {
-      ++i;
-    } else {
-      ++k;
-    }
-  }
+  std::vector<TickRun> walls(a.downTicks.size());
+  walls.resize(static_cast<std::size_t>(MatchTicks(a, b, dist, walls.data())));
   return walls;
 }
 
@@ -180,19 +162,10 @@ bool SearchPartner(Pairing& p, BoxRow& a) {
 void PairBoxRowsEnhanced(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& records,
                          const EnhancedOptions& options) {
   Pairing p{segmentList, records, options, {}};
-  BoxRow* kept = nullptr;
-  BoxRow* a = boxRowList;
-  while (a) {
-    if (!a->downTicks.empty() && SearchPartner(p, *a)) {
-      kept = a;
-      a = a->next;
-      continue;
-    }
-    BoxRow* next = a->next;
-    (kept ? kept->next : boxRowList) = next;
-    records.FreeBoxRow(a);
-    a = next;
-  }
+  KeepPairedRows(boxRowList, records, [&p](BoxRow& a) {
+    return !a.downTicks.empty() && SearchPartner(p, a) ? PairSearch::kPaired
+                                                       : PairSearch::kNoPartner;
+  });
 }
 
 }  // namespace ostrel::engine
