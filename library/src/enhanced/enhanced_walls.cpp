@@ -124,13 +124,12 @@ void EraseWallStrips(BitPlane& workImage, const BoxRow& row, const EnhancedOptio
   const double slope = SlopeOfAngle(row.angle);
   for (std::size_t i = 0; i < row.downTicks.size(); ++i) {
     const TickRun& wall = row.downTicks[i];
-    // Where the top line runs at this wall, against its left end.
-    const auto offset =
-        static_cast<std::int32_t>(row.scanY + slope * (wall.firstX - row.scanX)) - topRow;
+    // The row of the top line at this wall.
+    const auto lineRow = static_cast<std::int32_t>(row.scanY + slope * (wall.firstX - row.scanX));
     const std::int32_t x0 = std::max(wall.firstX - kStripLeftColumns, 0);
     const std::int32_t x1 = std::min(wall.lastX + kStripRightColumns + 1, workImage.width);
     if (x0 >= x1) continue;
-    const std::int32_t first = std::max(topRow + offset - margin, 0);
+    const std::int32_t first = std::max(lineRow - margin, 0);
     const std::int32_t end = std::min(first + stripHeight, workImage.height);
     if (options.stripsKeepStrokes) {
       const std::int32_t widest = wall.lastX - wall.firstX + 1 + kStrokeWidthSlack;
