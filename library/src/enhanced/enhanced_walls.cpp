@@ -95,6 +95,14 @@ void ClearRunsInside(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int
       leftRun == 0 ? 0 : (~std::uint64_t{0} << (kWordBits - leftRun)) >> leftShift;
   const std::uint64_t cleared =
       WithoutRunsWiderThan(word & strip & ~joinedLeft & ~joinedRight, widest);
+  if (cleared == 0) return;
+  if (firstByte >= 0 && firstByte + 8 <= image.stride) {
+    // The word lies inside the row: written back in one store.
+    std::uint64_t kept = word & ~cleared;
+    if constexpr (std::endian::native == std::endian::little) kept = __builtin_bswap64(kept);
+    std::memcpy(&image.pixels[ByteIndex(image, r, firstByte)], &kept, sizeof kept);
+    return;
+  }
   for (std::int32_t k = 0; k < 8; ++k) {
     const auto bits = static_cast<std::uint8_t>(cleared >> (kWordBits - 8 - 8 * k));
     if (bits != 0) ByteAt(image, r, firstByte + k) &= static_cast<std::uint8_t>(~bits);
