@@ -55,6 +55,7 @@ TEST(MeasureStrokesEnhanced, CandidateTestGivesTheLengthsOfTheColumnWalk) {
   auto uniform = [&random](std::int32_t lo, std::int32_t hi) {
     return std::uniform_int_distribution<std::int32_t>(lo, hi)(random);
   };
+  AllocationGuard guard;
   std::int64_t keptStrokes = 0;
   for (int page = 0; page < 240; ++page) {
     // Narrow, short and wide pages: lines near both edges, windows of one
@@ -68,29 +69,35 @@ TEST(MeasureStrokesEnhanced, CandidateTestGivesTheLengthsOfTheColumnWalk) {
       options.oneRowGap = (trial & 2) != 0;
       options.maxWallGap = uniform(0, 5);
       options.dottedWalls = (trial & 4) != 0;
-      LineSegment line;
-      line.leftX = uniform(-12, image.width + 4);
-      line.rightX = line.leftX + uniform(0, 720);
-      line.leftY = uniform(-3, image.height + 3);
-      line.rightY = line.leftY + (trial % 3 == 0 ? 0 : uniform(-40, 40));
-      line.thickness = uniform(0, 9);
-      const TickWindow window = AnalysisWindow(plane, line);
-      const double slope =
-          SlopeOfAngle(LineAngle(line.rightY - line.leftY, line.rightX - line.leftX + 1));
-      const auto size = static_cast<std::size_t>(window.columnCount);
-      std::vector<std::int32_t> up(size, 0), down(size, 0);  // as the scan allocates them
-      std::vector<std::int32_t> upPlain(size, -2), downPlain(size, -2);
-      MeasureStrokesEnhanced(plane, line, window, slope, options, up, down);
-      MeasureStrokesEnhancedPlain(plane, line, window, slope, options, upPlain, downPlain);
-      const auto where = [&] {
-        return ::testing::Message()
-               << "page " << page << " (" << image.width << " x " << image.height << ") line "
-               << line.leftX << "," << line.leftY << " " << line.rightX << "," << line.rightY
-               << " t " << line.thickness << " trial " << trial;
-      };
-      ASSERT_EQ(up, upPlain) << where();
-      ASSERT_EQ(down, downPlain) << where();
-      for (std::size_t j = 0; j < size; ++j) keptStrokes += (up[j] != 0) + (down[j] != 0);
+      // Two lines measured with one table of stroke rests: the second one
+      // meets rows the first one taught it.
+      StrokeRests rests;
+      ASSERT_TRUE(rests.Reset(8 * plane.stride, guard));
+      for (int lineOfTrial = 0; lineOfTrial < 2; ++lineOfTrial) {
+        LineSegment line;
+        line.leftX = uniform(-12, image.width + 4);
+        line.rightX = line.leftX + uniform(0, 720);
+        line.leftY = uniform(-3, image.height + 3);
+        line.rightY = line.leftY + (trial % 3 == 0 ? 0 : uniform(-40, 40));
+        line.thickness = uniform(0, 9);
+        const TickWindow window = AnalysisWindow(plane, line);
+        const double slope =
+            SlopeOfAngle(LineAngle(line.rightY - line.leftY, line.rightX - line.leftX + 1));
+        const auto size = static_cast<std::size_t>(window.columnCount);
+        std::vector<std::int32_t> up(size, 0), down(size, 0);  // as the scan allocates them
+        std::vector<std::int32_t> upPlain(size, -2), downPlain(size, -2);
+        MeasureStrokesEnhanced(plane, line, window, slope, options, rests, up, down);
+        MeasureStrokesEnhancedPlain(plane, line, window, slope, options, upPlain, downPlain);
+        const auto where = [&] {
+          return ::testing::Message()
+                 << "page " << page << " (" << image.width << " x " << image.height << ") line "
+                 << line.leftX << "," << line.leftY << " " << line.rightX << "," << line.rightY
+                 << " t " << line.thickness << " trial " << trial << " line " << lineOfTrial;
+        };
+        ASSERT_EQ(up, upPlain) << where();
+        ASSERT_EQ(down, downPlain) << where();
+        for (std::size_t j = 0; j < size; ++j) keptStrokes += (up[j] != 0) + (down[j] != 0);
+      }
     }
   }
   EXPECT_GT(keptStrokes, 1000) << "the pages must hold strokes long enough to keep";

@@ -223,14 +223,32 @@ std::array<std::uint8_t, 8> WordCandidates(const BitPlane& workImage, std::int32
 
 // StrokeLengthEnhanced from the white row r of column x, which its stroke
 // meets after `length` counted rows: BridgeWhiteRow decides at each white
-// row, and the ink rows between are passed with a cursor.
+// row, and the ink rows between are passed with a cursor. Stops at a white
+// row whose rest `rests` knows, adding it; leaves in `bridged` the white rows
+// met with enough rows counted (as many as it holds) and the length there.
+struct BridgedRow {
+  std::int32_t x;
+  std::int32_t r;
+  std::int32_t length;
+};
+inline constexpr std::size_t kMostBridgedRows = 32;
+struct BridgedRows {
+  std::array<BridgedRow, kMostBridgedRows> rows;
+  std::size_t count = 0;
+};
+
 template <typename Direction>
-std::int32_t ContinueStroke(const BitPlane& workImage, std::int32_t x, std::int32_t r,
-                            std::int32_t length, std::int32_t side,
-                            const EnhancedOptions& options) {
+std::int32_t WalkStroke(const BitPlane& workImage, std::int32_t x, std::int32_t r,
+                        std::int32_t length, std::int32_t side, const EnhancedOptions& options,
+                        const StrokeRests& rests, BridgedRows& bridged) {
   constexpr std::int32_t kStep = Direction::kStep;
   const std::int32_t height = workImage.height;
   for (;;) {
+    if (length >= kRowsBeforeBridging) {
+      const std::int32_t rest = rests.Find(x, r, kStep, side);
+      if (rest >= 0) return length + rest;
+      if (bridged.count < kMostBridgedRows) bridged.rows[bridged.count++] = {x, r, length};
+    }
     const StrokeBridge bridge = BridgeWhiteRow(workImage, x, r, length, kStep, side, options);
     if (bridge.rows == 0) return length;
     x = bridge.x;  // a column with ink, inside the plane
@@ -247,6 +265,22 @@ std::int32_t ContinueStroke(const BitPlane& workImage, std::int32_t x, std::int3
   }
 }
 
+// WalkStroke, teaching `rests` the rest of the stroke from every white row
+// it bridged.
+template <typename Direction>
+std::int32_t ContinueStroke(const BitPlane& workImage, std::int32_t x, std::int32_t r,
+                            std::int32_t length, std::int32_t side, const EnhancedOptions& options,
+                            StrokeRests& rests) {
+  BridgedRows bridged;
+  const std::int32_t total =
+      WalkStroke<Direction>(workImage, x, r, length, side, options, rests, bridged);
+  for (std::size_t k = 0; k < bridged.count; ++k) {
+    const BridgedRow& row = bridged.rows[k];
+    rests.Store(row.x, row.r, Direction::kStep, side, total - row.length);
+  }
+  return total;
+}
+
 // The lengths of the `columns` of byte `byteColumn` (window columns firstJ
 // to firstJ + 7, mask 0x80 the first), measured together from one start row;
 // stores the kept ones. The walk skips and counts as StrokeLengthEnhanced
@@ -255,7 +289,7 @@ std::int32_t ContinueStroke(const BitPlane& workImage, std::int32_t x, std::int3
 template <typename Direction>
 void WalkTogether(const BitPlane& workImage, std::int32_t byteColumn, std::uint8_t columns,
                   std::int32_t firstJ, const Measurement& m, const EnhancedOptions& options,
-                  std::vector<std::int32_t>& lengths) {
+                  StrokeRests& rests, std::vector<std::int32_t>& lengths) {
   // Upward a one-row image starts at row 1, past its end: nothing is counted.
   if (m.startRow >= workImage.height) return;
   const auto store = [&](int i, std::int32_t length) {
@@ -265,7 +299,7 @@ void WalkTogether(const BitPlane& workImage, std::int32_t byteColumn, std::uint8
       workImage, byteColumn, m.startRow, columns,
       [&](int i, std::int32_t r, std::int32_t counted) {
         store(i, ContinueStroke<Direction>(workImage, 8 * byteColumn + i, r, counted, m.side,
-                                           options));
+                                           options, rests));
       },
       // The counted rows ended: no bridge is tried there.
       [&](int i, std::int32_t /*r*/, std::int32_t counted) { store(i, counted); });
@@ -287,21 +321,27 @@ ColumnMeasurements MeasurementsAt(const BitPlane& workImage, const LineSegment& 
 // Lengths of the candidate columns of one byte, both directions.
 void MeasureByte(const BitPlane& workImage, std::int32_t byteColumn, const ColumnMeasurements& m,
                  std::uint8_t upColumns, std::uint8_t downColumns, std::int32_t firstJ,
-                 const EnhancedOptions& options, std::vector<std::int32_t>& up,
+                 const EnhancedOptions& options, StrokeRests& rests, std::vector<std::int32_t>& up,
                  std::vector<std::int32_t>& down) {
   if (upColumns != 0) {
-    WalkTogether<Upward>(workImage, byteColumn, upColumns, firstJ, m.up, options, up);
+    WalkTogether<Upward>(workImage, byteColumn, upColumns, firstJ, m.up, options, rests, up);
   }
   if (downColumns != 0) {
-    WalkTogether<Downward>(workImage, byteColumn, downColumns, firstJ, m.down, options, down);
+    WalkTogether<Downward>(workImage, byteColumn, downColumns, firstJ, m.down, options, rests,
+                           down);
   }
 }
 
 }  // namespace
 
+bool StrokeRests::Reset(std::int32_t columns, AllocationGuard& guard) {
+  return TryAllocateZeroed(entries_, 2 * static_cast<std::size_t>(std::max(columns, 0)), guard);
+}
+
 void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
                             const TickWindow& window, double slope, const EnhancedOptions& options,
-                            std::vector<std::int32_t>& up, std::vector<std::int32_t>& down) {
+                            StrokeRests& rests, std::vector<std::int32_t>& up,
+                            std::vector<std::int32_t>& down) {
   const std::int32_t downSide = DownSide(slope);
   const std::int32_t bridgeRows = BridgeRows(options);
   // Dotted walls are followed where their dots may be: within a bridge.
@@ -322,7 +362,7 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
       for (std::int32_t k = 0; k < 8; ++k) {
         const auto at = static_cast<std::size_t>(k);
         MeasureByte(workImage, byteColumn + k, m, upColumns[at], downColumns[at], firstJ + 8 * k,
-                    options, up, down);
+                    options, rests, up, down);
       }
       firstJ += 64;
       continue;
@@ -333,7 +373,7 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
           workImage, byteColumn, m,
           ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows, dotReach),
           ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows, dotReach),
-          firstJ, options, up, down);
+          firstJ, options, rests, up, down);
       firstJ += 8;
       continue;
     }
@@ -347,7 +387,7 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
           ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows, dotReach) & mask,
           ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows, dotReach) &
               mask,
-          firstJ, options, up, down);
+          firstJ, options, rests, up, down);
     }
     firstJ += 8;
   }

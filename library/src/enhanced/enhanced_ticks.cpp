@@ -115,10 +115,12 @@ bool ScanTicksEnhanced(const BitPlane& workImage, LineSegment* firstSegment, Rec
   std::vector<std::int32_t> down;
   std::vector<TickRun> upRuns;
   std::vector<TickRun> downRuns;
+  StrokeRests rests;
   if (!TryAllocateZeroed(up, size, records.allocation) ||
       !TryAllocateZeroed(down, size, records.allocation) ||
       !TryReserve(upRuns, size, records.allocation) ||
-      !TryReserve(downRuns, size, records.allocation)) {
+      !TryReserve(downRuns, size, records.allocation) ||
+      !rests.Reset(8 * workImage.stride, records.allocation)) {
     return false;
   }
   bool complete = true;
@@ -126,7 +128,7 @@ bool ScanTicksEnhanced(const BitPlane& workImage, LineSegment* firstSegment, Rec
     const TickWindow window = AnalysisWindow(workImage, line[0]);
     const double angle = LineAngle(line->rightY - line->leftY, line->rightX - line->leftX + 1);
     // Lengths of 10 rows or less come back as 0.
-    MeasureStrokesEnhanced(workImage, *line, window, SlopeOfAngle(angle), options, up, down);
+    MeasureStrokesEnhanced(workImage, *line, window, SlopeOfAngle(angle), options, rests, up, down);
     const std::int32_t upCount = CollectTickRuns(up, window.columnCount, window.FirstX(), upRuns);
     const std::int32_t downCount =
         CollectTickRuns(down, window.columnCount, window.FirstX(), downRuns);
