@@ -1,5 +1,6 @@
 #include "enhanced/enhanced_strokes.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -24,6 +25,32 @@ std::int32_t KeptOrZero(std::int32_t length) {
 // Row offset of window column j from the line's left end, truncated toward zero.
 std::int32_t ColumnOffset(std::int32_t j, double slope) {
   return static_cast<std::int32_t>(j * slope);
+}
+
+// The first column after j, up to `limit`, whose offset differs from j's
+// (the offset being monotonic in the column).
+std::int32_t EndOfOffset(std::int32_t j, std::int32_t limit, double slope) {
+  const std::int32_t offset = ColumnOffset(j, slope);
+  std::int32_t low = j;  // the last column known to share the offset
+  std::int32_t high = limit;
+  while (high - low > 1) {
+    const std::int32_t middle = low + (high - low) / 2;
+    if (ColumnOffset(middle, slope) == offset) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return high;
+}
+
+// The columns `from` to `to` - 1 of a byte (column 0 at mask 0x80), both
+// clamped to the byte.
+std::uint8_t ColumnsBetween(std::int32_t from, std::int32_t to) {
+  const std::int32_t first = std::max(from, 0);
+  const std::int32_t end = std::min(to, 8);
+  if (first >= end) return 0;
+  return static_cast<std::uint8_t>((0xFFu >> first) & (0xFFu << (8 - end)));
 }
 
 // Where one column's measurement in one direction starts.
@@ -237,6 +264,29 @@ struct BridgedRows {
   std::size_t count = 0;
 };
 
+// BridgeWhiteRow for the white row r of column x, the common case of a
+// stroke that has counted enough rows to bridge with every row of a bridge
+// inside the plane read straight from the bytes.
+template <typename Direction>
+StrokeBridge BridgeFromColumn(const BitPlane& workImage, std::int32_t x, std::int32_t r,
+                              std::int32_t length, std::int32_t side,
+                              const EnhancedOptions& options) {
+  constexpr std::int32_t kStep = Direction::kStep;
+  const std::int32_t maxGap = BridgeRows(options);
+  if (length < kRowsBeforeBridging || !Direction::Counts(r + kStep * maxGap, workImage.height)) {
+    return BridgeWhiteRow(workImage, x, r, length, kStep, side, options);
+  }
+  if (options.sideStep && side != 0 && TestBitOrClear(workImage, x + side, r)) {
+    return {x + side, 1};
+  }
+  BitCursor at = BitCursor::At(workImage, x, r);
+  for (std::int32_t gap = 1; gap <= maxGap; ++gap) {
+    Direction::Step(at, workImage.stride);
+    if (at.Test(workImage)) return {x, gap};  // the white rows count as part of the stroke
+  }
+  return {};
+}
+
 template <typename Direction>
 std::int32_t WalkStroke(const BitPlane& workImage, std::int32_t x, std::int32_t r,
                         std::int32_t length, std::int32_t side, const EnhancedOptions& options,
@@ -249,7 +299,7 @@ std::int32_t WalkStroke(const BitPlane& workImage, std::int32_t x, std::int32_t 
       if (rest >= 0) return length + rest;
       if (bridged.count < kMostBridgedRows) bridged.rows[bridged.count++] = {x, r, length};
     }
-    const StrokeBridge bridge = BridgeWhiteRow(workImage, x, r, length, kStep, side, options);
+    const StrokeBridge bridge = BridgeFromColumn<Direction>(workImage, x, r, length, side, options);
     if (bridge.rows == 0) return length;
     x = bridge.x;  // a column with ink, inside the plane
     length += bridge.rows;
@@ -350,23 +400,30 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
   while (firstJ < window.columnCount) {
     const std::int32_t byteColumn = window.startByte + firstJ / 8;
     const std::int32_t firstOffset = ColumnOffset(firstJ, slope);
-    // The offset is monotonic in j: equal at both ends of a stretch of
-    // columns, it is shared by all of them, and so are their start rows.
-    if (firstJ + 64 <= window.columnCount && byteColumn + 8 <= workImage.stride &&
-        ColumnOffset(firstJ + 63, slope) == firstOffset) {
-      const ColumnMeasurements m = MeasurementsAt(workImage, line, firstOffset, downSide);
-      const auto upColumns =
-          WordCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows, dotReach);
-      const auto downColumns =
-          WordCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows, dotReach);
-      for (std::int32_t k = 0; k < 8; ++k) {
-        const auto at = static_cast<std::size_t>(k);
-        MeasureByte(workImage, byteColumn + k, m, upColumns[at], downColumns[at], firstJ + 8 * k,
-                    options, rests, up, down);
+    // Sixty-four columns inside the window and the row get their candidates
+    // a word per row, once for each offset they hold (most hold one).
+    if (firstJ + 64 <= window.columnCount && byteColumn + 8 <= workImage.stride) {
+      for (std::int32_t j = firstJ; j < firstJ + 64;) {
+        const std::int32_t offset = ColumnOffset(j, slope);
+        const std::int32_t end = EndOfOffset(j, firstJ + 64, slope);
+        const ColumnMeasurements m = MeasurementsAt(workImage, line, offset, downSide);
+        const auto upColumns =
+            WordCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows, dotReach);
+        const auto downColumns =
+            WordCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows, dotReach);
+        for (std::int32_t k = (j - firstJ) / 8; k < 8 && firstJ + 8 * k < end; ++k) {
+          const auto at = static_cast<std::size_t>(k);
+          const std::uint8_t mask = ColumnsBetween(j - firstJ - 8 * k, end - firstJ - 8 * k);
+          MeasureByte(workImage, byteColumn + k, m, upColumns[at] & mask, downColumns[at] & mask,
+                      firstJ + 8 * k, options, rests, up, down);
+        }
+        j = end;
       }
       firstJ += 64;
       continue;
     }
+    // The offset is monotonic in j: equal at both ends of a stretch of
+    // columns, it is shared by all of them, and so are their start rows.
     if (ColumnOffset(firstJ + 7, slope) == firstOffset) {
       const ColumnMeasurements m = MeasurementsAt(workImage, line, firstOffset, downSide);
       MeasureByte(
