@@ -5,8 +5,8 @@
 // eight columns of map byte k, so the map is built a 64-bit word of the
 // image at a time: empty words (most of a page) are skipped, and at the
 // default threshold 8 the full bytes of a word are found without a table.
-// Where SSE2 is at hand, full bytes are found 64 (in short rows sixteen) at
-// a time.
+// Where SSE2 is at hand, the bytes that reach a threshold of 8 or less are
+// found 64 (in short rows sixteen) at a time.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -88,28 +88,63 @@ inline std::uint64_t ReverseBitsOfBytes(std::uint64_t word) {
   return ((word >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((word & 0x0F0F0F0F0F0F0F0Full) << 4);
 }
 
-// Full bytes of one row: 64 image bytes (eight map bytes) to a test, as
-// most of a page holds none. A row of 64 bytes or more ends with the block
-// of the last 64 bytes that begin at a multiple of eight, which overlaps the
-// block before it and writes the same map bytes again; a shorter row is
-// taken sixteen bytes at a time. Returns the number of image bytes handled
-// (a multiple of 8). Needs a little-endian machine.
-std::int32_t FullBytesByBlocks(const std::uint8_t* source, std::int32_t bytes, std::uint8_t* map) {
-  const __m128i allInk = _mm_set1_epi8(static_cast<char>(0xFF));
-  auto fullAt = [&](std::int32_t c) {
-    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + c)), allInk);
+// Marks of sixteen image bytes at the default threshold: 0xFF where the
+// byte is full.
+struct FullByteMarks {
+  static constexpr bool kSkipBlankFirst = false;  // full bytes are rare: test the marks
+  __m128i operator()(__m128i bytes) const {
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xFF)));
+  }
+};
+
+// Marks of sixteen image bytes at a threshold of 1 to 7: each byte's ink
+// counted in its own lane (0 to 8), then compared with the threshold.
+struct DenseByteMarks {
+  static constexpr bool kSkipBlankFirst = true;  // blank blocks need no counting
+  std::int32_t threshold;
+  __m128i operator()(__m128i bytes) const {
+    const __m128i pairs = _mm_sub_epi8(
+        bytes, _mm_and_si128(_mm_srli_epi16(bytes, 1), _mm_set1_epi8(static_cast<char>(0x55))));
+    const __m128i low2 = _mm_set1_epi8(static_cast<char>(0x33));
+    const __m128i quads =
+        _mm_add_epi8(_mm_and_si128(pairs, low2), _mm_and_si128(_mm_srli_epi16(pairs, 2), low2));
+    const __m128i counts = _mm_and_si128(_mm_add_epi8(quads, _mm_srli_epi16(quads, 4)),
+                                         _mm_set1_epi8(static_cast<char>(0x0F)));
+    return _mm_cmpgt_epi8(counts, _mm_set1_epi8(static_cast<char>(threshold - 1)));
+  }
+};
+
+// The marked bytes of one row: 64 image bytes (eight map bytes) to a test,
+// as most of a page holds none. A row of 64 bytes or more ends with the
+// block of the last 64 bytes that begin at a multiple of eight, which
+// overlaps the block before it and writes the same map bytes again; a
+// shorter row is taken sixteen bytes at a time. Returns the number of image
+// bytes handled (a multiple of 8). Needs a little-endian machine.
+template <typename Marks>
+std::int32_t MarkedBytesByBlocks(const std::uint8_t* source, std::int32_t bytes, std::uint8_t* map,
+                                 Marks marks) {
+  auto load = [source](std::int32_t c) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + c));
+  };
+  auto movemask = [](__m128i v) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)));
+  };
+  auto blank = [](__m128i v) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
   };
   auto block = [&](std::int32_t c) {
-    const __m128i full0 = fullAt(c), full1 = fullAt(c + 16), full2 = fullAt(c + 32),
-                  full3 = fullAt(c + 48);
-    const __m128i any = _mm_or_si128(_mm_or_si128(full0, full1), _mm_or_si128(full2, full3));
+    const __m128i bytes0 = load(c), bytes1 = load(c + 16), bytes2 = load(c + 32),
+                  bytes3 = load(c + 48);
+    if constexpr (Marks::kSkipBlankFirst) {
+      if (blank(_mm_or_si128(_mm_or_si128(bytes0, bytes1), _mm_or_si128(bytes2, bytes3)))) return;
+    }
+    const __m128i marks0 = marks(bytes0), marks1 = marks(bytes1), marks2 = marks(bytes2),
+                  marks3 = marks(bytes3);
+    const __m128i any = _mm_or_si128(_mm_or_si128(marks0, marks1), _mm_or_si128(marks2, marks3));
     if (_mm_movemask_epi8(any) == 0) return;
     // Bit j of the mask is image byte c + j; map byte k takes bytes 8k .. 8k + 7.
     const std::uint64_t mask =
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(full0))) |
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(full1))) << 16 |
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(full2))) << 32 |
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(full3))) << 48;
+        movemask(marks0) | movemask(marks1) << 16 | movemask(marks2) << 32 | movemask(marks3) << 48;
     const std::uint64_t columns = ReverseBitsOfBytes(mask);
     std::memcpy(map + c / 8, &columns, sizeof columns);
   };
@@ -124,10 +159,10 @@ std::int32_t FullBytesByBlocks(const std::uint8_t* source, std::int32_t bytes, s
     return c;
   }
   for (; c + 16 <= bytes; c += 16) {
-    const int full = _mm_movemask_epi8(fullAt(c));
-    if (full == 0) continue;
-    map[c / 8] = kBitReversal[static_cast<std::size_t>(full & 0xFF)];
-    map[c / 8 + 1] = kBitReversal[static_cast<std::size_t>(full >> 8)];
+    const int marked = _mm_movemask_epi8(marks(load(c)));
+    if (marked == 0) continue;
+    map[c / 8] = kBitReversal[static_cast<std::size_t>(marked & 0xFF)];
+    map[c / 8 + 1] = kBitReversal[static_cast<std::size_t>(marked >> 8)];
   }
   return c;
 }
@@ -150,10 +185,12 @@ bool BuildReducedMap(const BitPlane& workImage, std::int32_t threshold, BitPlane
     const std::uint8_t* source = workImage.pixels.data() + ByteIndex(workImage, r, 0);
     std::int32_t firstWord = 0;
 #if defined(__SSE2__)
+    std::uint8_t* mapRow = reducedMap.pixels.data() + ByteIndex(reducedMap, r, 0);
     if (threshold == kFullByte) {
-      firstWord = FullBytesByBlocks(source, workImage.stride,
-                                    reducedMap.pixels.data() + ByteIndex(reducedMap, r, 0)) /
-                  8;
+      firstWord = MarkedBytesByBlocks(source, workImage.stride, mapRow, FullByteMarks{}) / 8;
+    } else if (threshold < kFullByte) {
+      firstWord =
+          MarkedBytesByBlocks(source, workImage.stride, mapRow, DenseByteMarks{threshold}) / 8;
     }
 #endif
     for (std::int32_t k = firstWord; k < wholeWords; ++k) {
