@@ -2,7 +2,10 @@
 // members and removal of top-level short pieces.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "line_fixtures.h"
+#include "lines/segment_ordering.h"
 
 namespace ostrel::engine {
 namespace {
@@ -70,6 +73,42 @@ TEST(SegmentGrouping, OrderingSwapsPiecesListedRightToLeft) {
   // Several passes until nothing moves.
   const LineInfo p1 = Piece(8, 9, 40, 9), p2 = Piece(100, 9, 140, 9), p3 = Piece(200, 9, 240, 9);
   EXPECT_EQ(Grouped({p3, p2, p1}, 0), (std::vector<LineInfo>{p1, p2, p3}));
+}
+
+// The ordering list in hand, with one of the two forms.
+std::vector<LineInfo> Ordered(const std::vector<LineInfo>& pieces, void (*order)(LineSegment*&)) {
+  EngineState state(DetectionParams());
+  EXPECT_TRUE(testing::AppendLines(state, pieces));
+  order(state.segmentList);
+  return Lines(state.segmentList);
+}
+
+// Pieces listed row band after row band, mostly down the page as tracing
+// lists them, sometimes back up, each band's pieces in any order, some
+// sloping across bands; every piece carries its place in the list as its
+// density.
+std::vector<LineInfo> RandomPieces(std::mt19937& random, std::size_t count) {
+  std::vector<LineInfo> pieces;
+  std::int32_t row = static_cast<std::int32_t>(random() % 20);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (random() % 4 == 0) row += static_cast<std::int32_t>(random() % 24) - 8;
+    const auto leftX = 8 * static_cast<std::int32_t>(random() % 120);
+    const auto rightX = leftX + 8 * static_cast<std::int32_t>(2 + random() % 30);
+    const std::int32_t slope =
+        random() % 5 == 0 ? static_cast<std::int32_t>(random() % 40) - 20 : 0;
+    const std::int32_t leftY = row + static_cast<std::int32_t>(random() % 4);
+    pieces.push_back(Piece(leftX, leftY, rightX, leftY + slope, 2, static_cast<std::int32_t>(i)));
+  }
+  return pieces;
+}
+
+TEST(SegmentGrouping, OrderingOnATableMatchesThePassesOverTheList) {
+  std::mt19937 random(77);
+  for (int round = 0; round < 300; ++round) {
+    const std::vector<LineInfo> pieces = RandomPieces(random, random() % 160);
+    ASSERT_EQ(Ordered(pieces, OrderSegments), Ordered(pieces, OrderSegmentsPlain))
+        << "round " << round;
+  }
 }
 
 struct JoinCase {

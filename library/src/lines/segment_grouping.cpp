@@ -5,39 +5,16 @@
 #include <cstdlib>
 
 #include "lines/lines.h"
+#include "lines/segment_ordering.h"
 
 namespace ostrel::engine {
 namespace {
 
-constexpr std::int32_t kSwapRowDistance = 8;  // rows: less than this, pieces are swapped
 constexpr std::int32_t kJoinRowDistance = 4;  // rows: at most this, a piece joins a run
 constexpr std::int32_t kPrunedSpan = 40;      // pixels: shorter members may be pruned
 
 std::int32_t Length(const LineSegment& line) {
   return line.rightX - line.leftX - 8;
-}
-
-// One pass of the ordering: a record whose successor lies wholly to its left
-// on a nearby row trades places with it. True when anything moved.
-bool SwapPass(LineSegment*& head) {
-  bool swapped = false;
-  LineSegment** link = &head;  // the link that leads to the current record
-  LineSegment* current = head;
-  while (current && current->next) {
-    LineSegment* following = current->next;
-    if (current->leftX >= following->rightX - 8 &&
-        std::abs(current->leftY - following->rightY) < kSwapRowDistance) {
-      current->next = following->next;
-      following->next = current;
-      *link = following;
-      link = &following->next;
-      swapped = true;
-    } else {
-      link = &current->next;
-      current = following;
-    }
-  }
-  return swapped;
 }
 
 // The run being grown from one record: its ends and the sums the group
@@ -168,8 +145,7 @@ void DescribeLineGroup(LineSegment& group) {
 
 void OrderAndGroupSegments(LineSegment*& segmentList, std::int32_t groupingGap,
                            RecordStore& records) {
-  while (SwapPass(segmentList)) {
-  }
+  OrderSegments(segmentList);
   GroupRuns(segmentList, groupingGap, records);
   DropTopLevelShortPieces(segmentList, records);
 }
