@@ -32,6 +32,13 @@ std::uint8_t LeftNeighbours(std::uint32_t window) {
   return static_cast<std::uint8_t>(window >> 9);
 }
 
+constexpr std::int32_t kSkippedRows = 4;
+
+// The bytes of `kSkippedRows` rows from `row` down, ORed.
+std::uint8_t RowsAhead(const std::uint8_t* row, std::ptrdiff_t stride) {
+  return static_cast<std::uint8_t>(row[0] | row[stride] | row[2 * stride] | row[3 * stride]);
+}
+
 }  // namespace
 
 std::int32_t PairByte(BitPlane& copy, BitPlane& transitions, std::int32_t r, std::int32_t c,
@@ -55,10 +62,16 @@ std::int32_t PairByte(BitPlane& copy, BitPlane& transitions, std::int32_t r, std
   std::uint8_t tall = 0, bottomBelow = 0;  // runs above the limit; runs of one row
   const std::ptrdiff_t stride = copy.stride;
   const std::int32_t rowsBelow = copy.height - 1 - r;
-  const std::uint8_t* below = top;
+  const std::uint8_t* below = top + stride;  // the row `height` rows down
   std::uint8_t walking = pending;
-  for (std::int32_t height = 1; walking != 0 && height <= rowsBelow; ++height) {
-    below += stride;
+  for (std::int32_t height = 1; walking != 0 && height <= rowsBelow; ++height, below += stride) {
+    // Tall runs are common at low density thresholds: rows without a
+    // bottom are passed over kSkippedRows at a time.
+    if (height + kSkippedRows - 1 <= rowsBelow && (RowsAhead(below, stride) & walking) == 0) {
+      height += kSkippedRows - 1;
+      below += stride * (kSkippedRows - 1);
+      continue;
+    }
     const auto hits = static_cast<std::uint8_t>(*below & walking);
     if (hits == 0) continue;
     walking = static_cast<std::uint8_t>(walking & ~hits);

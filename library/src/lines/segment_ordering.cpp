@@ -6,9 +6,8 @@
 // pointer per step. It is cut into parts wherever no record before a cut can
 // ever trade places with one after it (their rows lie too far apart): a
 // pass over the list is then a pass over every part, and each part is
-// passed over until it moves no more. And a pass starts one place before
-// the first trade of the pass before it, as the places in front of that hold
-// what they held then and traded nothing.
+// passed over until it moves no more. Within a part, a pass only covers the
+// stretch where the pass before it traded (OrderPart).
 #include "lines/segment_ordering.h"
 
 #include <algorithm>
@@ -57,18 +56,29 @@ struct Ends {
   LineSegment* line;
 };
 
-// Passes over the part [first, last) until one trades nothing.
+// Passes over the part [first, last) until one trades nothing. A pass
+// starts one place before the first trade of the pass before it and stops
+// at the first pair after that pass's last trade which does not trade: from
+// there on it would carry the same records past the same ones as that pass
+// did, which traded nothing there.
 void OrderPart(Ends* first, Ends* last) {
   Ends* start = first;
+  Ends* lastTrade = last;  // the first pass goes to the end
   while (last - start >= 2) {
     Ends* firstTrade = nullptr;
+    Ends* traded = nullptr;
     for (Ends* at = start; at + 1 < last; ++at) {
-      if (!TradesPlaces(at[0], at[1])) continue;
+      if (!TradesPlaces(at[0], at[1])) {
+        if (at >= lastTrade) break;
+        continue;
+      }
       std::swap(at[0], at[1]);
       if (!firstTrade) firstTrade = at;
+      traded = at;
     }
     if (!firstTrade) return;
     start = firstTrade == first ? first : firstTrade - 1;
+    lastTrade = traded;
   }
 }
 
