@@ -24,10 +24,10 @@ struct Pairing {
   BitPlane copy;
   BitPlane transitions;
 
-  Pairing() {
+  explicit Pairing(std::int32_t rows = kRows) {
     AllocationGuard guard;
-    EXPECT_TRUE(AllocatePlane(copy, kColumns, kRows, kStride, guard));
-    EXPECT_TRUE(AllocatePlane(transitions, kColumns, kRows, kStride, guard));
+    EXPECT_TRUE(AllocatePlane(copy, kColumns, rows, kStride, guard));
+    EXPECT_TRUE(AllocatePlane(transitions, kColumns, rows, kStride, guard));
   }
   void Randomize(std::mt19937& random) {
     for (std::uint8_t& byte : copy.pixels) byte = static_cast<std::uint8_t>(random());
@@ -36,11 +36,11 @@ struct Pairing {
 };
 
 // Pairs the byte both ways and says where the results differ.
-::testing::AssertionResult SamePairing(const Pairing& start, std::int32_t c) {
+::testing::AssertionResult SamePairing(const Pairing& start, std::int32_t c,
+                                       std::int32_t maxRunHeight = kMaxRunHeight) {
   Pairing fast = start, plain = start;
-  const std::int32_t fastEnd = PairByte(fast.copy, fast.transitions, kRow, c, kMaxRunHeight);
-  const std::int32_t plainEnd =
-      PairBytePlain(plain.copy, plain.transitions, kRow, c, kMaxRunHeight);
+  const std::int32_t fastEnd = PairByte(fast.copy, fast.transitions, kRow, c, maxRunHeight);
+  const std::int32_t plainEnd = PairBytePlain(plain.copy, plain.transitions, kRow, c, maxRunHeight);
   if (fastEnd != plainEnd) return ::testing::AssertionFailure() << "returned " << fastEnd;
   for (std::size_t i = 0; i < start.copy.pixels.size(); ++i) {
     if (fast.copy.pixels[i] != plain.copy.pixels[i] ||
@@ -95,6 +95,23 @@ TEST(PairByte, StartsAtItsColumnAndStopsAtTheWidth) {
     const std::int32_t c = 8 * kByte + static_cast<std::int32_t>(random() % 8);
     ASSERT_TRUE(SamePairing(start, c))
         << "round " << round << ", width " << width << ", column " << c;
+  }
+}
+
+// Runs of every height in a taller plane, many of them taller than the
+// limit and some without a bottom: the rows below the byte hold few bits.
+TEST(PairByte, WalksDownTallRunsAsThePlainOne) {
+  std::mt19937 random(11);
+  for (std::int32_t round = 0; round < 20000; ++round) {
+    Pairing start(kRow + 2 + static_cast<std::int32_t>(random() % 40));
+    start.Randomize(random);
+    const std::size_t below = static_cast<std::size_t>(kRow + 2) * kStride;
+    for (std::size_t i = below; i < start.copy.pixels.size(); ++i) {
+      start.copy.pixels[i] = static_cast<std::uint8_t>(random() & random() & random());
+    }
+    const auto maxRunHeight = static_cast<std::int32_t>(random() % 20);
+    ASSERT_TRUE(SamePairing(start, 8 * kByte, maxRunHeight))
+        << "round " << round << ", rows " << start.copy.height << ", limit " << maxRunHeight;
   }
 }
 
