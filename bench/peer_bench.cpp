@@ -2,11 +2,13 @@
 // the same job, in one process and interleaved, on generated 300-dpi A4 form
 // pages. Prints the median CPU time per page of each and their ratio.
 //
-//   bench_peer_bench [--rounds N] [--runs N]
+//   bench_peer_bench [--rounds N] [--runs N] [--pages FILE...]
 //     --rounds N   rounds over the pages (default 15); each round runs every
 //                  page through each contender, the contenders in turn
 //     --runs N     afterwards, N more removals alone, reporting the resident
 //                  memory every N/10 runs (default 0: skipped)
+//     --pages FILE...  the pages of these image files (any format Leptonica
+//                  reads, reduced to 1 bit) instead of the generated ones
 //
 // Each removal is what most callers do per page: OSR_Init, OSR_Run,
 // OSR_GetRemoveBoxesImage, OSR_DestroyRemoveBoxesImage, OSR_Done, from a
@@ -44,7 +46,7 @@ namespace {
 
 using ostrel::MonoImage;
 
-constexpr int kPageCount = 8;
+constexpr int kGeneratedPageCount = 8;
 // Long enough to miss handwriting, short enough to find a box's wall.
 constexpr int kRuleLength = 61;
 // Bridges the gap a line of up to five rows leaves in a stroke that crossed it.
@@ -97,6 +99,29 @@ PIX* ToPix(const MonoImage& page) {
   // Leptonica keeps pixel 0 in the high bits of a native 32-bit word.
   pixEndianByteSwap(pix);
   return pix;
+}
+
+// The page of an image file, reduced to 1 bit by Leptonica; exits when the
+// file cannot be read.
+MonoImage ReadPage(const char* path) {
+  PIX* read = pixRead(path);
+  PIX* mono = read ? pixConvertTo1(read, 128) : nullptr;
+  if (!mono) {
+    std::fprintf(stderr, "peer_bench: cannot read %s\n", path);
+    std::exit(1);
+  }
+  MonoImage page = MonoImage::Blank(static_cast<std::int32_t>(pixGetWidth(mono)),
+                                    static_cast<std::int32_t>(pixGetHeight(mono)));
+  pixEndianByteSwap(mono);
+  const auto* words = reinterpret_cast<const std::uint8_t*>(pixGetData(mono));
+  const std::size_t rowBytes = static_cast<std::size_t>(pixGetWpl(mono)) * 4;
+  for (std::int32_t y = 0; y < page.height; ++y) {
+    std::memcpy(page.bits.data() + static_cast<std::size_t>(y) * page.stride, words + y * rowBytes,
+                std::min<std::size_t>(rowBytes, static_cast<std::size_t>(page.stride)));
+  }
+  pixDestroy(&mono);
+  pixDestroy(&read);
+  return page;
 }
 
 // One removal in a fresh session, as most callers make it.
@@ -168,27 +193,34 @@ int ParseCount(int argc, char** argv, int& i) {
 int main(int argc, char** argv) {
   int rounds = 15;
   int batchRuns = 0;
+  std::vector<const char*> pageFiles;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--rounds") {
       rounds = std::max(1, ParseCount(argc, argv, i));
     } else if (arg == "--runs") {
       batchRuns = std::max(0, ParseCount(argc, argv, i));
+    } else if (arg == "--pages") {
+      while (i + 1 < argc) pageFiles.push_back(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: bench_peer_bench [--rounds N] [--runs N]\n");
+      std::fprintf(stderr, "usage: bench_peer_bench [--rounds N] [--runs N] [--pages FILE...]\n");
       return 2;
     }
   }
 
   setMsgSeverity(L_SEVERITY_WARNING);
-  const MonoImage form = ostrel::bench::MakeFormPage();
   std::vector<MonoImage> pages;
+  if (pageFiles.empty()) {
+    const MonoImage form = ostrel::bench::MakeFormPage();
+    for (int p = 0; p < kGeneratedPageCount; ++p) pages.push_back(ShiftedPage(form, p * 2));
+  }
+  for (const char* file : pageFiles) pages.push_back(ReadPage(file));
+  const int pageCount = static_cast<int>(pages.size());
   std::vector<GMEM_HANDLE> dibs;
   std::vector<PIX*> pixes;
-  for (int p = 0; p < kPageCount; ++p) {
-    pages.push_back(ShiftedPage(form, p * 2));
-    dibs.push_back(ostrel::testing::MakeDib(pages.back()));
-    pixes.push_back(ToPix(pages.back()));
+  for (const MonoImage& page : pages) {
+    dibs.push_back(ostrel::testing::MakeDib(page));
+    pixes.push_back(ToPix(page));
   }
 
   std::vector<Contender> contenders = {
@@ -205,10 +237,10 @@ int main(int argc, char** argv) {
   };
   // One untimed pass: the pages, tables and code are warm for every contender.
   for (Contender& c : contenders) {
-    for (int p = 0; p < kPageCount; ++p) c.run(p);
+    for (int p = 0; p < pageCount; ++p) c.run(p);
   }
   for (int round = 0; round < rounds; ++round) {
-    for (int p = 0; p < kPageCount; ++p) {
+    for (int p = 0; p < pageCount; ++p) {
       // Each page goes through every contender, starting with a different one
       // each time, so no contender always follows the same other.
       for (std::size_t k = 0; k < contenders.size(); ++k) {
@@ -222,8 +254,12 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("%d generated A4 pages (2480 x 3508, 300 dpi), %d rounds, median CPU time\n",
-              kPageCount, rounds);
+  if (pageFiles.empty()) {
+    std::printf("%d generated A4 pages (2480 x 3508, 300 dpi), %d rounds, median CPU time\n",
+                pageCount, rounds);
+  } else {
+    std::printf("%d pages read from files, %d rounds, median CPU time\n", pageCount, rounds);
+  }
   const double removal = Median(contenders.front().seconds);
   double peer = 0;
   for (const Contender& c : contenders) {
@@ -239,7 +275,7 @@ int main(int argc, char** argv) {
     const int step = std::max(1, batchRuns / 10);
     std::printf("resident memory over %d more removals (KiB):", batchRuns);
     for (int run = 0; run < batchRuns; ++run) {
-      RemoveThroughExports(dibs[static_cast<std::size_t>(run % kPageCount)]);
+      RemoveThroughExports(dibs[static_cast<std::size_t>(run % pageCount)]);
       if ((run + 1) % step == 0) std::printf(" %ld", ResidentKiB());
     }
     std::printf("\n");
