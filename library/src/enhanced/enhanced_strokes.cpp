@@ -115,18 +115,30 @@ Bits CandidateColumns(std::int32_t startRow, std::int32_t height, std::int32_t d
 // ten more is kept.
 constexpr std::int32_t kLastFollowedRow = kMaxSkippedWhiteRows + kMaxDroppedStrokeLength;
 
+// How a stroke that counted enough rows may go on past a white row: over up
+// to `bridgeRows` white rows in its column, or `side` columns aside in the
+// white row itself (0: never aside). With `dotted`, a shorter stroke may go
+// on as the first dot of a dotted wall.
+struct BridgeReach {
+  std::int32_t bridgeRows = 0;
+  std::int32_t side = 0;
+  bool dotted = false;
+};
+
 // The columns of `Bits` bytes from byte column `byteColumn` on, the first
-// column in the top bit: row r as read, and the same spread to the column
-// either side (the columns beyond both ends read from the bytes next to them).
+// column in the top bit: row r as read, and for each column the ink of the
+// column `side` away (the columns beyond both ends read from the bytes next
+// to them; 0 throughout for side 0).
 // No initializers: the test's array of rows is filled only as far as it reads.
 template <typename Bits>
 struct ColumnRow {
   Bits ink;
-  Bits spread;
+  Bits aside;
 };
 
 template <typename Bits>
-ColumnRow<Bits> ReadColumnRow(const BitPlane& workImage, std::int32_t r, std::int32_t byteColumn) {
+ColumnRow<Bits> ReadColumnRow(const BitPlane& workImage, std::int32_t r, std::int32_t byteColumn,
+                              std::int32_t side) {
   constexpr int kBits = 8 * sizeof(Bits);
   Bits ink;
   if constexpr (sizeof(Bits) == 8) {
@@ -135,26 +147,33 @@ ColumnRow<Bits> ReadColumnRow(const BitPlane& workImage, std::int32_t r, std::in
   } else {
     ink = ByteAt(workImage, r, byteColumn);
   }
-  const auto before = static_cast<Bits>(ByteOrZero(workImage, r, byteColumn - 1) & 1);
-  const auto after = static_cast<Bits>(
-      ByteOrZero(workImage, r, byteColumn + static_cast<std::int32_t>(sizeof(Bits))) >> 7);
-  const auto spread = static_cast<Bits>(ink | ink << 1 | ink >> 1 | before << (kBits - 1) | after);
-  return {ink, spread};
+  if (side < 0) {  // the column before each, the first one's from the byte before
+    const auto before = static_cast<Bits>(ByteOrZero(workImage, r, byteColumn - 1) & 1);
+    return {ink, static_cast<Bits>(ink >> 1 | before << (kBits - 1))};
+  }
+  if (side > 0) {  // the column after each, the last one's from the byte after
+    const auto after = static_cast<Bits>(
+        ByteOrZero(workImage, r, byteColumn + static_cast<std::int32_t>(sizeof(Bits))) >> 7);
+    return {ink, static_cast<Bits>(ink << 1 | after)};
+  }
+  return {ink, 0};
 }
 
 // The columns (first column in the top bit) that may keep a stroke, found by
 // following every column at once as StrokeLengthEnhanced counts it, up to
 // where a stroke is kept: a column is kept when it counts eleven rows without
 // a white one; it ends at a white row before kRowsBeforeBridging counted
-// rows (unless `dotted` and ink follows in its own column within BridgeRows:
-// a dotted wall), and at one with no ink within reach of a bridge
-// (BridgeRows); every other column may bridge and is a candidate. Every column when some row the
-// test needs is not counted.
+// rows (unless `reach.dotted` and ink follows in its own column within
+// reach.bridgeRows: a dotted wall), and at one that BridgeWhiteRow cannot
+// cross (no ink aside in that row, none in its column in the rows of a
+// bridge); every other column may bridge and is a candidate. Every column
+// when some row the test needs is not counted.
 template <typename Direction, typename Bits>
 Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std::int32_t startRow,
-                        std::int32_t bridgeRows, bool dotted) {
+                        const BridgeReach& reach) {
   constexpr std::int32_t kStep = Direction::kStep;
   constexpr auto kAll = static_cast<Bits>(~Bits{0});
+  const std::int32_t bridgeRows = reach.bridgeRows;
   if (bridgeRows > kMostTestedBridgeRows ||
       !Direction::Counts(startRow + kStep * (kLastFollowedRow + bridgeRows), workImage.height)) {
     return kAll;
@@ -165,7 +184,7 @@ Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std:
   const auto row = [&](std::int32_t k) -> const ColumnRow<Bits>& {
     for (; rowsRead <= k; ++rowsRead) {
       rows[static_cast<std::size_t>(rowsRead)] =
-          ReadColumnRow<Bits>(workImage, startRow + kStep * rowsRead, byteColumn);
+          ReadColumnRow<Bits>(workImage, startRow + kStep * rowsRead, byteColumn, reach.side);
     }
     return rows[static_cast<std::size_t>(k)];
   };
@@ -177,19 +196,17 @@ Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std:
     const Bits ink = row(k).ink;
     const auto stopping = static_cast<Bits>(counting & ~ink);
     if (stopping != 0) {
-      Bits reach = 0;
-      for (std::int32_t g = 0; g <= bridgeRows; ++g) {
-        reach |= row(k + g).spread;
-      }
+      // Ink in the rows of a bridge, in each column's own.
+      Bits ahead = 0;
+      for (std::int32_t g = 1; g <= bridgeRows; ++g) ahead |= row(k + g).ink;
+      const auto crossing = static_cast<Bits>(ahead | row(k).aside);
       // Columns that counted enough rows to bridge: those that started
       // kRowsBeforeBridging rows back or earlier.
       for (std::int32_t j = 0; j <= std::min(k - kRowsBeforeBridging, kMaxSkippedWhiteRows); ++j) {
-        candidates |= stopping & startedAt[static_cast<std::size_t>(j)] & reach;
+        candidates |= stopping & startedAt[static_cast<std::size_t>(j)] & crossing;
       }
-      if (dotted) {
+      if (reach.dotted) {
         // Columns too short to bridge but for a next dot in their own column.
-        Bits ahead = 0;
-        for (std::int32_t g = 1; g <= bridgeRows; ++g) ahead |= row(k + g).ink;
         for (std::int32_t j = std::max(k - kRowsBeforeBridging + 1, 0);
              j <= std::min(k - 1, kMaxSkippedWhiteRows); ++j) {
           candidates |= stopping & startedAt[static_cast<std::size_t>(j)] & ahead;
@@ -217,27 +234,28 @@ Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std:
 
 template <typename Direction>
 std::uint8_t ByteCandidates(const BitPlane& workImage, std::int32_t byteColumn,
-                            std::int32_t startRow, std::int32_t bridgeRows, std::int32_t dotReach) {
+                            std::int32_t startRow, std::int32_t dotReach,
+                            const BridgeReach& reach) {
   const std::uint8_t started = CandidateColumns<Direction, std::uint8_t>(
       startRow, workImage.height, dotReach,
       [&](std::int32_t r) { return ByteAt(workImage, r, byteColumn); });
   if (started == 0) return 0;
-  return started & FollowedCandidates<Direction, std::uint8_t>(workImage, byteColumn, startRow,
-                                                               bridgeRows, dotReach > 0);
+  return started &
+         FollowedCandidates<Direction, std::uint8_t>(workImage, byteColumn, startRow, reach);
 }
 
 // The candidates of the eight bytes from `byteColumn` on, byte k of the
 // result for byte column byteColumn + k; all eight must lie inside the row.
 template <typename Direction>
 std::array<std::uint8_t, 8> WordCandidates(const BitPlane& workImage, std::int32_t byteColumn,
-                                           std::int32_t startRow, std::int32_t bridgeRows,
-                                           std::int32_t dotReach) {
+                                           std::int32_t startRow, std::int32_t dotReach,
+                                           const BridgeReach& reach) {
   std::uint64_t word = CandidateColumns<Direction, std::uint64_t>(
       startRow, workImage.height, dotReach,
       [&](std::int32_t r) { return EightBytesAt(workImage, r, byteColumn); });
   if (word != 0) {
-    std::uint64_t followed = FollowedCandidates<Direction, std::uint64_t>(
-        workImage, byteColumn, startRow, bridgeRows, dotReach > 0);
+    std::uint64_t followed =
+        FollowedCandidates<Direction, std::uint64_t>(workImage, byteColumn, startRow, reach);
     if constexpr (std::endian::native == std::endian::little) {
       followed = __builtin_bswap64(followed);  // back to memory order
     }
@@ -396,6 +414,9 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
   const std::int32_t bridgeRows = BridgeRows(options);
   // Dotted walls are followed where their dots may be: within a bridge.
   const std::int32_t dotReach = options.dottedWalls ? bridgeRows : 0;
+  const std::int32_t sideStep = options.sideStep ? downSide : 0;
+  const BridgeReach upReach{bridgeRows, -sideStep, dotReach > 0};
+  const BridgeReach downReach{bridgeRows, sideStep, dotReach > 0};
   std::int32_t firstJ = 0;
   while (firstJ < window.columnCount) {
     const std::int32_t byteColumn = window.startByte + firstJ / 8;
@@ -408,9 +429,9 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
         const std::int32_t end = EndOfOffset(j, firstJ + 64, slope);
         const ColumnMeasurements m = MeasurementsAt(workImage, line, offset, downSide);
         const auto upColumns =
-            WordCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows, dotReach);
+            WordCandidates<Upward>(workImage, byteColumn, m.up.startRow, dotReach, upReach);
         const auto downColumns =
-            WordCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows, dotReach);
+            WordCandidates<Downward>(workImage, byteColumn, m.down.startRow, dotReach, downReach);
         for (std::int32_t k = (j - firstJ) / 8; k < 8 && firstJ + 8 * k < end; ++k) {
           const auto at = static_cast<std::size_t>(k);
           const std::uint8_t mask = ColumnsBetween(j - firstJ - 8 * k, end - firstJ - 8 * k);
@@ -428,8 +449,8 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
       const ColumnMeasurements m = MeasurementsAt(workImage, line, firstOffset, downSide);
       MeasureByte(
           workImage, byteColumn, m,
-          ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows, dotReach),
-          ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows, dotReach),
+          ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, dotReach, upReach),
+          ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, dotReach, downReach),
           firstJ, options, rests, up, down);
       firstJ += 8;
       continue;
@@ -441,8 +462,8 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
       const std::uint8_t mask = MaskOf(bit);
       MeasureByte(
           workImage, byteColumn, m,
-          ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, bridgeRows, dotReach) & mask,
-          ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, bridgeRows, dotReach) &
+          ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, dotReach, upReach) & mask,
+          ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, dotReach, downReach) &
               mask,
           firstJ, options, rests, up, down);
     }
