@@ -1,8 +1,8 @@
 // The enhanced wall strips that keep crossing strokes, a word per strip row,
 // against the pixel-by-pixel reference: random pages of noise (runs of every
-// width) and bars, rows with walls of every width (up to ones wider than a word) at the
-// left and right edges of narrow and wide pages, with and without a double
-// top line.
+// width), bars and upright bars (rows that repeat), rows with walls of every width (up to ones
+// wider than a word) at the left and right edges of narrow and wide pages, with and without a
+// double top line.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,10 +14,12 @@
 namespace ostrel::engine {
 namespace {
 
-MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t height) {
+// With `walled`, sparse noise and upright bars, whose rows repeat as a
+// wall's do.
+MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t height, bool walled) {
   MonoImage image = testing::BlankImage(width, height);
   auto below = [&random](std::int32_t n) { return static_cast<std::int32_t>(random() % n); };
-  const int density = 2 + below(6);  // one pixel in `density` is ink
+  const int density = walled ? 60 : 2 + below(6);  // one pixel in `density` is ink
   for (std::int32_t r = 0; r < height; ++r) {
     for (std::int32_t x = 0; x < width; ++x) {
       if (below(density) == 0) image.SetInk(x, r, true);
@@ -27,6 +29,10 @@ MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t heig
     const std::int32_t y = below(height);
     const std::int32_t x = below(width);
     testing::FillRect(image, x, y, x + below(width), y + below(3), true);
+  }
+  for (std::int32_t x = below(12); walled && x < width; x += 4 + below(40)) {
+    const std::int32_t y = below(height);
+    testing::FillRect(image, x, y, x + below(5), y + below(height), true);
   }
   return image;
 }
@@ -39,7 +45,7 @@ TEST(EraseWallsEnhanced, WordWiseClearsTheRunsOfThePixelWalk) {
   std::int64_t clearedPixels = 0;
   for (int page = 0; page < 300; ++page) {
     const MonoImage image =
-        RandomPage(random, uniform(1, page % 3 == 0 ? 40 : 300), uniform(1, 90));
+        RandomPage(random, uniform(1, page % 3 == 0 ? 40 : 300), uniform(1, 90), page % 4 == 1);
     const BitPlane original = testing::ToPlane(image);
     LineSegment top;
     top.leftY = uniform(0, image.height - 1);

@@ -23,7 +23,7 @@ constexpr std::int32_t kStrokeWidthSlack = 2;
 // Clears, in row r, the ink runs of columns x0 to x1 - 1 that do not go on
 // past the strip and are at most `widest` columns wide: a run touching a
 // strip edge with ink beyond it, or wider than the wall, is a stroke.
-// Pixel by pixel: the reference for ClearRunsInside.
+// Pixel by pixel: the reference for ClearStripRuns.
 void ClearRunsInsidePlain(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t r,
                           std::int32_t widest) {
   std::int32_t x = x0;
@@ -71,47 +71,64 @@ std::uint64_t WithoutRunsWiderThan(std::uint64_t runs, std::int32_t widest) {
   return kept;
 }
 
-// ClearRunsInsidePlain a word at a time, for a strip that fits in one word
-// with a column either side: the strip's ink, less the runs joined to ink
-// beyond either edge and the runs wider than `widest`, is cleared.
-void ClearRunsInside(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t r,
-                     std::int32_t widest) {
+// The runs of rows `first` to end - 1 that ClearRunsInsidePlain clears, each
+// row's a word at a time where the strip fits in one word with a column
+// either side: the strip's ink, less the runs joined to ink beyond either
+// edge and the runs wider than `widest`, is cleared. A wall's rows mostly
+// repeat the row before them: a repeated word is cleared as that one was.
+void ClearStripRuns(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t first,
+                    std::int32_t end, std::int32_t widest) {
   const std::int32_t firstByte = (x0 - 1) >> 3;           // -1 where the strip starts at column 0
   const std::int32_t leftShift = x0 - 1 - 8 * firstByte;  // column x0 - 1 moved to bit 63
   const std::int32_t rightBit = kWordBits - 1 - (x1 - 8 * firstByte);  // bit of column x1
   if (rightBit < 0) {
-    ClearRunsInsidePlain(image, x0, x1, r, widest);
+    for (std::int32_t r = first; r < end; ++r) ClearRunsInsidePlain(image, x0, x1, r, widest);
     return;
   }
   const std::uint64_t strip =
       (~std::uint64_t{0} >> (leftShift + 1)) & (~std::uint64_t{0} << (rightBit + 1));
-  const std::uint64_t word = RowWord(image, r, firstByte);
-  if ((word & strip) == 0) return;
-  // The ones of x1 and the run left of it; of x0 - 1 and the run right of it.
-  const std::uint64_t fromRight = word >> rightBit;
-  const std::uint64_t joinedRight = (fromRight & ~(fromRight + 1)) << rightBit;
-  const int leftRun = std::countl_one(word << leftShift);
-  const std::uint64_t joinedLeft =
-      leftRun == 0 ? 0 : (~std::uint64_t{0} << (kWordBits - leftRun)) >> leftShift;
-  const std::uint64_t cleared =
-      WithoutRunsWiderThan(word & strip & ~joinedLeft & ~joinedRight, widest);
-  if (cleared == 0) return;
-  if (firstByte >= 0 && firstByte + 8 <= image.stride) {
-    // The word lies inside the row: written back in one store.
-    std::uint64_t kept = word & ~cleared;
-    if constexpr (std::endian::native == std::endian::little) kept = __builtin_bswap64(kept);
-    std::memcpy(&image.pixels[ByteIndex(image, r, firstByte)], &kept, sizeof kept);
-    return;
-  }
-  for (std::int32_t k = 0; k < 8; ++k) {
-    const auto bits = static_cast<std::uint8_t>(cleared >> (kWordBits - 8 - 8 * k));
-    if (bits != 0) ByteAt(image, r, firstByte + k) &= static_cast<std::uint8_t>(~bits);
+  const bool wholeWord = firstByte >= 0 && firstByte + 8 <= image.stride;
+  std::uint64_t lastWord = 0;
+  std::uint64_t lastCleared = 0;  // nothing to clear in a word without ink in the strip
+  for (std::int32_t r = first; r < end; ++r) {
+    const std::uint64_t word = RowWord(image, r, firstByte);
+    if ((word & strip) == 0) continue;
+    if (word != lastWord) {
+      // The ones of x1 and the run left of it; of x0 - 1 and the run right of it.
+      const std::uint64_t fromRight = word >> rightBit;
+      const std::uint64_t joinedRight = (fromRight & ~(fromRight + 1)) << rightBit;
+      const int leftRun = std::countl_one(word << leftShift);
+      const std::uint64_t joinedLeft =
+          leftRun == 0 ? 0 : (~std::uint64_t{0} << (kWordBits - leftRun)) >> leftShift;
+      lastWord = word;
+      lastCleared = WithoutRunsWiderThan(word & strip & ~joinedLeft & ~joinedRight, widest);
+    }
+    const std::uint64_t cleared = lastCleared;
+    if (cleared == 0) continue;
+    if (wholeWord) {
+      // The word lies inside the row: written back in one store.
+      std::uint64_t kept = word & ~cleared;
+      if constexpr (std::endian::native == std::endian::little) kept = __builtin_bswap64(kept);
+      std::memcpy(&image.pixels[ByteIndex(image, r, firstByte)], &kept, sizeof kept);
+      continue;
+    }
+    for (std::int32_t k = 0; k < 8; ++k) {
+      const auto bits = static_cast<std::uint8_t>(cleared >> (kWordBits - 8 - 8 * k));
+      if (bits != 0) ByteAt(image, r, firstByte + k) &= static_cast<std::uint8_t>(~bits);
+    }
   }
 }
 
-using ClearRowRuns = void (*)(BitPlane&, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
+// The same, row by row and pixel by pixel.
+void ClearStripRunsPlain(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int32_t first,
+                         std::int32_t end, std::int32_t widest) {
+  for (std::int32_t r = first; r < end; ++r) ClearRunsInsidePlain(image, x0, x1, r, widest);
+}
 
-template <ClearRowRuns kClearRuns>
+using ClearStripRunsOf = void (*)(BitPlane&, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                  std::int32_t);
+
+template <ClearStripRunsOf kClearRuns>
 void EraseWallStrips(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
                      std::int32_t firstRow) {
   if (!options.stripsKeepStrokes && firstRow < 0) {
@@ -141,7 +158,7 @@ void EraseWallStrips(BitPlane& workImage, const BoxRow& row, const EnhancedOptio
     const std::int32_t end = std::min(first + stripHeight, workImage.height);
     if (options.stripsKeepStrokes) {
       const std::int32_t widest = wall.lastX - wall.firstX + 1 + kStrokeWidthSlack;
-      for (std::int32_t r = first; r < end; ++r) kClearRuns(workImage, x0, x1, r, widest);
+      kClearRuns(workImage, x0, x1, first, end, widest);
     } else {
       ClearStrip(workImage, x0, x1, first, end - first);
     }
@@ -152,12 +169,12 @@ void EraseWallStrips(BitPlane& workImage, const BoxRow& row, const EnhancedOptio
 
 void EraseWallsEnhanced(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
                         std::int32_t firstRow) {
-  EraseWallStrips<ClearRunsInside>(workImage, row, options, firstRow);
+  EraseWallStrips<ClearStripRuns>(workImage, row, options, firstRow);
 }
 
 void EraseWallsEnhancedPlain(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
                              std::int32_t firstRow) {
-  EraseWallStrips<ClearRunsInsidePlain>(workImage, row, options, firstRow);
+  EraseWallStrips<ClearStripRunsPlain>(workImage, row, options, firstRow);
 }
 
 void EraseBoxRowsEnhanced(const LineErasure& erasure, BitPlane& workImage, const BoxRow* boxRowList,
