@@ -90,21 +90,33 @@ Bits CandidateColumns(std::int32_t startRow, std::int32_t height, std::int32_t d
   if (dotReach > kMostTestedBridgeRows) return kAll;
   const std::int32_t tested = kMaxSkippedWhiteRows + kRowsBeforeBridging + dotReach;
   if (!Direction::Counts(startRow + kStep * (tested - 1), height)) return kAll;
-  std::array<Bits, kMostTestedRows> rows{};
-  for (std::int32_t k = 0; k < tested; ++k) rows[k] = read(startRow + kStep * k);
+  // No initializers: the rows are filled only as far as the test reads.
+  std::array<Bits, kMostTestedRows> rows;
+  Bits inkWithinSkip = 0;
+  for (std::int32_t k = 0; k <= kMaxSkippedWhiteRows; ++k) {
+    rows[k] = read(startRow + kStep * k);
+    inkWithinSkip |= rows[k];
+  }
+  if (inkWithinSkip == 0) return 0;  // no column starts counting: the common case
+  for (std::int32_t k = kMaxSkippedWhiteRows + 1; k < tested; ++k) {
+    rows[k] = read(startRow + kStep * k);
+  }
   Bits stillWhite = kAll;  // columns without ink in rows 0 to k - 1
   Bits candidates = 0;
   for (std::int32_t k = 0; k <= kMaxSkippedWhiteRows; ++k) {
-    Bits run = rows[k];
-    if (dotReach > 0) {
-      // Every run of kRowsBeforeBridging rows has ink again 2 rows on.
-      Bits again = 0;
-      for (std::int32_t i = 2; i < kRowsBeforeBridging + dotReach; ++i) again |= rows[k + i];
-      run &= again;
-    } else {
-      for (std::int32_t i = 1; i < kRowsBeforeBridging; ++i) run &= rows[k + i];
+    const auto starting = static_cast<Bits>(stillWhite & rows[k]);
+    if (starting != 0) {
+      Bits run = starting;
+      if (dotReach > 0) {
+        // Every run of kRowsBeforeBridging rows has ink again 2 rows on.
+        Bits again = 0;
+        for (std::int32_t i = 2; i < kRowsBeforeBridging + dotReach; ++i) again |= rows[k + i];
+        run &= again;
+      } else {
+        for (std::int32_t i = 1; i < kRowsBeforeBridging; ++i) run &= rows[k + i];
+      }
+      candidates |= run;
     }
-    candidates |= stillWhite & run;
     stillWhite &= static_cast<Bits>(~rows[k]);
   }
   return candidates;
@@ -125,38 +137,36 @@ struct BridgeReach {
   bool dotted = false;
 };
 
-// The columns of `Bits` bytes from byte column `byteColumn` on, the first
-// column in the top bit: row r as read, and for each column the ink of the
-// column `side` away (the columns beyond both ends read from the bytes next
-// to them; 0 throughout for side 0).
-// No initializers: the test's array of rows is filled only as far as it reads.
+// The columns of `Bits` bytes from byte column `byteColumn` on in row r, the
+// first column in the top bit.
 template <typename Bits>
-struct ColumnRow {
-  Bits ink;
-  Bits aside;
-};
-
-template <typename Bits>
-ColumnRow<Bits> ReadColumnRow(const BitPlane& workImage, std::int32_t r, std::int32_t byteColumn,
-                              std::int32_t side) {
-  constexpr int kBits = 8 * sizeof(Bits);
-  Bits ink;
+Bits ReadColumnInk(const BitPlane& workImage, std::int32_t r, std::int32_t byteColumn) {
   if constexpr (sizeof(Bits) == 8) {
-    ink = EightBytesAt(workImage, r, byteColumn);
+    Bits ink = EightBytesAt(workImage, r, byteColumn);
     if constexpr (std::endian::native == std::endian::little) ink = __builtin_bswap64(ink);
+    return ink;
   } else {
-    ink = ByteAt(workImage, r, byteColumn);
+    return ByteAt(workImage, r, byteColumn);
   }
+}
+
+// For each column of `ink` (row r as ReadColumnInk reads it), the ink of the
+// column `side` away; the columns beyond both ends read from the bytes next
+// to them. 0 throughout for side 0.
+template <typename Bits>
+Bits InkAside(const BitPlane& workImage, std::int32_t r, std::int32_t byteColumn, Bits ink,
+              std::int32_t side) {
+  constexpr int kBits = 8 * sizeof(Bits);
   if (side < 0) {  // the column before each, the first one's from the byte before
     const auto before = static_cast<Bits>(ByteOrZero(workImage, r, byteColumn - 1) & 1);
-    return {ink, static_cast<Bits>(ink >> 1 | before << (kBits - 1))};
+    return static_cast<Bits>(ink >> 1 | before << (kBits - 1));
   }
   if (side > 0) {  // the column after each, the last one's from the byte after
     const auto after = static_cast<Bits>(
         ByteOrZero(workImage, r, byteColumn + static_cast<std::int32_t>(sizeof(Bits))) >> 7);
-    return {ink, static_cast<Bits>(ink << 1 | after)};
+    return static_cast<Bits>(ink << 1 | after);
   }
-  return {ink, 0};
+  return 0;
 }
 
 // The columns (first column in the top bit) that may keep a stroke, found by
@@ -179,27 +189,30 @@ Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std:
     return kAll;
   }
   // Rows are read as the test gets to them: most columns end within a few.
-  std::array<ColumnRow<Bits>, kLastFollowedRow + kMostTestedBridgeRows + 1> rows;
+  // No initializers: the rows are filled only as far as the test reads.
+  std::array<Bits, kLastFollowedRow + kMostTestedBridgeRows + 1> rows;
   std::int32_t rowsRead = 0;
-  const auto row = [&](std::int32_t k) -> const ColumnRow<Bits>& {
-    for (; rowsRead <= k; ++rowsRead) {
+  const auto readTo = [&](std::int32_t last) {
+    for (; rowsRead <= last; ++rowsRead) {
       rows[static_cast<std::size_t>(rowsRead)] =
-          ReadColumnRow<Bits>(workImage, startRow + kStep * rowsRead, byteColumn, reach.side);
+          ReadColumnInk<Bits>(workImage, startRow + kStep * rowsRead, byteColumn);
     }
-    return rows[static_cast<std::size_t>(k)];
   };
   std::array<Bits, kMaxSkippedWhiteRows + 1> startedAt{};  // columns whose first counted row is k
   Bits skipping = kAll;
   Bits counting = 0;
   Bits candidates = 0;
   for (std::int32_t k = 0; k <= kLastFollowedRow; ++k) {
-    const Bits ink = row(k).ink;
+    readTo(k);
+    const Bits ink = rows[static_cast<std::size_t>(k)];
     const auto stopping = static_cast<Bits>(counting & ~ink);
     if (stopping != 0) {
       // Ink in the rows of a bridge, in each column's own.
+      readTo(k + bridgeRows);
       Bits ahead = 0;
-      for (std::int32_t g = 1; g <= bridgeRows; ++g) ahead |= row(k + g).ink;
-      const auto crossing = static_cast<Bits>(ahead | row(k).aside);
+      for (std::int32_t g = 1; g <= bridgeRows; ++g) ahead |= rows[static_cast<std::size_t>(k + g)];
+      const auto crossing = static_cast<Bits>(
+          ahead | InkAside<Bits>(workImage, startRow + kStep * k, byteColumn, ink, reach.side));
       // Columns that counted enough rows to bridge: those that started
       // kRowsBeforeBridging rows back or earlier.
       for (std::int32_t j = 0; j <= std::min(k - kRowsBeforeBridging, kMaxSkippedWhiteRows); ++j) {
