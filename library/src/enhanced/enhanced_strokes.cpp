@@ -447,6 +447,7 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
             WordCandidates<Downward>(workImage, byteColumn, m.down.startRow, dotReach, downReach);
         for (std::int32_t k = (j - firstJ) / 8; k < 8 && firstJ + 8 * k < end; ++k) {
           const auto at = static_cast<std::size_t>(k);
+          if ((upColumns[at] | downColumns[at]) == 0) continue;  // most bytes: no stroke
           const std::uint8_t mask = ColumnsBetween(j - firstJ - 8 * k, end - firstJ - 8 * k);
           MeasureByte(workImage, byteColumn + k, m, upColumns[at] & mask, downColumns[at] & mask,
                       firstJ + 8 * k, options, rests, up, down);
