@@ -87,12 +87,10 @@ void ClearStripRuns(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int3
   }
   const std::uint64_t strip =
       (~std::uint64_t{0} >> (leftShift + 1)) & (~std::uint64_t{0} << (rightBit + 1));
-  const bool wholeWord = firstByte >= 0 && firstByte + 8 <= image.stride;
   std::uint64_t lastWord = 0;
-  std::uint64_t lastCleared = 0;  // nothing to clear in a word without ink in the strip
-  for (std::int32_t r = first; r < end; ++r) {
-    const std::uint64_t word = RowWord(image, r, firstByte);
-    if ((word & strip) == 0) continue;
+  std::uint64_t lastCleared = 0;
+  // The bits of `word` (a row's, with ink in the strip) to clear.
+  const auto clearedOf = [&](std::uint64_t word) {
     if (word != lastWord) {
       // The ones of x1 and the run left of it; of x0 - 1 and the run right of it.
       const std::uint64_t fromRight = word >> rightBit;
@@ -103,15 +101,29 @@ void ClearStripRuns(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int3
       lastWord = word;
       lastCleared = WithoutRunsWiderThan(word & strip & ~joinedLeft & ~joinedRight, widest);
     }
-    const std::uint64_t cleared = lastCleared;
-    if (cleared == 0) continue;
-    if (wholeWord) {
-      // The word lies inside the row: written back in one store.
+    return lastCleared;
+  };
+  if (first >= end) return;
+  if (firstByte >= 0 && firstByte + 8 <= image.stride) {
+    // The word lies inside every row: read and written back in one step each.
+    std::uint8_t* at = &image.pixels[ByteIndex(image, first, firstByte)];
+    for (std::int32_t r = first; r < end; ++r, at += image.stride) {
+      std::uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      if ((word & strip) == 0) continue;
+      const std::uint64_t cleared = clearedOf(word);
+      if (cleared == 0) continue;
       std::uint64_t kept = word & ~cleared;
       if constexpr (std::endian::native == std::endian::little) kept = __builtin_bswap64(kept);
-      std::memcpy(&image.pixels[ByteIndex(image, r, firstByte)], &kept, sizeof kept);
-      continue;
+      std::memcpy(at, &kept, sizeof kept);
     }
+    return;
+  }
+  for (std::int32_t r = first; r < end; ++r) {
+    const std::uint64_t word = RowWord(image, r, firstByte);
+    if ((word & strip) == 0) continue;
+    const std::uint64_t cleared = clearedOf(word);
     for (std::int32_t k = 0; k < 8; ++k) {
       const auto bits = static_cast<std::uint8_t>(cleared >> (kWordBits - 8 - 8 * k));
       if (bits != 0) ByteAt(image, r, firstByte + k) &= static_cast<std::uint8_t>(~bits);
