@@ -67,15 +67,25 @@ void OrderPart(Ends* first, Ends* last) {
   while (last - start >= 2) {
     Ends* firstTrade = nullptr;
     Ends* traded = nullptr;
-    for (Ends* at = start; at + 1 < last; ++at) {
-      if (!TradesPlaces(at[0], at[1])) {
-        if (at >= lastTrade) break;
+    // The record being carried along is held aside and only put down when
+    // it stops trading.
+    Ends carried = *start;
+    Ends* at = start;
+    for (; at + 1 < last; ++at) {
+      if (TradesPlaces(carried, at[1])) {
+        *at = at[1];
+        if (!firstTrade) firstTrade = at;
+        traded = at;
         continue;
       }
-      std::swap(at[0], at[1]);
-      if (!firstTrade) firstTrade = at;
-      traded = at;
+      *at = carried;
+      carried = at[1];
+      if (at >= lastTrade) {
+        ++at;  // the rest stays as it is
+        break;
+      }
     }
+    *at = carried;
     if (!firstTrade) return;
     start = firstTrade == first ? first : firstTrade - 1;
     lastTrade = traded;
