@@ -12,13 +12,17 @@
 namespace ostrel {
 namespace {
 
+std::size_t ListLength(const engine::LineSegment* first) {
+  std::size_t length = 0;
+  for (; first; first = first->next) ++length;
+  return length;
+}
+
 LineInfo DescribeLine(const engine::LineSegment& line) {
   LineInfo info{line.leftX,         line.leftY,     line.rightX,  line.rightY, line.span,
                 line.coveredLength, line.thickness, line.density, line.kind,   {}};
   // A joined line has dozens of members: their table is made at once.
-  std::size_t members = 0;
-  for (const engine::LineSegment* member = line.members; member; member = member->next) ++members;
-  info.members.reserve(members);
+  info.members.reserve(ListLength(line.members));
   for (const engine::LineSegment* member = line.members; member; member = member->next) {
     info.members.push_back(DescribeLine(*member));
   }
@@ -45,9 +49,7 @@ RemovalReport Describe(engine::EngineState& state, bool withMaps) {
     report.transitionMap = DescribeMap(state.transitionMap);
     report.topEdgeMap = DescribeMap(state.topEdgeMap);
   }
-  std::size_t lines = 0;
-  for (const engine::LineSegment* line = state.segmentList; line; line = line->next) ++lines;
-  report.lines.reserve(lines);
+  report.lines.reserve(ListLength(state.segmentList));
   for (const engine::LineSegment* line = state.segmentList; line; line = line->next) {
     report.lines.push_back(DescribeLine(*line));
   }
