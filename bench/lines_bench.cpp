@@ -54,15 +54,16 @@ const BitPlane& PagePlane() {
   return plane;
 }
 
+// At the classic density threshold (8) and at the enhanced one (3).
 void BM_ReducedMap(benchmark::State& s) {
   AllocationGuard guard;
   for (auto _ : s) {
     BitPlane map;
-    BuildReducedMap(PagePlane(), 8, map, guard);
+    BuildReducedMap(PagePlane(), static_cast<std::int32_t>(s.range(0)), map, guard);
     benchmark::DoNotOptimize(map.pixels.data());
   }
 }
-BENCHMARK(BM_ReducedMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReducedMap)->Arg(8)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 void BM_ReducedMapPlain(benchmark::State& s) {
   AllocationGuard guard;

@@ -97,7 +97,7 @@ struct FullByteMarks {
   }
 };
 
-// Marks of sixteen image bytes at a threshold of 1 to 7: each byte's ink
+// Marks of sixteen image bytes at a threshold of 5 to 7: each byte's ink
 // counted in its own lane (0 to 8), then compared with the threshold.
 struct DenseByteMarks {
   static constexpr bool kSkipBlankFirst = true;  // blank blocks need no counting
@@ -111,6 +111,22 @@ struct DenseByteMarks {
     const __m128i counts = _mm_and_si128(_mm_add_epi8(quads, _mm_srli_epi16(quads, 4)),
                                          _mm_set1_epi8(static_cast<char>(0x0F)));
     return _mm_cmpgt_epi8(counts, _mm_set1_epi8(static_cast<char>(threshold - 1)));
+  }
+};
+
+// Marks of sixteen image bytes at a threshold of 1 to 4, cheaper than
+// counting: each step clears the lowest set bit of every byte (x & (x - 1)),
+// and a byte with a bit left after kThreshold - 1 steps held at least
+// kThreshold ink pixels.
+template <std::int32_t kThreshold>
+struct FewInkMarks {
+  static constexpr bool kSkipBlankFirst = true;
+  __m128i operator()(__m128i bytes) const {
+    const __m128i one = _mm_set1_epi8(1);
+    for (std::int32_t step = 1; step < kThreshold; ++step) {
+      bytes = _mm_and_si128(bytes, _mm_sub_epi8(bytes, one));
+    }
+    return _mm_xor_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_set1_epi8(-1));
   }
 };
 
@@ -166,6 +182,23 @@ std::int32_t MarkedBytesByBlocks(const std::uint8_t* source, std::int32_t bytes,
   }
   return c;
 }
+
+// MarkedBytesByBlocks at a threshold of 1 to 7.
+std::int32_t DenseBytesByBlocks(const std::uint8_t* source, std::int32_t bytes, std::uint8_t* map,
+                                std::int32_t threshold) {
+  switch (threshold) {
+    case 1:
+      return MarkedBytesByBlocks(source, bytes, map, FewInkMarks<1>{});
+    case 2:
+      return MarkedBytesByBlocks(source, bytes, map, FewInkMarks<2>{});
+    case 3:
+      return MarkedBytesByBlocks(source, bytes, map, FewInkMarks<3>{});
+    case 4:
+      return MarkedBytesByBlocks(source, bytes, map, FewInkMarks<4>{});
+    default:
+      return MarkedBytesByBlocks(source, bytes, map, DenseByteMarks{threshold});
+  }
+}
 #endif
 
 }  // namespace
@@ -189,8 +222,7 @@ bool BuildReducedMap(const BitPlane& workImage, std::int32_t threshold, BitPlane
     if (threshold == kFullByte) {
       firstWord = MarkedBytesByBlocks(source, workImage.stride, mapRow, FullByteMarks{}) / 8;
     } else if (threshold < kFullByte) {
-      firstWord =
-          MarkedBytesByBlocks(source, workImage.stride, mapRow, DenseByteMarks{threshold}) / 8;
+      firstWord = DenseBytesByBlocks(source, workImage.stride, mapRow, threshold) / 8;
     }
 #endif
     for (std::int32_t k = firstWord; k < wholeWords; ++k) {
