@@ -41,12 +41,23 @@ constexpr std::array<std::uint64_t, 256> MakeColumnByteMasks() {
 }
 constexpr std::array<std::uint64_t, 256> kColumnByteMasks = MakeColumnByteMasks();
 
+// Inlined into its callers whatever their instruction set, so that a
+// population-count instruction of the caller reaches the loop.
+#if defined(__GNUC__)
+#define OSTREL_WALK_INLINE inline __attribute__((always_inline))
+#else
+#define OSTREL_WALK_INLINE inline
+#endif
+
 // The runs below the tops at the columns `active` of map byte b of row r,
-// walked down together. The WorkImage must hold the eight bytes 8b .. 8b + 7
-// in every row the walk reaches.
-void MeasureByte(const BitPlane& transitions, const BitPlane& workImage, std::int32_t r,
-                 std::int32_t b, std::uint8_t active, std::int64_t& thicknessSum,
-                 std::int64_t& inkSum) {
+// walked down together, the ink of a row's bytes counted by `wordInk`. The
+// WorkImage must hold the eight bytes 8b .. 8b + 7 in every row the walk
+// reaches.
+template <typename WordInkOf>
+OSTREL_WALK_INLINE void MeasureByteWith(const BitPlane& transitions, const BitPlane& workImage,
+                                        std::int32_t r, std::int32_t b, std::uint8_t active,
+                                        std::int64_t& thicknessSum, std::int64_t& inkSum,
+                                        WordInkOf wordInk) {
   const std::ptrdiff_t mapStride = transitions.stride, workStride = workImage.stride;
   const std::uint8_t* mapByte = transitions.pixels.data() + ByteIndex(transitions, r, b);
   const std::uint8_t* workBytes = workImage.pixels.data() + ByteIndex(workImage, r, 8 * b);
@@ -58,12 +69,33 @@ void MeasureByte(const BitPlane& transitions, const BitPlane& workImage, std::in
     std::uint64_t word;
     std::memcpy(&word, workBytes, sizeof word);
     thickness += InkPixels(active);  // one row more for every column still walking
-    ink += WordInk(word & kColumnByteMasks[active]);
+    ink += wordInk(word & kColumnByteMasks[active]);
     active = static_cast<std::uint8_t>(active & ~*mapByte);
   }
   thicknessSum += thickness;
   inkSum += ink;
 }
+
+void MeasureByte(const BitPlane& transitions, const BitPlane& workImage, std::int32_t r,
+                 std::int32_t b, std::uint8_t active, std::int64_t& thicknessSum,
+                 std::int64_t& inkSum) {
+  MeasureByteWith(transitions, workImage, r, b, active, thicknessSum, inkSum,
+                  [](std::uint64_t word) { return WordInk(word); });
+}
+
+#ifdef OSTREL_POPCOUNT_INSTRUCTION
+// The same with the processor's population-count instruction; only called
+// where the processor has it.
+OSTREL_POPCOUNT_TARGET void MeasureByteByInstruction(const BitPlane& transitions,
+                                                     const BitPlane& workImage, std::int32_t r,
+                                                     std::int32_t b, std::uint8_t active,
+                                                     std::int64_t& thicknessSum,
+                                                     std::int64_t& inkSum) {
+  MeasureByteWith(transitions, workImage, r, b, active, thicknessSum, inkSum,
+                  [](std::uint64_t word)
+                      OSTREL_POPCOUNT_TARGET { return WordInkByInstruction(word); });
+}
+#endif
 
 }  // namespace
 
@@ -134,6 +166,12 @@ bool MeasureRow(const BitPlane& transitions, const BitPlane& workImage, std::int
       continue;
     }
     const auto active = MaskBetween(from, to);
+#ifdef OSTREL_POPCOUNT_INSTRUCTION
+    if (HasPopCountInstruction()) {
+      MeasureByteByInstruction(transitions, workImage, r, b, active, thicknessSum, inkSum);
+      continue;
+    }
+#endif
     MeasureByte(transitions, workImage, r, b, active, thicknessSum, inkSum);
   }
   return true;
