@@ -126,6 +126,9 @@ Bits CandidateColumns(std::int32_t startRow, std::int32_t height, std::int32_t d
 // count: a stroke that counts its first ink row at the last skipped row and
 // ten more is kept.
 constexpr std::int32_t kLastFollowedRow = kMaxSkippedWhiteRows + kMaxDroppedStrokeLength;
+// Rows beyond a followed row the test may read: a bridge, or the dots of a
+// dotted wall.
+constexpr std::int32_t kMostFollowedDotRows = kMostTestedBridgeRows + kLongestDot;
 
 // How a stroke that counted enough rows may go on past a white row: over up
 // to `bridgeRows` white rows in its column, or `side` columns aside in the
@@ -169,6 +172,29 @@ Bits InkAside(const BitPlane& workImage, std::int32_t r, std::int32_t byteColumn
   return 0;
 }
 
+// Rows from a short dot's end that ShortNextDots reads.
+inline std::int32_t NextDotRows(std::int32_t maxGap) {
+  return maxGap + kLongestDot;
+}
+
+// Of `columns`, white in rows[0] (the row after a short first dot), those
+// whose next ink, within maxGap rows, begins a dot of at most kLongestDot
+// rows, as the next dot of a dotted wall must (StartsDottedWall).
+// rows[0] to rows[NextDotRows(maxGap)] must be read.
+template <typename Bits>
+Bits ShortNextDots(const Bits* rows, Bits columns, std::int32_t maxGap) {
+  Bits seen = 0;  // columns with ink in rows 1 to i - 1
+  Bits found = 0;
+  for (std::int32_t i = 1; i <= maxGap; ++i) {
+    const auto first = static_cast<Bits>(rows[i] & ~seen);
+    Bits endsWithin = 0;  // a white row in the dot's next kLongestDot rows
+    for (std::int32_t l = 1; l <= kLongestDot; ++l) endsWithin |= static_cast<Bits>(~rows[i + l]);
+    found |= first & endsWithin;
+    seen |= rows[i];
+  }
+  return found & columns;
+}
+
 // The columns (first column in the top bit) that may keep a stroke, found by
 // following every column at once as StrokeLengthEnhanced counts it, up to
 // where a stroke is kept: a column is kept when it counts eleven rows without
@@ -190,7 +216,7 @@ Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std:
   }
   // Rows are read as the test gets to them: most columns end within a few.
   // No initializers: the rows are filled only as far as the test reads.
-  std::array<Bits, kLastFollowedRow + kMostTestedBridgeRows + 1> rows;
+  std::array<Bits, kLastFollowedRow + kMostFollowedDotRows + 1> rows;
   std::int32_t rowsRead = 0;
   const auto readTo = [&](std::int32_t last) {
     for (; rowsRead <= last; ++rowsRead) {
@@ -219,11 +245,19 @@ Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std:
         candidates |= stopping & startedAt[static_cast<std::size_t>(j)] & crossing;
       }
       if (reach.dotted) {
-        // Columns too short to bridge but for a next dot in their own column.
+        // Columns too short to bridge but for the dots of a dotted wall.
+        Bits tooShort = 0;
         for (std::int32_t j = std::max(k - kRowsBeforeBridging + 1, 0);
              j <= std::min(k - 1, kMaxSkippedWhiteRows); ++j) {
-          candidates |= stopping & startedAt[static_cast<std::size_t>(j)] & ahead;
+          tooShort |= stopping & startedAt[static_cast<std::size_t>(j)];
         }
+        tooShort &= ahead;  // a next dot within a bridge
+        const std::int32_t lastDotRow = k + NextDotRows(bridgeRows);
+        if (tooShort != 0 && Direction::Counts(startRow + kStep * lastDotRow, workImage.height)) {
+          readTo(lastDotRow);
+          tooShort = ShortNextDots<Bits>(rows.data() + k, tooShort, bridgeRows);
+        }
+        candidates |= tooShort;
       }
     }
     counting &= ink;
