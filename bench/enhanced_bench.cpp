@@ -4,9 +4,14 @@
 // Line detection runs outside the timing of the single stages.
 //
 //   bench_enhanced_bench --benchmark_counters_tabular=true
+//   OSTREL_BENCH_PAGE=page.pbm bench_enhanced_bench    the same on the page of a PBM file
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "boxes/boxes.h"
+#include "end_to_end/pbm_file.h"
 #include "engine/engine_state.h"
 #include "engine/pipeline.h"
 #include "enhanced/enhanced.h"
@@ -18,8 +23,20 @@ namespace {
 
 using namespace ostrel::engine;
 
+// The generated form page, or the page of the PBM file OSTREL_BENCH_PAGE names.
+ostrel::MonoImage BenchPage() {
+  const char* path = std::getenv("OSTREL_BENCH_PAGE");
+  if (path == nullptr) return ostrel::bench::MakeFormPage();
+  auto page = ostrel::testing::ReadPbm(path);
+  if (!page) {
+    std::fprintf(stderr, "enhanced_bench: %s is no binary PBM file\n", path);
+    std::exit(2);
+  }
+  return *std::move(page);
+}
+
 const BitPlane& FormPagePlane() {
-  static const BitPlane plane = ostrel::testing::ToPlane(ostrel::bench::MakeFormPage());
+  static const BitPlane plane = ostrel::testing::ToPlane(BenchPage());
   return plane;
 }
 
