@@ -1,12 +1,11 @@
 // The C++ API over the engine: runs a removal on a MonoImage and reports what
 // the run found.
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "engine/pipeline.h"
-#include "engine/pop_count.h"
 #include "enhanced/enhanced.h"
+#include "interface/ink_count.h"
 #include "ostrel/ostrel.hpp"
 
 namespace ostrel {
@@ -70,43 +69,6 @@ RemovalReport Describe(engine::EngineState& state, bool withMaps) {
   return report;
 }
 
-// Set bits of the buffer, eight bytes to a step (a page is a megabyte).
-std::int64_t CountInkPortably(const std::vector<std::uint8_t>& bytes) {
-  std::int64_t ink = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    ink += engine::WordInk(word);
-  }
-  for (; i < bytes.size(); ++i) ink += engine::InkPixels(bytes[i]);
-  return ink;
-}
-
-#ifdef OSTREL_POPCOUNT_INSTRUCTION
-// The same count with the processor's population-count instruction; only
-// called where the processor has it.
-OSTREL_POPCOUNT_TARGET std::int64_t CountInkByInstruction(const std::vector<std::uint8_t>& bytes) {
-  std::int64_t ink = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    ink += engine::WordInkByInstruction(word);
-  }
-  for (; i < bytes.size(); ++i) ink += engine::InkPixels(bytes[i]);
-  return ink;
-}
-
-#endif
-
-std::int64_t CountInk(const std::vector<std::uint8_t>& bytes) {
-#ifdef OSTREL_POPCOUNT_INSTRUCTION
-  if (engine::HasPopCountInstruction()) return CountInkByInstruction(bytes);
-#endif
-  return CountInkPortably(bytes);
-}
-
 RemovalOutcome Run(const MonoImage& image, const RemovalOptions& options) {
   RemovalOutcome outcome;
   const bool consistent = image.width >= 0 && image.height >= 0 &&
@@ -138,7 +100,8 @@ RemovalOutcome Run(const MonoImage& image, const RemovalOptions& options) {
   }
   outcome.report = Describe(state, options.reportEvidenceMaps);
   outcome.report.mode = options.mode;
-  outcome.report.erasedPixels = CountInk(image.bits) - CountInk(bitmap->pixels);
+  outcome.report.erasedPixels =
+      interface::CountInk(image.bits) - interface::CountInk(bitmap->pixels);
   outcome.image.width = image.width;
   outcome.image.height = image.height;
   outcome.image.stride = image.stride;
