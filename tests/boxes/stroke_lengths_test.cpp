@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/line_slope.h"
 #include "support/drawing.h"
+#include "support/scan_lines.h"
 
 namespace ostrel::engine {
 namespace {
@@ -51,26 +51,19 @@ TEST(MeasureStrokes, ByteWiseGivesTheLengthsOfTheColumnWalk) {
     const MonoImage image = RandomPage(random, uniform(1, 640), uniform(1, 120));
     const BitPlane plane = testing::ToPlane(image);
     for (int trial = 0; trial < 12; ++trial) {
-      LineSegment line;
-      line.leftX = uniform(-12, image.width + 4);
-      line.rightX = line.leftX + uniform(0, 660);
-      line.leftY = uniform(-3, image.height + 3);
-      line.rightY = line.leftY + (trial % 3 == 0 ? 0 : uniform(-12, 12));
-      line.thickness = uniform(0, 9);
-      const TickWindow window = AnalysisWindow(plane, line);
-      const double slope =
-          SlopeOfAngle(LineAngle(line.rightY - line.leftY, line.rightX - line.leftX + 1));
-      const auto size = static_cast<std::size_t>(window.columnCount);
-      std::vector<std::int32_t> up(size, 0), down(size, 0);  // as the scan allocates them
-      std::vector<std::int32_t> upPlain(size, -2), downPlain(size, -2);
-      MeasureStrokes(plane, line, window, slope, up, down);
-      MeasureStrokesPlain(plane, line, window, slope, upPlain, downPlain);
+      const testing::ScanLine scan = testing::RandomScanLine(uniform, plane, image.width,
+                                                             image.height, 660, 12, trial % 3 == 0);
+      const LineSegment& line = scan.line;
+      testing::WindowLengths lengths(scan.window);
+      MeasureStrokes(plane, line, scan.window, scan.slope, lengths.up, lengths.down);
+      MeasureStrokesPlain(plane, line, scan.window, scan.slope, lengths.upPlain, lengths.downPlain);
+      const auto& [up, down, upPlain, downPlain] = lengths;
       ASSERT_EQ(up, upPlain) << "page " << page << " line " << line.leftX << "," << line.leftY
                              << " " << line.rightX << "," << line.rightY << " t " << line.thickness;
       ASSERT_EQ(down, downPlain) << "page " << page << " line " << line.leftX << "," << line.leftY
                                  << " " << line.rightX << "," << line.rightY << " t "
                                  << line.thickness;
-      for (std::size_t j = 0; j < size; ++j) keptStrokes += (up[j] != 0) + (down[j] != 0);
+      for (std::size_t j = 0; j < up.size(); ++j) keptStrokes += (up[j] != 0) + (down[j] != 0);
     }
   }
   EXPECT_GT(keptStrokes, 1000) << "the pages must hold strokes long enough to keep";

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/line_slope.h"
 #include "enhanced/enhanced_strokes.h"
 #include "support/drawing.h"
+#include "support/scan_lines.h"
 
 namespace ostrel::engine {
 namespace {
@@ -74,20 +74,15 @@ TEST(MeasureStrokesEnhanced, CandidateTestGivesTheLengthsOfTheColumnWalk) {
       StrokeRests rests;
       ASSERT_TRUE(rests.Reset(8 * plane.stride, guard));
       for (int lineOfTrial = 0; lineOfTrial < 2; ++lineOfTrial) {
-        LineSegment line;
-        line.leftX = uniform(-12, image.width + 4);
-        line.rightX = line.leftX + uniform(0, 720);
-        line.leftY = uniform(-3, image.height + 3);
-        line.rightY = line.leftY + (trial % 3 == 0 ? 0 : uniform(-40, 40));
-        line.thickness = uniform(0, 9);
-        const TickWindow window = AnalysisWindow(plane, line);
-        const double slope =
-            SlopeOfAngle(LineAngle(line.rightY - line.leftY, line.rightX - line.leftX + 1));
-        const auto size = static_cast<std::size_t>(window.columnCount);
-        std::vector<std::int32_t> up(size, 0), down(size, 0);  // as the scan allocates them
-        std::vector<std::int32_t> upPlain(size, -2), downPlain(size, -2);
-        MeasureStrokesEnhanced(plane, line, window, slope, options, rests, up, down);
-        MeasureStrokesEnhancedPlain(plane, line, window, slope, options, upPlain, downPlain);
+        const testing::ScanLine scan = testing::RandomScanLine(
+            uniform, plane, image.width, image.height, 720, 40, trial % 3 == 0);
+        const LineSegment& line = scan.line;
+        testing::WindowLengths lengths(scan.window);
+        MeasureStrokesEnhanced(plane, line, scan.window, scan.slope, options, rests, lengths.up,
+                               lengths.down);
+        MeasureStrokesEnhancedPlain(plane, line, scan.window, scan.slope, options, lengths.upPlain,
+                                    lengths.downPlain);
+        const auto& [up, down, upPlain, downPlain] = lengths;
         const auto where = [&] {
           return ::testing::Message()
                  << "page " << page << " (" << image.width << " x " << image.height << ") line "
@@ -96,7 +91,7 @@ TEST(MeasureStrokesEnhanced, CandidateTestGivesTheLengthsOfTheColumnWalk) {
         };
         ASSERT_EQ(up, upPlain) << where();
         ASSERT_EQ(down, downPlain) << where();
-        for (std::size_t j = 0; j < size; ++j) keptStrokes += (up[j] != 0) + (down[j] != 0);
+        for (std::size_t j = 0; j < up.size(); ++j) keptStrokes += (up[j] != 0) + (down[j] != 0);
       }
     }
   }
