@@ -5,7 +5,8 @@
 // input block comes back unlocked and unchanged; a refused run leaves no
 // result. On an accepted run: the result header is the normalised one, the
 // result never holds ink that the input did not hold, and the C++ API gives
-// the same pixels for the same image. No block outlives the input.
+// the same pixels for the same image; the enhanced rules accept the same
+// image and add no ink to it either. No block outlives the input.
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -85,6 +86,15 @@ void CheckResult(const std::uint8_t* input, const Layout& layout, GMEM_HANDLE re
               (pixelBytes == 0 ||
                std::memcmp(direct.image.bits.data(), out + kPixelOffset, pixelBytes) == 0),
           "the C++ API gives the same pixels");
+
+  ostrel::RemovalOptions enhanced;
+  enhanced.mode = ostrel::RemovalMode::kEnhanced;
+  const ostrel::RemovalOutcome improved = ostrel::RemoveBoxes(image, enhanced);
+  Require(improved.status == ostrel::Status::kOk, "the enhanced rules accept the same image");
+  Require(improved.image.bits.size() == pixelBytes, "the enhanced result has the page's size");
+  for (std::size_t i = 0; i < pixelBytes; ++i) {
+    Require((improved.image.bits[i] & ~image.bits[i]) == 0, "the enhanced result adds no ink");
+  }
   gmem_unlock(result);
 }
 
