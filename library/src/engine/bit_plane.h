@@ -15,6 +15,7 @@
 // clear, writes outside are skipped, and nothing ever wraps into another row.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,13 @@ inline std::uint8_t ByteOrZero(const BitPlane& p, std::int32_t r, std::int32_t c
 inline std::uint64_t EightBytesAt(const BitPlane& p, std::int32_t r, std::int32_t c) {
   std::uint64_t word;
   std::memcpy(&word, p.pixels.data() + ByteIndex(p, r, c), sizeof word);
+  return word;
+}
+
+// A word of eight bytes turned from memory order to column order (the first
+// byte's first pixel in the top bit) or back: the same swap both ways.
+inline std::uint64_t SwapColumnOrder(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
   return word;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "boxes/column_walk.h"
@@ -138,6 +137,9 @@ struct BridgeReach {
   std::int32_t bridgeRows = 0;
   std::int32_t side = 0;
   bool dotted = false;
+
+  // Rows after a short first dot in which its next dot may start.
+  std::int32_t DotReach() const { return dotted ? bridgeRows : 0; }
 };
 
 // The columns of `Bits` bytes from byte column `byteColumn` on in row r, the
@@ -145,9 +147,7 @@ struct BridgeReach {
 template <typename Bits>
 Bits ReadColumnInk(const BitPlane& workImage, std::int32_t r, std::int32_t byteColumn) {
   if constexpr (sizeof(Bits) == 8) {
-    Bits ink = EightBytesAt(workImage, r, byteColumn);
-    if constexpr (std::endian::native == std::endian::little) ink = __builtin_bswap64(ink);
-    return ink;
+    return SwapColumnOrder(EightBytesAt(workImage, r, byteColumn));
   } else {
     return ByteAt(workImage, r, byteColumn);
   }
@@ -199,8 +199,9 @@ Bits ShortNextDots(const Bits* rows, Bits columns, std::int32_t maxGap) {
 // following every column at once as StrokeLengthEnhanced counts it, up to
 // where a stroke is kept: a column is kept when it counts eleven rows without
 // a white one; it ends at a white row before kRowsBeforeBridging counted
-// rows (unless `reach.dotted` and ink follows in its own column within
-// reach.bridgeRows: a dotted wall), and at one that BridgeWhiteRow cannot
+// rows (unless `reach.dotted` and a next dot of at most kLongestDot rows
+// starts in its own column within reach.bridgeRows: a dotted wall), and at
+// one that BridgeWhiteRow cannot
 // cross (no ink aside in that row, none in its column in the rows of a
 // bridge); every other column may bridge and is a candidate. Every column
 // when some row the test needs is not counted.
@@ -281,10 +282,9 @@ Bits FollowedCandidates(const BitPlane& workImage, std::int32_t byteColumn, std:
 
 template <typename Direction>
 std::uint8_t ByteCandidates(const BitPlane& workImage, std::int32_t byteColumn,
-                            std::int32_t startRow, std::int32_t dotReach,
-                            const BridgeReach& reach) {
+                            std::int32_t startRow, const BridgeReach& reach) {
   const std::uint8_t started = CandidateColumns<Direction, std::uint8_t>(
-      startRow, workImage.height, dotReach,
+      startRow, workImage.height, reach.DotReach(),
       [&](std::int32_t r) { return ByteAt(workImage, r, byteColumn); });
   if (started == 0) return 0;
   return started &
@@ -295,29 +295,22 @@ std::uint8_t ByteCandidates(const BitPlane& workImage, std::int32_t byteColumn,
 // result for byte column byteColumn + k; all eight must lie inside the row.
 template <typename Direction>
 std::array<std::uint8_t, 8> WordCandidates(const BitPlane& workImage, std::int32_t byteColumn,
-                                           std::int32_t startRow, std::int32_t dotReach,
-                                           const BridgeReach& reach) {
+                                           std::int32_t startRow, const BridgeReach& reach) {
   std::uint64_t word = CandidateColumns<Direction, std::uint64_t>(
-      startRow, workImage.height, dotReach,
+      startRow, workImage.height, reach.DotReach(),
       [&](std::int32_t r) { return EightBytesAt(workImage, r, byteColumn); });
   if (word != 0) {
-    std::uint64_t followed =
-        FollowedCandidates<Direction, std::uint64_t>(workImage, byteColumn, startRow, reach);
-    if constexpr (std::endian::native == std::endian::little) {
-      followed = __builtin_bswap64(followed);  // back to memory order
-    }
-    word &= followed;
+    // Back to memory order, as `word` is.
+    word &= SwapColumnOrder(
+        FollowedCandidates<Direction, std::uint64_t>(workImage, byteColumn, startRow, reach));
   }
   std::array<std::uint8_t, 8> bytes;
   std::memcpy(bytes.data(), &word, sizeof word);
   return bytes;
 }
 
-// StrokeLengthEnhanced from the white row r of column x, which its stroke
-// meets after `length` counted rows: BridgeWhiteRow decides at each white
-// row, and the ink rows between are passed with a cursor. Stops at a white
-// row whose rest `rests` knows, adding it; leaves in `bridged` the white rows
-// met with enough rows counted (as many as it holds) and the length there.
+// A white row a stroke met with enough rows counted to bridge, and the
+// length it had counted there.
 struct BridgedRow {
   std::int32_t x;
   std::int32_t r;
@@ -352,6 +345,11 @@ StrokeBridge BridgeFromColumn(const BitPlane& workImage, std::int32_t x, std::in
   return {};
 }
 
+// StrokeLengthEnhanced from the white row r of column x, which its stroke
+// meets after `length` counted rows: BridgeWhiteRow's rule decides at each
+// white row, and the ink rows between are passed with a cursor. Stops at a
+// white row whose rest `rests` knows, adding it; leaves in `bridged` the
+// white rows met with enough rows counted (as many as it holds).
 template <typename Direction>
 std::int32_t WalkStroke(const BitPlane& workImage, std::int32_t x, std::int32_t r,
                         std::int32_t length, std::int32_t side, const EnhancedOptions& options,
@@ -459,63 +457,46 @@ void MeasureStrokesEnhanced(const BitPlane& workImage, const LineSegment& line,
                             std::vector<std::int32_t>& down) {
   const std::int32_t downSide = DownSide(slope);
   const std::int32_t bridgeRows = BridgeRows(options);
-  // Dotted walls are followed where their dots may be: within a bridge.
-  const std::int32_t dotReach = options.dottedWalls ? bridgeRows : 0;
   const std::int32_t sideStep = options.sideStep ? downSide : 0;
-  const BridgeReach upReach{bridgeRows, -sideStep, dotReach > 0};
-  const BridgeReach downReach{bridgeRows, sideStep, dotReach > 0};
+  // Dotted walls are followed where their dots may be: within a bridge.
+  const BridgeReach upReach{bridgeRows, -sideStep, options.dottedWalls};
+  const BridgeReach downReach{bridgeRows, sideStep, options.dottedWalls};
   std::int32_t firstJ = 0;
   while (firstJ < window.columnCount) {
     const std::int32_t byteColumn = window.startByte + firstJ / 8;
-    const std::int32_t firstOffset = ColumnOffset(firstJ, slope);
     // Sixty-four columns inside the window and the row get their candidates
-    // a word per row, once for each offset they hold (most hold one).
-    if (firstJ + 64 <= window.columnCount && byteColumn + 8 <= workImage.stride) {
-      for (std::int32_t j = firstJ; j < firstJ + 64;) {
-        const std::int32_t offset = ColumnOffset(j, slope);
-        const std::int32_t end = EndOfOffset(j, firstJ + 64, slope);
-        const ColumnMeasurements m = MeasurementsAt(workImage, line, offset, downSide);
-        const auto upColumns =
-            WordCandidates<Upward>(workImage, byteColumn, m.up.startRow, dotReach, upReach);
-        const auto downColumns =
-            WordCandidates<Downward>(workImage, byteColumn, m.down.startRow, dotReach, downReach);
-        for (std::int32_t k = (j - firstJ) / 8; k < 8 && firstJ + 8 * k < end; ++k) {
-          const auto at = static_cast<std::size_t>(k);
-          if ((upColumns[at] | downColumns[at]) == 0) continue;  // most bytes: no stroke
-          const std::uint8_t mask = ColumnsBetween(j - firstJ - 8 * k, end - firstJ - 8 * k);
-          MeasureByte(workImage, byteColumn + k, m, upColumns[at] & mask, downColumns[at] & mask,
-                      firstJ + 8 * k, options, rests, up, down);
-        }
-        j = end;
-      }
-      firstJ += 64;
-      continue;
-    }
-    // The offset is monotonic in j: equal at both ends of a stretch of
-    // columns, it is shared by all of them, and so are their start rows.
-    if (ColumnOffset(firstJ + 7, slope) == firstOffset) {
-      const ColumnMeasurements m = MeasurementsAt(workImage, line, firstOffset, downSide);
-      MeasureByte(
-          workImage, byteColumn, m,
-          ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, dotReach, upReach),
-          ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, dotReach, downReach),
-          firstJ, options, rests, up, down);
-      firstJ += 8;
-      continue;
-    }
-    // The offset steps inside this byte: each column with its own start rows.
-    for (std::int32_t bit = 0; bit < 8; ++bit) {
+    // a word per row, the others a byte per row; either once for each
+    // offset from the line the columns hold (most hold one). The offset is
+    // monotonic in j, so the columns of one offset lie side by side.
+    const bool wholeWord = firstJ + 64 <= window.columnCount && byteColumn + 8 <= workImage.stride;
+    const std::int32_t span = wholeWord ? 64 : 8;
+    for (std::int32_t j = firstJ; j < firstJ + span;) {
+      const std::int32_t end = EndOfOffset(j, firstJ + span, slope);
       const ColumnMeasurements m =
-          MeasurementsAt(workImage, line, ColumnOffset(firstJ + bit, slope), downSide);
-      const std::uint8_t mask = MaskOf(bit);
-      MeasureByte(
-          workImage, byteColumn, m,
-          ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, dotReach, upReach) & mask,
-          ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, dotReach, downReach) &
-              mask,
-          firstJ, options, rests, up, down);
+          MeasurementsAt(workImage, line, ColumnOffset(j, slope), downSide);
+      if (!wholeWord) {
+        const std::uint8_t mask = ColumnsBetween(j - firstJ, end - firstJ);
+        MeasureByte(
+            workImage, byteColumn, m,
+            ByteCandidates<Upward>(workImage, byteColumn, m.up.startRow, upReach) & mask,
+            ByteCandidates<Downward>(workImage, byteColumn, m.down.startRow, downReach) & mask,
+            firstJ, options, rests, up, down);
+        j = end;
+        continue;
+      }
+      const auto upColumns = WordCandidates<Upward>(workImage, byteColumn, m.up.startRow, upReach);
+      const auto downColumns =
+          WordCandidates<Downward>(workImage, byteColumn, m.down.startRow, downReach);
+      for (std::int32_t k = (j - firstJ) / 8; k < 8 && firstJ + 8 * k < end; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        if ((upColumns[at] | downColumns[at]) == 0) continue;  // most bytes: no stroke
+        const std::uint8_t mask = ColumnsBetween(j - firstJ - 8 * k, end - firstJ - 8 * k);
+        MeasureByte(workImage, byteColumn + k, m, upColumns[at] & mask, downColumns[at] & mask,
+                    firstJ + 8 * k, options, rests, up, down);
+      }
+      j = end;
     }
-    firstJ += 8;
+    firstJ += span;
   }
 }
 

@@ -45,13 +45,9 @@ constexpr std::int32_t kWordBits = 64;
 
 // Bytes `firstByte` to firstByte + 7 of row r as one word, byte firstByte in
 // the top bits, so that position x lies at bit 63 - (x - 8 * firstByte).
-// Bytes outside the row read as 0.
-std::uint64_t RowWord(const BitPlane& image, std::int32_t r, std::int32_t firstByte) {
+// Bytes outside the row read as 0: for the strips at the row's ends.
+std::uint64_t RowWordAtEdge(const BitPlane& image, std::int32_t r, std::int32_t firstByte) {
   std::uint64_t word = 0;
-  if (firstByte >= 0 && firstByte + 8 <= image.stride) {
-    std::memcpy(&word, &image.pixels[ByteIndex(image, r, firstByte)], sizeof word);
-    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
-  }
   for (std::int32_t k = 0; k < 8; ++k) {
     word = word << 8 | ByteOrZero(image, r, firstByte + k);
   }
@@ -81,6 +77,7 @@ void ClearStripRuns(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int3
   const std::int32_t firstByte = (x0 - 1) >> 3;           // -1 where the strip starts at column 0
   const std::int32_t leftShift = x0 - 1 - 8 * firstByte;  // column x0 - 1 moved to bit 63
   const std::int32_t rightBit = kWordBits - 1 - (x1 - 8 * firstByte);  // bit of column x1
+  if (first >= end) return;
   if (rightBit < 0) {
     for (std::int32_t r = first; r < end; ++r) ClearRunsInsidePlain(image, x0, x1, r, widest);
     return;
@@ -103,25 +100,23 @@ void ClearStripRuns(BitPlane& image, std::int32_t x0, std::int32_t x1, std::int3
     }
     return lastCleared;
   };
-  if (first >= end) return;
   if (firstByte >= 0 && firstByte + 8 <= image.stride) {
     // The word lies inside every row: read and written back in one step each.
     std::uint8_t* at = &image.pixels[ByteIndex(image, first, firstByte)];
     for (std::int32_t r = first; r < end; ++r, at += image.stride) {
-      std::uint64_t word;
-      std::memcpy(&word, at, sizeof word);
-      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      std::uint64_t memoryOrder;
+      std::memcpy(&memoryOrder, at, sizeof memoryOrder);
+      const std::uint64_t word = SwapColumnOrder(memoryOrder);
       if ((word & strip) == 0) continue;
       const std::uint64_t cleared = clearedOf(word);
       if (cleared == 0) continue;
-      std::uint64_t kept = word & ~cleared;
-      if constexpr (std::endian::native == std::endian::little) kept = __builtin_bswap64(kept);
+      const std::uint64_t kept = SwapColumnOrder(word & ~cleared);
       std::memcpy(at, &kept, sizeof kept);
     }
     return;
   }
   for (std::int32_t r = first; r < end; ++r) {
-    const std::uint64_t word = RowWord(image, r, firstByte);
+    const std::uint64_t word = RowWordAtEdge(image, r, firstByte);
     if ((word & strip) == 0) continue;
     const std::uint64_t cleared = clearedOf(word);
     for (std::int32_t k = 0; k < 8; ++k) {
