@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/drawing.h"
+#include "support/random_pages.h"
 #include "support/scan_lines.h"
 
 namespace ostrel::engine {
@@ -19,33 +20,24 @@ namespace {
 
 MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t height) {
   MonoImage image = testing::BlankImage(width, height);
-  auto below = [&random](std::int32_t n) { return static_cast<std::int32_t>(random() % n); };
+  auto below = [&random](std::int32_t n) { return testing::Below(random, n); };
   for (int stroke = 0; stroke < 3 * width / 8 + 2; ++stroke) {  // strokes of one to three pixels
     const std::int32_t x = below(8 * image.stride);
     const std::int32_t y = below(height);
     for (std::int32_t r = y; r < std::min(height, y + below(60) + 1); ++r) {
       for (std::int32_t c = x; c < std::min(8 * image.stride, x + below(3) + 1); ++c) {
-        image.bits[static_cast<std::size_t>(r) * image.stride + (c >> 3)] |=
-            static_cast<std::uint8_t>(0x80 >> (c & 7));  // padding columns too
+        testing::SetInkAnywhere(image, c, r);
       }
     }
   }
-  for (int bar = 0; bar < 4; ++bar) {  // line-like bars
-    const std::int32_t y = below(height);
-    const std::int32_t x = below(width);
-    testing::FillRect(image, x, y, x + below(width), y + below(6), true);
-  }
-  for (int speck = 0; speck < width * height / 30; ++speck) {
-    image.SetInk(below(width), below(height), true);
-  }
+  testing::DrawRandomBars(random, image, 4, 6);
+  testing::DrawRandomSpecks(random, image);
   return image;
 }
 
 TEST(MeasureStrokes, ByteWiseGivesTheLengthsOfTheColumnWalk) {
   std::mt19937 random(2026);
-  auto uniform = [&random](std::int32_t lo, std::int32_t hi) {
-    return std::uniform_int_distribution<std::int32_t>(lo, hi)(random);
-  };
+  auto uniform = testing::UniformFrom(random);
   std::int64_t keptStrokes = 0;
   for (int page = 0; page < 200; ++page) {
     const MonoImage image = RandomPage(random, uniform(1, 640), uniform(1, 120));

@@ -11,20 +11,15 @@
 
 #include "enhanced/enhanced_strokes.h"
 #include "support/drawing.h"
+#include "support/random_pages.h"
 #include "support/scan_lines.h"
 
 namespace ostrel::engine {
 namespace {
 
-void SetInkAnywhere(MonoImage& image, std::int32_t x, std::int32_t r) {
-  if (x < 0 || x >= 8 * image.stride || r < 0 || r >= image.height) return;
-  image.bits[static_cast<std::size_t>(r) * image.stride + (x >> 3)] |=
-      static_cast<std::uint8_t>(0x80 >> (x & 7));  // padding columns too
-}
-
 MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t height) {
   MonoImage image = testing::BlankImage(width, height);
-  auto below = [&random](std::int32_t n) { return static_cast<std::int32_t>(random() % n); };
+  auto below = [&random](std::int32_t n) { return testing::Below(random, n); };
   for (int stroke = 0; stroke < 3 * width / 8 + 2; ++stroke) {
     std::int32_t x = below(8 * image.stride);
     const std::int32_t y = below(height);
@@ -36,25 +31,17 @@ MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t heig
         continue;
       }
       if (below(9) == 0) x += drift;
-      for (std::int32_t c = x; c < x + strokeWidth; ++c) SetInkAnywhere(image, c, r);
+      for (std::int32_t c = x; c < x + strokeWidth; ++c) testing::SetInkAnywhere(image, c, r);
     }
   }
-  for (int bar = 0; bar < 4; ++bar) {  // line-like bars
-    const std::int32_t y = below(height);
-    const std::int32_t x = below(width);
-    testing::FillRect(image, x, y, x + below(width), y + below(6), true);
-  }
-  for (int speck = 0; speck < width * height / 30; ++speck) {
-    image.SetInk(below(width), below(height), true);
-  }
+  testing::DrawRandomBars(random, image, 4, 6);
+  testing::DrawRandomSpecks(random, image);
   return image;
 }
 
 TEST(MeasureStrokesEnhanced, CandidateTestGivesTheLengthsOfTheColumnWalk) {
   std::mt19937 random(4711);
-  auto uniform = [&random](std::int32_t lo, std::int32_t hi) {
-    return std::uniform_int_distribution<std::int32_t>(lo, hi)(random);
-  };
+  auto uniform = testing::UniformFrom(random);
   AllocationGuard guard;
   std::int64_t keptStrokes = 0;
   for (int page = 0; page < 240; ++page) {

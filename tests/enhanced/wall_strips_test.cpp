@@ -1,8 +1,8 @@
 // The enhanced wall strips that keep crossing strokes, a word per strip row,
 // against the pixel-by-pixel reference: random pages of noise (runs of every
-// width), bars and upright bars (rows that repeat), rows with walls of every width (up to ones
-// wider than a word) at the left and right edges of narrow and wide pages, with and without a
-// double top line.
+// width), bars and upright bars (rows that repeat), rows with walls of every
+// width (up to ones wider than a word) at the left and right edges of narrow
+// and wide pages, with and without a double top line.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,6 +10,7 @@
 
 #include "enhanced/enhanced.h"
 #include "support/drawing.h"
+#include "support/random_pages.h"
 
 namespace ostrel::engine {
 namespace {
@@ -18,18 +19,14 @@ namespace {
 // wall's do.
 MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t height, bool walled) {
   MonoImage image = testing::BlankImage(width, height);
-  auto below = [&random](std::int32_t n) { return static_cast<std::int32_t>(random() % n); };
+  auto below = [&random](std::int32_t n) { return testing::Below(random, n); };
   const int density = walled ? 60 : 2 + below(6);  // one pixel in `density` is ink
   for (std::int32_t r = 0; r < height; ++r) {
     for (std::int32_t x = 0; x < width; ++x) {
       if (below(density) == 0) image.SetInk(x, r, true);
     }
   }
-  for (int bar = 0; bar < 6; ++bar) {  // long runs that cross the strips
-    const std::int32_t y = below(height);
-    const std::int32_t x = below(width);
-    testing::FillRect(image, x, y, x + below(width), y + below(3), true);
-  }
+  testing::DrawRandomBars(random, image, 6, 3);  // long runs that cross the strips
   for (std::int32_t x = below(12); walled && x < width; x += 4 + below(40)) {
     const std::int32_t y = below(height);
     testing::FillRect(image, x, y, x + below(5), y + below(height), true);
@@ -39,9 +36,7 @@ MonoImage RandomPage(std::mt19937& random, std::int32_t width, std::int32_t heig
 
 TEST(EraseWallsEnhanced, WordWiseClearsTheRunsOfThePixelWalk) {
   std::mt19937 random(99);
-  auto uniform = [&random](std::int32_t lo, std::int32_t hi) {
-    return std::uniform_int_distribution<std::int32_t>(lo, hi)(random);
-  };
+  auto uniform = testing::UniformFrom(random);
   std::int64_t clearedPixels = 0;
   for (int page = 0; page < 300; ++page) {
     const MonoImage image =
