@@ -30,6 +30,8 @@ std::int32_t ColumnOffset(std::int32_t j, double slope) {
 // (the offset being monotonic in the column).
 std::int32_t EndOfOffset(std::int32_t j, std::int32_t limit, double slope) {
   const std::int32_t offset = ColumnOffset(j, slope);
+  // Most stretches of a near-level line hold one offset throughout.
+  if (ColumnOffset(limit - 1, slope) == offset) return limit;
   std::int32_t low = j;  // the last column known to share the offset
   std::int32_t high = limit;
   while (high - low > 1) {
