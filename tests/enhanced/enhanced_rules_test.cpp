@@ -22,7 +22,7 @@ RemovalOptions EnhancedWithoutRules() {
   e.maxRunHeight = 15;
   e.rowFillRatio = 0.4;
   e.stackedRows = e.sideStep = e.oneRowGap = e.boxShapeGuard = e.stopAtCrossedLine = false;
-  e.strokeWalls = e.missedWalls = e.stripsKeepStrokes = e.joinSkewedLines = false;
+  e.strokeWalls = e.missedWalls = e.brokenWalls = e.stripsKeepStrokes = e.joinSkewedLines = false;
   return options;
 }
 
@@ -228,10 +228,32 @@ TEST(MissedWalls, ABrokenWallIsFoundAtItsPlaceAndAStrokeOffPitchIsNot) {
   FillRect(page, 95, 43, 96, 62);           // a stroke hanging from the top line in box 2
   RemovalOptions off = Enhanced();
   off.enhanced.missedWalls = false;
+  off.enhanced.brokenWalls = false;  // it would take the two pieces as well
   const MonoImage with = Cleaned(page, Enhanced());
   EXPECT_EQ(InkIn(with, 157, 45, 164, 88), 0);
   EXPECT_GT(InkIn(Cleaned(page, off), 157, 45, 164, 88), 0);
   EXPECT_GT(InkIn(with, 95, 50, 96, 60), 0);
+}
+
+TEST(BrokenWalls, WallsBrokenBetweenTheLinesMakeARowAndStrokesAsideDoNot) {
+  MonoImage page = BlankImage(400, 160);
+  DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 6, .boxWidth = 40, .boxHeight = 50});
+  // Every wall broken over rows 61 to 70: too long a gap to cross, and each
+  // piece (21 and 22 rows) shorter than half the row.
+  for (std::int32_t wall = 0; wall <= 6; ++wall) {
+    FillRect(page, 40 + 40 * wall, 61, 42 + 40 * wall, 70, false);
+  }
+  // In box 2, a stroke hanging from the top line and one standing on the
+  // bottom line, six columns apart: no wall.
+  FillRect(page, 94, 43, 95, 64);
+  FillRect(page, 100, 67, 101, 89);
+  RemovalOptions off = Enhanced();
+  off.enhanced.brokenWalls = false;
+  const MonoImage with = Cleaned(page, Enhanced());
+  EXPECT_EQ(InkIn(with, 157, 43, 164, 89), 0);  // wall 3, both pieces
+  EXPECT_EQ(InkIn(with, 94, 50, 95, 60), 2 * 11);
+  EXPECT_EQ(InkIn(with, 100, 72, 101, 84), 2 * 13);
+  EXPECT_EQ(InkIn(Cleaned(page, off), 0, 0, 399, 159), InkCount(page));
 }
 
 TEST(StackedRows, TwoRowsSharingALineAreBothErasedAndARuleBelowStays) {

@@ -127,6 +127,11 @@ struct EnhancedOptions {
   // the other walls expects them, and beyond the outer walls.
   bool missedWalls = true;
   double missedWallTolerance = 0.15;  // in pitches
+  // A wall broken between the lines shows as a short stroke from each line
+  // at one place: the two make a wall when together they reach at least
+  // brokenWallCover of the lines' distance.
+  bool brokenWalls = true;
+  double brokenWallCover = 0.8;
   // A wall strip clears only ink runs that lie wholly inside it and are not
   // much wider than the wall, so strokes that cross a wall or lie on it keep
   // their pixels.

@@ -82,7 +82,8 @@ std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, TickRun* mergeBuffer) 
   return MatchTicks(a, b, b.topY - a.topY, mergeBuffer);
 }
 
-std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, std::int32_t dist, TickRun* mergeBuffer) {
+std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, std::int32_t dist, TickRun* mergeBuffer,
+                        const BrokenWallMatch& broken) {
   const std::int32_t half = dist / 2;
   std::int32_t i = 0;
   std::int32_t k = 0;
@@ -95,8 +96,11 @@ std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, std::int32_t dist, Tic
     const std::int32_t downCentre = Centre(down);
     const std::int32_t upCentre = Centre(up);
     // A wall reaches beyond the middle between the lines from at least one side.
+    const std::int32_t shift = std::abs(downCentre - upCentre);
     const bool longEnough = dist - down.meanLength < half || dist - up.meanLength < half;
-    if (std::abs(downCentre - upCentre) <= kMaxCentreDistance && longEnough) {
+    const bool brokenWall = broken.cover > 0 && shift <= broken.maxCentreShift &&
+                            down.meanLength + up.meanLength >= broken.cover * dist;
+    if (shift <= kMaxCentreDistance && (longEnough || brokenWall)) {
       mergeBuffer[matched++] = down.meanLength > up.meanLength ? down : up;
       ++i;
       ++k;

@@ -71,9 +71,19 @@ void PairBoxRows(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& re
 // the longer run of each matched pair to `mergeBuffer` (room for A's down
 // ticks) and returns their number.
 std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, TickRun* mergeBuffer);
+// How MatchTicks may take a wall broken between the lines: two runs that
+// each fall short, with centres at most maxCentreShift columns apart, match
+// when their lengths together reach `cover` times the lines' distance. A
+// cover of 0, the classic rules, never takes one.
+struct BrokenWallMatch {
+  double cover = 0;
+  std::int32_t maxCentreShift = 0;
+};
+
 // The same with the lines `dist` rows apart (the classic rules take the rows
 // of their left ends).
-std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, std::int32_t dist, TickRun* mergeBuffer);
+std::int32_t MatchTicks(const BoxRow& a, const BoxRow& b, std::int32_t dist, TickRun* mergeBuffer,
+                        const BrokenWallMatch& broken = {});
 
 // For an accepted pair (A before B): when one line reaches more than 200
 // pixels beyond the other's end on a side and is a group, splits its pieces

@@ -21,6 +21,9 @@ constexpr std::int32_t kMinMatchedWalls = 4;
 constexpr std::int32_t kMinSmallRowIntervals = 8;
 // Tick runs further than this outside a row's ends do not belong to it.
 constexpr std::int32_t kRowTickMargin = 10;
+// The two pieces of a broken wall lie in the same columns, give or take the
+// drift of a skewed page.
+constexpr std::int32_t kBrokenWallCentreShift = 2;
 
 // The row of the row's top line at column x.
 double LineRowAt(const BoxRow& row, double x) {
@@ -45,10 +48,14 @@ struct Pairing {
 };
 
 // Matches A's down ticks against B's up ticks as the classic rules do, with
-// the lines `dist` rows apart.
-std::vector<TickRun> MatchWalls(const BoxRow& a, const BoxRow& b, std::int32_t dist) {
+// the lines `dist` rows apart, and with brokenWalls the two pieces of a wall
+// broken between the lines too.
+std::vector<TickRun> MatchWalls(const BoxRow& a, const BoxRow& b, std::int32_t dist,
+                                const EnhancedOptions& options) {
+  const BrokenWallMatch broken{options.brokenWalls ? options.brokenWallCover : 0,
+                               kBrokenWallCentreShift};
   std::vector<TickRun> walls(a.downTicks.size());
-  walls.resize(static_cast<std::size_t>(MatchTicks(a, b, dist, walls.data())));
+  walls.resize(static_cast<std::size_t>(MatchTicks(a, b, dist, walls.data(), broken)));
   return walls;
 }
 
@@ -74,7 +81,7 @@ PairShape PairWalls(const BoxRow& a, const BoxRow& b, std::int32_t distance,
                     const EnhancedOptions& options, std::vector<TickRun>& walls) {
   const std::int32_t overlapLeft = std::max(a.leftX, b.leftX);
   const std::int32_t overlapRight = std::min(a.rightX, b.rightX);
-  walls = MatchWalls(a, b, distance);
+  walls = MatchWalls(a, b, distance, options);
   if (walls.size() < 2) return PairShape::kNoWalls;
   const bool crossed = walls.size() >= static_cast<std::size_t>(kMinMatchedWalls);
   const PairShape failed = crossed ? PairShape::kNotBoxes : PairShape::kNoWalls;
