@@ -22,6 +22,7 @@ RemovalOptions EnhancedWithoutRules() {
   e.maxRunHeight = 15;
   e.rowFillRatio = 0.4;
   e.stackedRows = e.sideStep = e.oneRowGap = e.boxShapeGuard = e.stopAtCrossedLine = false;
+  e.preferLongPartner = false;
   e.strokeWalls = e.missedWalls = e.brokenWalls = e.stripsKeepStrokes = e.joinSkewedLines = false;
   return options;
 }
@@ -254,6 +255,22 @@ TEST(BrokenWalls, WallsBrokenBetweenTheLinesMakeARowAndStrokesAsideDoNot) {
   EXPECT_EQ(InkIn(with, 94, 50, 95, 60), 2 * 11);
   EXPECT_EQ(InkIn(with, 100, 72, 101, 84), 2 * 13);
   EXPECT_EQ(InkIn(Cleaned(page, off), 0, 0, 399, 159), InkCount(page));
+}
+
+TEST(PreferLongPartner, AStrokeAcrossSomeBoxesDoesNotTakeTheRowFromItsLine) {
+  // Handwriting across the last four boxes, 30 rows above the bottom line:
+  // the walls cross it as they cross a line.
+  MonoImage page = BlankImage(640, 160);
+  DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 11, .boxWidth = 48, .boxHeight = 60});
+  FillRect(page, 424, 70, 572, 72);
+  RemovalOptions off = Enhanced();
+  off.enhanced.preferLongPartner = false;
+  const std::int64_t stroke = 149 * 3;
+  const MonoImage with = Cleaned(page, Enhanced());
+  EXPECT_EQ(InkIn(with, 424, 70, 572, 72), stroke);  // the stroke keeps every pixel
+  EXPECT_EQ(InkCount(with), stroke);                 // and the frame is gone
+  // Paired with the top line as a row of its own, the stroke lost pixels.
+  EXPECT_LT(InkIn(Cleaned(page, off), 424, 70, 572, 72), stroke);
 }
 
 TEST(StackedRows, TwoRowsSharingALineAreBothErasedAndARuleBelowStays) {

@@ -121,6 +121,11 @@ struct EnhancedOptions {
   // it, but fail the box shape, is a ruling of a table: its search for a
   // partner ends there.
   bool stopAtCrossedLine = true;
+  // A line takes, of the lines below it that make a row of boxes with it,
+  // the first that runs along at least half of it, and a shorter one only
+  // when there is none: the walls of a row also cross the short lines that
+  // handwriting makes inside its boxes.
+  bool preferLongPartner = true;
   // A matched wall that splits one box in two unequal halves is a stroke.
   bool strokeWalls = true;
   // Walls that one line's scan missed are looked for where the pitch of

@@ -67,7 +67,8 @@ std::vector<TickRun> UnmatchedRuns(const BoxRow& a, const BoxRow& b) {
 }
 
 // True when `line` runs along at least half of `row`'s stretch, as the
-// rulings of one table do; a stroke or a short printed line does not.
+// rulings of one table and the two lines of one row of boxes do; a stroke or
+// a short printed line does not.
 bool SpansMostOf(const BoxRow& line, const BoxRow& row) {
   const std::int32_t overlap = std::min(line.rightX, row.rightX) - std::max(line.leftX, row.leftX);
   return 2 * overlap >= row.rightX - row.leftX;
@@ -139,7 +140,16 @@ void Merge(Pairing& p, BoxRow& a, BoxRow& b, BoxRow* beforeB, std::vector<TickRu
   p.records.FreeBoxRow(&b);
 }
 
+// A partner found for A, with the row before it in the list and the walls
+// the pair would keep.
+struct Partner {
+  BoxRow* row = nullptr;
+  BoxRow* before = nullptr;
+  std::vector<TickRun> walls;
+};
+
 bool SearchPartner(Pairing& p, BoxRow& a) {
+  Partner shorter;  // the first partner that runs along less than half of A
   BoxRow* previous = &a;
   for (BoxRow* b = a.next; b; previous = b, b = b->next) {
     if (b->topY > a.topY + kMaxPairDistance) break;
@@ -155,13 +165,19 @@ bool SearchPartner(Pairing& p, BoxRow& a) {
     // Walls that cross a line along most of this one on their way down end
     // the search: the rows beyond are bands of the same table.
     if (shape == PairShape::kNotBoxes && p.options.stopAtCrossedLine && SpansMostOf(*b, a)) {
-      return false;
+      break;
     }
     if (shape != PairShape::kBoxes) continue;
+    if (p.options.preferLongPartner && !SpansMostOf(*b, a)) {
+      if (!shorter.row) shorter = {b, previous, std::move(walls)};
+      continue;
+    }
     Merge(p, a, *b, previous, std::move(walls));
     return true;
   }
-  return false;
+  if (!shorter.row) return false;
+  Merge(p, a, *shorter.row, shorter.before, std::move(shorter.walls));
+  return true;
 }
 
 }  // namespace
