@@ -89,9 +89,9 @@ struct EnhancedOptions {
   std::int32_t densityThreshold = 3;
   // Tallest vertical run, in rows, that line tracing still takes for a line (2 to 15).
   std::int32_t maxRunHeight = 15;
-  // Pieces of one line that continue one another end to end are joined into
-  // one line even when pieces of other lines were found between them (lines
-  // of skewed pages).
+  // Pieces of one line that continue one another end to end, or overlap a
+  // little on the line's course, are joined into one line even when pieces
+  // of other lines were found between them (lines of skewed pages).
   bool joinSkewedLines = true;
   // A row is dropped as filled when more than this share of its boxes are
   // more than 40 percent ink.

@@ -14,14 +14,29 @@ namespace ostrel::engine {
 namespace {
 
 constexpr std::int32_t kJoinRowDistance = 4;  // rows, as in the grouping walk
+// The pieces of a thick line on a skewed page may overlap: by up to this
+// many pixels (ends measured as the grouping walk does), when the right one
+// starts within kOverlapRowDistance rows of the left one's course.
+constexpr std::int64_t kMaxJoinOverlap = 64;
+constexpr double kOverlapRowDistance = 2;
 constexpr std::ptrdiff_t kNone = -1;
+
+// The row of `line` at column x, on the straight course between its ends.
+double RowAt(const LineSegment& line, std::int32_t x) {
+  if (line.rightX == line.leftX) return line.leftY;
+  return line.leftY + static_cast<double>(line.rightY - line.leftY) * (x - line.leftX) /
+                          (line.rightX - line.leftX);
+}
 
 // Whether `right` continues `left`: its left end lies at most `reach` pixels
 // beyond `left`'s right end (ends measured as the grouping walk does) and
-// within kJoinRowDistance rows of it.
+// within kJoinRowDistance rows of it; or it starts up to kMaxJoinOverlap
+// pixels before that end, on left's course, and reaches further right.
 bool Continues(const LineSegment& left, const LineSegment& right, std::int64_t reach) {
   const std::int64_t gap = static_cast<std::int64_t>(right.leftX) - left.rightX + 8;
-  return gap >= 0 && gap < reach && std::abs(right.leftY - left.rightY) <= kJoinRowDistance;
+  if (gap >= 0) return gap < reach && std::abs(right.leftY - left.rightY) <= kJoinRowDistance;
+  return -gap <= kMaxJoinOverlap && right.rightX > left.rightX &&
+         std::abs(RowAt(left, right.leftX) - right.leftY) <= kOverlapRowDistance;
 }
 
 LineSegment* LastMember(LineSegment& group) {
@@ -64,7 +79,7 @@ bool JoinCollinearLines(LineSegment*& segmentList, std::int32_t groupingGap, Rec
   for (std::size_t i = 0; i < count; ++i) {
     const LineSegment& left = *lines[i];
     const auto first = std::partition_point(byLeftEnd.begin(), byLeftEnd.end(), [&](std::size_t k) {
-      return lines[k]->leftX < left.rightX - 8;
+      return lines[k]->leftX < left.rightX - 8 - kMaxJoinOverlap;
     });
     for (auto at = first; at != byLeftEnd.end(); ++at) {
       const LineSegment& right = *lines[*at];
