@@ -286,6 +286,18 @@ TEST(StackedRows, TwoRowsSharingALineAreBothErasedAndARuleBelowStays) {
   EXPECT_EQ(InkIn(with, 40, 200, 300, 201), 2 * 261);
 }
 
+TEST(StackedRows, BothPiecesOfASplitSharedLineTakeTheBottomLine) {
+  // Two stacked rows whose upper row's top line lies in two pieces six rows
+  // apart: each piece takes its stretch of the shared line, and each stretch
+  // of the shared line then takes the bottom line below it.
+  MonoImage page = BlankImage(640, 240);
+  DrawBoxRow(page, {.x = 40, .y = 100, .boxes = 11, .boxWidth = 48, .boxHeight = 60});
+  FillRect(page, 40, 40, 282, 42);
+  FillRect(page, 328, 46, 570, 48);
+  for (std::int32_t x = 40; x <= 568; x += 48) FillRect(page, x, x < 300 ? 40 : 46, x + 2, 102);
+  EXPECT_EQ(InkCount(Cleaned(page, Enhanced())), 0);
+}
+
 TEST(RowFill, HalfTheBoxesWrittenDarkStillMakesARowButNearlyAllDoNot) {
   const auto page = [](std::int32_t filledBoxes) {
     MonoImage p = BlankImage(760, 160);

@@ -34,18 +34,37 @@ double PairDistanceAt(const BoxRow& a, const BoxRow& b, double x) {
   return LineRowAt(b, x) - LineRowAt(a, x);
 }
 
-bool Contains(const std::vector<const LineSegment*>& lines, const LineSegment* line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
+// A line that became the bottom line of a row, and the stretch of that row.
+struct BottomLine {
+  const LineSegment* line = nullptr;
+  std::int32_t leftX = 0;
+  std::int32_t rightX = 0;
+};
 
 struct Pairing {
   LineSegment*& segmentList;
   RecordStore& records;
   const EnhancedOptions& options;
-  // Lines that are the bottom line of a row: never a partner again, and
-  // never cut by a split.
-  std::vector<const LineSegment*> bottomLines;
+  // Bottom lines of rows: never cut by a split, and never again the partner
+  // of a row over the same stretch. A row beside it, whose top line is
+  // another piece, may still take it (a top line broken in two).
+  std::vector<BottomLine> bottomLines;
 };
+
+bool IsBottomLine(const Pairing& p, const LineSegment* line) {
+  return std::any_of(p.bottomLines.begin(), p.bottomLines.end(),
+                     [line](const BottomLine& used) { return used.line == line; });
+}
+
+// Whether `line` is the bottom line of a row that overlaps [leftX, rightX]
+// by more than the margin of a row's ticks (neighbours share a wall).
+bool IsBottomLineAlong(const Pairing& p, const LineSegment* line, std::int32_t leftX,
+                       std::int32_t rightX) {
+  return std::any_of(p.bottomLines.begin(), p.bottomLines.end(), [&](const BottomLine& used) {
+    return used.line == line &&
+           std::min(used.rightX, rightX) - std::max(used.leftX, leftX) > kRowTickMargin;
+  });
+}
 
 // Matches A's down ticks against B's up ticks as the classic rules do, with
 // the lines `dist` rows apart, and with brokenWalls the two pieces of a wall
@@ -112,7 +131,7 @@ void TrimTicksToRow(BoxRow& row) {
 
 void Merge(Pairing& p, BoxRow& a, BoxRow& b, BoxRow* beforeB, std::vector<TickRun> walls) {
   BoxRow* const afterB = b.next;
-  const bool marked = Contains(p.bottomLines, a.topLine) || Contains(p.bottomLines, b.topLine);
+  const bool marked = IsBottomLine(p, a.topLine) || IsBottomLine(p, b.topLine);
   if (!(p.options.stackedRows && marked)) SplitPairLines(&a, &b, p.segmentList, p.records);
   if (p.options.stackedRows) {
     // The split gave some rows new ends: their tables keep only their own runs.
@@ -131,7 +150,7 @@ void Merge(Pairing& p, BoxRow& a, BoxRow& b, BoxRow* beforeB, std::vector<TickRu
   a.rightY = b.rightY;
   a.height = b.topLine->thickness + static_cast<std::int32_t>(std::lround(distance)) + 1;
   if (p.options.stackedRows) {
-    p.bottomLines.push_back(b.topLine);  // B stays as a candidate of its own
+    p.bottomLines.push_back({b.topLine, a.leftX, a.rightX});  // B stays as a candidate of its own
     return;
   }
   BoxRow* previous = beforeB;
@@ -159,7 +178,7 @@ bool SearchPartner(Pairing& p, BoxRow& a) {
     const double middle = (std::max(a.leftX, b->leftX) + std::min(a.rightX, b->rightX)) / 2.0;
     const double distance = PairDistanceAt(a, *b, middle);
     if (distance < p.options.minPairDistance) continue;
-    if (b->bottomLine || Contains(p.bottomLines, b->topLine)) continue;
+    if (b->bottomLine || IsBottomLineAlong(p, b->topLine, a.leftX, a.rightX)) continue;
     std::vector<TickRun> walls;
     const PairShape shape = PairWalls(a, *b, std::lround(distance), p.options, walls);
     // Walls that cross a line along most of this one on their way down end
