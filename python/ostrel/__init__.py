@@ -21,7 +21,7 @@ harmonic mean of the frame ink removed and the handwriting kept):
 ==========================================  =========  =========
 set                                         classic    enhanced
 ==========================================  =========  =========
-dev, 30 pages: boxF1                        84.1       96.9
+dev, 30 pages: boxF1                        84.1       97.1
 dev: handwriting kept                       94.1 %     97.9 %
 rows bounded by double lines: boxF1         78.2       95.4
 lines of 5-12 px: boxF1                     93.0       96.9

@@ -68,20 +68,33 @@ TEST(LooksLikeBoxes, TellsRowsOfBoxesFromTablesAndPanels) {
 
 TEST(DropStrokeWalls, DropsAStrokeThatHalvesABoxAndKeepsSeparatedBoxes) {
   std::vector<TickRun> stroke = WallsAt({0, 40, 80, 98, 120, 160});
-  DropStrokeWalls(stroke, 40);
+  DropStrokeWalls(stroke, 40, 1.6);
   EXPECT_EQ(Centres(stroke), (std::vector<std::int32_t>{0, 40, 80, 120, 160}));
 
   // The walls of separated boxes stand in pairs, yet each keeps one full box.
   std::vector<TickRun> separated = WallsAt({0, 40, 52, 92, 104, 144});
-  DropStrokeWalls(separated, 40);
+  DropStrokeWalls(separated, 40, 1.6);
   EXPECT_EQ(Centres(separated), (std::vector<std::int32_t>{0, 40, 52, 92, 104, 144}));
 }
 
 TEST(DropStrokeWalls, RetestsWithTheNewNeighbours) {
   // Two strokes in one box: after the first goes, the second is tested again.
   std::vector<TickRun> walls = WallsAt({0, 40, 80, 92, 108, 120, 160});
-  DropStrokeWalls(walls, 40);
+  DropStrokeWalls(walls, 40, 1.6);
   EXPECT_EQ(Centres(walls), (std::vector<std::int32_t>{0, 40, 80, 120, 160}));
+}
+
+TEST(DropStrokeWalls, KeepsAWallBetweenBoxesWhoseNeighboursTheMatchingMissed) {
+  // Four walls missing leave more intervals of two pitches than of one,
+  // which would make the pitch 90 and the wall at 270 a stroke in a box.
+  const std::vector<std::int32_t> found = {0, 45, 135, 225, 270, 315, 405, 495};
+  std::vector<TickRun> walls = WallsAt({0, 45, 135, 225, 270, 315, 405, 495});
+  DropStrokeWalls(walls, 37, 1.6);
+  EXPECT_EQ(Centres(walls), found);
+  // A stroke in a box whose two walls were found still goes.
+  std::vector<TickRun> stroke = WallsAt({0, 22, 45, 135, 225, 270, 315, 405, 495});
+  DropStrokeWalls(stroke, 37, 1.6);
+  EXPECT_EQ(Centres(stroke), found);
 }
 
 TEST(AddMissedWalls, FillsExpectedPlacesAndExtendsWhileWallsAreFound) {

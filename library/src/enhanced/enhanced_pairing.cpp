@@ -106,7 +106,7 @@ PairShape PairWalls(const BoxRow& a, const BoxRow& b, std::int32_t distance,
   const bool crossed = walls.size() >= static_cast<std::size_t>(kMinMatchedWalls);
   const PairShape failed = crossed ? PairShape::kNotBoxes : PairShape::kNoWalls;
   const double d = PairDistanceAt(a, b, (walls.front().firstX + walls.back().lastX) / 2.0);
-  if (options.strokeWalls) DropStrokeWalls(walls, d);
+  if (options.strokeWalls) DropStrokeWalls(walls, d, options.boxLikeRatio);
   if (options.boxShapeGuard && !LooksLikeBoxes(walls, d, options.boxLikeRatio, 1)) return failed;
   if (options.missedWalls) {
     AddMissedWalls(walls, UnmatchedRuns(a, b), d, options.boxLikeRatio, options.missedWallTolerance,

@@ -30,10 +30,11 @@ bool HasRegularPitch(const std::vector<TickRun>& walls, double pairDistance,
                      std::int32_t minIntervals);
 
 // Drops inner walls that cut one box into two narrow parts: with p the upper
-// median of the intervals of at least half the pair distance, a wall whose
-// two intervals are both under 0.75 p and together under 1.25 p is a stroke.
-// After a drop the neighbours are tested again.
-void DropStrokeWalls(std::vector<TickRun>& walls, double pairDistance);
+// median of the box-like intervals (half the pair distance to boxLikeRatio
+// times it), or of all those of at least half the distance when none is
+// box-like, a wall whose two intervals are both under 0.75 p and together
+// under 1.25 p is a stroke. After a drop the neighbours are tested again.
+void DropStrokeWalls(std::vector<TickRun>& walls, double pairDistance, double boxLikeRatio);
 
 // Adds walls that the matching missed. With p the median box-like interval,
 // an interval of about k pitches gets, at each of its k - 1 expected places,
