@@ -48,14 +48,15 @@ TEST(LineJoining, LinesApartInRowsOrColumnsStayApart) {
     bool joins;
   };
   const LineInfo left = Piece(8, 10, 200, 10);
-  for (const Case& c : {Case{Piece(200, 14, 300, 14), true}, Case{Piece(200, 15, 300, 15), false},
-                        Case{Piece(200, 6, 300, 6), true}, Case{Piece(200, 5, 300, 5), false},
-                        Case{Piece(343, 10, 500, 10), true}, Case{Piece(352, 10, 500, 10), false},
-                        // Overlapping pieces join on the left one's course only,
-                        // by at most 64 pixels, and reaching further right.
-                        Case{Piece(150, 10, 300, 10), true}, Case{Piece(150, 12, 300, 12), true},
-                        Case{Piece(150, 13, 300, 13), false}, Case{Piece(128, 10, 300, 10), true},
-                        Case{Piece(127, 10, 300, 10), false}, Case{Piece(150, 10, 200, 10), false}}) {
+  for (const Case& c :
+       {Case{Piece(200, 14, 300, 14), true}, Case{Piece(200, 15, 300, 15), false},
+        Case{Piece(200, 6, 300, 6), true}, Case{Piece(200, 5, 300, 5), false},
+        Case{Piece(343, 10, 500, 10), true}, Case{Piece(352, 10, 500, 10), false},
+        // Overlapping pieces join on the left one's course only,
+        // by at most 64 pixels, and reaching further right.
+        Case{Piece(150, 10, 300, 10), true}, Case{Piece(150, 12, 300, 12), true},
+        Case{Piece(150, 13, 300, 13), false}, Case{Piece(128, 10, 300, 10), true},
+        Case{Piece(127, 10, 300, 10), false}, Case{Piece(150, 10, 200, 10), false}}) {
     SCOPED_TRACE(::testing::Message() << c.right.leftX << " " << c.right.leftY);
     EXPECT_EQ(Joined({left, c.right}).size(), c.joins ? 1u : 2u);
   }

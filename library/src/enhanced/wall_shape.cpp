@@ -61,8 +61,7 @@ bool HasRegularPitch(const std::vector<TickRun>& walls, double pairDistance,
 void DropStrokeWalls(std::vector<TickRun>& walls, double pairDistance, double boxLikeRatio) {
   // Walls the matching missed leave intervals of two or three pitches: the
   // box-like intervals alone give the pitch where there are any.
-  std::vector<std::int32_t> usable =
-      BoxIntervals(walls, pairDistance, boxLikeRatio * pairDistance);
+  std::vector<std::int32_t> usable = BoxIntervals(walls, pairDistance, boxLikeRatio * pairDistance);
   if (usable.empty()) usable = BoxIntervals(walls, pairDistance, 1e9);
   if (usable.empty()) return;
   const double pitch = usable[usable.size() / 2];
