@@ -48,13 +48,36 @@ struct LineInfo {
   bool operator==(const LineInfo&) const = default;
 };
 
+// A point of the page, in pixels (x to the right, y down from row 0).
+struct PagePoint {
+  std::int32_t x = 0, y = 0;
+  bool operator==(const PagePoint&) const = default;
+};
+
+// One character box of a row: the inside of the box, between its two walls
+// and under the top line, above the bottom line, in page coordinates.
+struct CellInfo {
+  std::int32_t index = 0;  // place in the row, 0 for the leftmost box
+  std::int32_t field = 0;  // field of the row the box belongs to, 0 first
+  // The inside as a quadrilateral: top-left, top-right, bottom-right,
+  // bottom-left (the lines may slope), and the rectangle that bounds it
+  // (inclusive pixel bounds).
+  PagePoint corners[4];
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  // The box was placed from the row's pitch where the lines go on past the
+  // last wall found, not between two walls found.
+  bool inferred = false;
+  bool operator==(const CellInfo&) const = default;
+};
+
 // An accepted row of boxes: its ends, height in rows, angle in degrees, the
-// walls (one tick run each) and its two lines.
+// walls (one tick run each), its two lines and its boxes in reading order.
 struct BoxRowInfo {
   std::int32_t leftX = 0, topY = 0, rightX = 0, rightY = 0, height = 0;
   double angle = 0.0;
   std::vector<TickRunInfo> upTicks, downTicks;
   LineInfo topLine, bottomLine;
+  std::vector<CellInfo> cells;
   bool operator==(const BoxRowInfo&) const = default;
 };
 
