@@ -9,7 +9,7 @@
 #include "ctarnel_doc.h"
 #include "demo_fixture.h"
 #include "ostrel/ostrel.h"
-#include "remove_boxes.h"
+#include "removal_run.h"
 #include "suites.h"
 
 namespace demo_test {
@@ -118,7 +118,7 @@ class CommandsSuite : public QObject {
     QCOMPARE(test.app().documents().size(), std::size_t{2});
     CTarnelDoc* mono = test.frame().activeDocument();
     QVERIFY(mono != source);
-    QCOMPARE(mono->title(), QString("Mono Image"));
+    QCOMPARE(mono->title(), QString("source.png - mono image"));
     QVERIFY(mono->pathName().isEmpty());
     QCOMPARE(mono->image().bitsPerPixel, 1);
     QCOMPARE(mono->image().palette.at(0), (imagekit::Rgb{0, 0, 0}));
@@ -158,7 +158,7 @@ class CommandsSuite : public QObject {
     QCOMPARE(gmem_live_blocks(), blocksBefore);  // every block of the run was freed
     QCOMPARE(test.app().documents().size(), std::size_t{2});
     CTarnelDoc* cleaned = test.frame().activeDocument();
-    QCOMPARE(cleaned->title(), QString("Remove boxes image"));
+    QCOMPARE(cleaned->title(), QString("form.png - boxes removed"));
     QCOMPARE(cleaned->image().width, before.width);
     QCOMPARE(cleaned->image().height, before.height);
     QCOMPARE(cleaned->image().bitsPerPixel, 1);
@@ -197,14 +197,14 @@ class CommandsSuite : public QObject {
     test.app().OnDecreaseColorDepth();
     Settle();
     CTarnelDoc* mono = test.frame().activeDocument();
-    QCOMPARE(mono->title(), QString("Mono Image"));
+    QCOMPARE(mono->title(), QString("form.bmp - mono image"));
     QCOMPARE(mono->image().palette.at(0), (imagekit::Rgb{0, 0, 0}));
     const auto expected = LibraryInk(mono->image());
 
     test.app().OnRemoveBoxes();
     Settle();
     CTarnelDoc* cleaned = test.frame().activeDocument();
-    QCOMPARE(cleaned->title(), QString("Remove boxes image"));
+    QCOMPARE(cleaned->title(), QString("form.bmp - mono image - boxes removed"));
     QCOMPARE(cleaned->image().palette.at(0), (imagekit::Rgb{255, 255, 255}));
     QCOMPARE(CountDifferences(cleaned->image(), expected), 0);
     QCOMPARE(test.app().documents().size(), std::size_t{3});

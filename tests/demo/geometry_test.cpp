@@ -251,31 +251,42 @@ class GeometrySuite : public QObject {
     QVERIFY(JpegEndsEarly(whole.left(whole.size() / 2)));
   }
 
+  // The rectangle starts at (100, 100) and is as large as the image at the
+  // printer's resolution; a page larger than the printable area is fitted
+  // into it from the corner on, keeping its proportions.
   void PrintRectangle_data() {
     QTest::addColumn<QSize>("image");
     QTest::addColumn<int>("imageDpi");
     QTest::addColumn<int>("printerDpi");
+    QTest::addColumn<QSize>("printable");
     QTest::addColumn<QRect>("expected");
-    QTest::newRow("96 on 600") << QSize(800, 600) << 96 << 600
-                               << QRect(QPoint(100, 100), QPoint(4999, 3749));
-    QTest::newRow("300 on 600") << QSize(1000, 500) << 300 << 600
-                                << QRect(QPoint(100, 100), QPoint(1999, 999));
-    QTest::newRow("truncated") << QSize(101, 97) << 96 << 600
-                               << QRect(QPoint(100, 100), QPoint(630, 605));
+    QTest::newRow("96 on 600") << QSize(800, 600) << 96 << 600 << QSize()
+                               << QRect(100, 100, 5000, 3750);
+    QTest::newRow("300 on 600") << QSize(1000, 500) << 300 << 600 << QSize()
+                                << QRect(100, 100, 2000, 1000);
+    QTest::newRow("truncated") << QSize(101, 97) << 96 << 600 << QSize()
+                               << QRect(100, 100, 631, 606);
     QTest::newRow("no resolution counts as 96")
-        << QSize(800, 600) << 0 << 600 << QRect(QPoint(100, 100), QPoint(4999, 3749));
+        << QSize(800, 600) << 0 << 600 << QSize() << QRect(100, 100, 5000, 3750);
+    QTest::newRow("smaller than the origin")
+        << QSize(10, 10) << 96 << 600 << QSize() << QRect(100, 100, 62, 62);
+    QTest::newRow("fits the printable area: written scale")
+        << QSize(1000, 500) << 300 << 600 << QSize(2100, 1100) << QRect(100, 100, 2000, 1000);
+    // A Letter page at 200 dpi (1700 x 2200) on A4 at 600 dpi: 5100 x 6600
+    // printer pixels, the printable area 4760 x 6814: cut to the width.
+    QTest::newRow("Letter on A4: fitted to the width")
+        << QSize(1700, 2200) << 200 << 600 << QSize(4760, 6814) << QRect(100, 100, 4660, 6030);
+    QTest::newRow("too tall: fitted to the height")
+        << QSize(1000, 4000) << 100 << 100 << QSize(2000, 2100) << QRect(100, 100, 500, 2000);
   }
   void PrintRectangle() {
     QFETCH(QSize, image);
     QFETCH(int, imageDpi);
     QFETCH(int, printerDpi);
+    QFETCH(QSize, printable);
     QFETCH(QRect, expected);
-    QCOMPARE(demo::PrintRectangle(image, imageDpi, imageDpi, printerDpi, printerDpi), expected);
-  }
-
-  void PrintRectangleOfATinyImageIsEmpty() {
-    // 10 pixels at 96 dpi end at printer pixel 62, left of the origin at 100.
-    QVERIFY(!demo::PrintRectangle(QSize(10, 10), 96, 96, 600, 600).isValid());
+    QCOMPARE(demo::PrintRectangle(image, imageDpi, imageDpi, printerDpi, printerDpi, printable),
+             expected);
   }
 
   void OpenDialog() {

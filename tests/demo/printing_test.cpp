@@ -42,16 +42,18 @@ class PrintingSuite : public QObject {
     image.dpiX = image.dpiY = 96;
     document->SetImage(image);
     document->UpdateAllViews(demo::kHintNewImage);
-    // On 600 dpi the rectangle runs from (100, 100) to (300, 200) exclusive.
-    const QImage page = PrintedPage(*test.frame().activeView(), QSize(400, 300), 600);
+    // On 600 dpi the rectangle is 300 x 200 from (100, 100), the same scale
+    // both ways.
+    const QImage page = PrintedPage(*test.frame().activeView(), QSize(500, 400), 600);
     QCOMPARE(page.pixelColor(99, 150), QColor(Qt::white));
     QCOMPARE(page.pixelColor(150, 99), QColor(Qt::white));
-    QCOMPARE(page.pixelColor(300, 150), QColor(Qt::white));
-    QCOMPARE(page.pixelColor(150, 200), QColor(Qt::white));
-    // Each source pixel covers 4 printer pixels across and 3 down (200 / 48,
-    // 100 / 32); sample the middle of a few of them.
+    QCOMPARE(page.pixelColor(400, 150), QColor(Qt::white));
+    QCOMPARE(page.pixelColor(150, 300), QColor(Qt::white));
+    // Each source pixel covers 6.25 printer pixels each way; sample the
+    // middle of a few of them.
     for (const QPoint source : {QPoint(0, 0), QPoint(47, 31), QPoint(20, 10), QPoint(33, 25)}) {
-      const QPoint printed(100 + (source.x() * 200 + 100) / 48, 100 + (source.y() * 100 + 50) / 32);
+      const QPoint printed(100 + (source.x() * 300 + 150) / 48,
+                           100 + (source.y() * 200 + 100) / 32);
       const imagekit::Rgb expected = image.ColorAt(source.x(), source.y());
       QCOMPARE(page.pixelColor(printed), QColor(expected.red, expected.green, expected.blue));
     }
@@ -67,11 +69,11 @@ class PrintingSuite : public QObject {
     for (int x = 5; x < 1600; x += 16) FillInk(lines, x, 0, 1, 800);  // one-pixel lines
     document->SetImage(lines);
     document->UpdateAllViews(demo::kHintNewImage);
-    // On 150 dpi: a quarter of the size, from x = 100 to 400.
-    const QImage page = PrintedPage(*test.frame().activeView(), QSize(500, 400), 150);
-    const int row = 150;  // the rectangle runs down from 100 to 200
+    // On 150 dpi: a quarter of the size, from x = 100 to 500.
+    const QImage page = PrintedPage(*test.frame().activeView(), QSize(600, 400), 150);
+    const int row = 150;  // the rectangle runs down from 100 to 300
     for (int x = 5; x < 1600; x += 16) {
-      const int printed = 100 + x * 300 / 1600;
+      const int printed = 100 + x * 400 / 1600;
       int darkest = 255;
       for (int dx = -1; dx <= 1; ++dx)
         darkest = std::min(darkest, qGray(page.pixel(printed + dx, row)));
@@ -125,7 +127,7 @@ class PrintingSuite : public QObject {
     preview.updatePreview();
     QCOMPARE(paints, 1);
     QCOMPARE(preview.pageCount(), 1);
-    view->OnFilePrintPreview();
+    view->OnFilePrintPreview(test.frame().printer());
     QCOMPARE(test.script().previewsShown, 1);
   }
 };

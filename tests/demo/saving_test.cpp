@@ -130,10 +130,13 @@ class SavingSuite : public QObject {
     QTest::addColumn<QString>("expected");  // relative to the test folder, or a bare name
     QTest::newRow("JPEG photo") << "photo.jpg" << 0 << "@/photo.png";
     QTest::newRow("1-bit PNG") << "form.png" << 0 << "@/form.tif";
+    // Results go beside their source, named after it.
     QTest::newRow("Remove Boxes result")
-        << "form.png" << int(demo::kRemoveBoxes) << "Remove boxes image.tif";
+        << "form.png" << int(demo::kRemoveBoxes) << "@/form.clean.tif";
     QTest::newRow("Decrease Color Depth result")
-        << "photo.jpg" << int(demo::kDecreaseColorDepth) << "Mono Image.tif";
+        << "photo.jpg" << int(demo::kDecreaseColorDepth) << "@/photo.mono.tif";
+    QTest::newRow("3-page TIFF: TIFF keeps every page") << "pages.tif" << 0 << "@/pages.tif";
+    QTest::newRow("3-page colour TIFF") << "colour.tif" << 0 << "@/colour.tif";
   }
   void SaveAsProposesALosslessFormat() {
     QFETCH(QString, source);
@@ -142,6 +145,11 @@ class SavingSuite : public QObject {
     TestFiles files;
     if (source.endsWith(".jpg")) files.Write(source, ColourImage(64, 48), OutputFormat::kJpeg);
     if (source.endsWith(".png")) files.Write(source, FormImage(), OutputFormat::kPng);
+    if (source == "pages.tif") files.WritePages(source, ThreePages(), OutputFormat::kTiffG4);
+    if (source == "colour.tif") {
+      files.WritePages(source, {ColourImage(40, 30), ColourImage(50, 20), GreyImage(30, 30)},
+                       OutputFormat::kTiff);
+    }
     AppUnderTest test;
     QVERIFY(test.Start());
     QVERIFY(test.app().OpenDocumentFile(files.Path(source)));

@@ -37,7 +37,13 @@ QImage Screen(CTarnelView& view) {
 class ViewSuite : public QObject {
   Q_OBJECT
  private slots:
-  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+  // These tests look at the view at a fixed zoom: the user's last choice
+  // was Actual Size, which new windows take.
+  void init() {
+    QSettings settings("Local AppWizard-Generated Applications", "Dunmere DEMO");
+    settings.clear();
+    settings.setValue("View/Zoom", "1/1");
+  }
 
   void ASmallImageGetsAFrameOfItsSize() {
     TestFiles files;
