@@ -19,6 +19,7 @@
 #include "file_filters.h"
 #include "frame_placement.h"
 #include "image_conversion.h"
+#include "memory_release.h"
 #include "message_box.h"
 #include "removal_run.h"
 #include "strings.h"
@@ -41,7 +42,9 @@ QSettings ProfileSettings() {
 }  // namespace
 
 CTarnelApp::CTarnelApp(std::unique_ptr<UserPrompts> prompts)
-    : prompts_(std::move(prompts)), recentFiles_(kRecentFileCount) {}
+    : prompts_(std::move(prompts)), recentFiles_(kRecentFileCount) {
+  MapLargeBlocksOnTheirOwn();
+}
 
 CTarnelApp::~CTarnelApp() = default;
 
@@ -113,6 +116,7 @@ void CTarnelApp::ReleaseDocument(CTarnelDoc* document) {
       std::find_if(documents_.begin(), documents_.end(),
                    [document](const auto& owned) { return owned.get() == document; });
   if (found != documents_.end()) documents_.erase(found);
+  ReturnFreedMemory();
   if (mainFrame_) mainFrame_->RefreshUserInterface();
 }
 
@@ -362,6 +366,7 @@ void CTarnelApp::OnRemoveBoxes() {
   {
     const WaitCursor wait;
     run = RunRemoveBoxes(source->image(), enhanced);
+    ReturnFreedMemory();  // the run's working copies
   }
   if (!run) {
     // The run failed: nothing is shown but the reason.
