@@ -1,9 +1,14 @@
 #include "document_saving.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "ctarnel_doc.h"
 #include "file_filters.h"
@@ -41,17 +46,34 @@ bool KeepsEveryPage(const CTarnelDoc& document, imagekit::OutputFormat format) {
 }
 
 std::string ReplaceFileContents(const QString& path, const std::vector<std::uint8_t>& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return "cannot create the file: " + file.errorString().toStdString();
+  // The toolkit's own safe-save class reports success after a write that
+  // stopped short (a full disk, a file size limit), so the writing is done
+  // here with every step checked.
+  const QFileInfo target(path);
+  QTemporaryFile temporary(target.dir().filePath("." + target.fileName() + ".XXXXXX"));
+  temporary.setAutoRemove(true);
+  if (!temporary.open()) return "cannot create the file: " + temporary.errorString().toStdString();
+  const int descriptor = temporary.handle();
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t step = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (step < 0 && errno == EINTR) continue;
+    if (step <= 0) {
+      return std::string("cannot write the file: ") + std::strerror(step < 0 ? errno : ENOSPC);
+    }
+    written += static_cast<std::size_t>(step);
   }
-  const auto size = static_cast<qint64>(bytes.size());
-  if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-    const std::string reason = file.errorString().toStdString();
-    file.cancelWriting();
-    return "cannot write the file: " + reason;
+  if (::fsync(descriptor) != 0) {
+    return std::string("cannot write the file: ") + std::strerror(errno);
   }
-  if (!file.commit()) return "cannot write the file: " + file.errorString().toStdString();
+  // A file that is replaced keeps its permissions.
+  if (target.exists()) temporary.setPermissions(QFile(path).permissions());
+  temporary.close();
+  if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                  QFile::encodeName(path).constData()) != 0) {
+    return std::string("cannot put the file in place: ") + std::strerror(errno);
+  }
+  temporary.setAutoRemove(false);  // it is the file now
   return {};
 }
 

@@ -32,7 +32,9 @@ bool KeepsEveryPage(const CTarnelDoc& document, imagekit::OutputFormat format);
 std::string WriteDocument(const CTarnelDoc& document, const QString& path,
                           imagekit::OutputFormat format);
 
-// Writes `bytes` to `path` the same way. Empty on success, else the reason.
+// Writes `bytes` to `path` the same way: a temporary file in the same
+// folder, flushed to disk, then renamed over `path`. Empty on success, else
+// the reason.
 std::string ReplaceFileContents(const QString& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace demo

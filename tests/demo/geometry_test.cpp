@@ -64,19 +64,35 @@ class GeometrySuite : public QObject {
   void FittedChildFrameSize_data() {
     QTest::addColumn<QSize>("image");
     QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QSize>("bars");
     QTest::addColumn<QSize>("expected");
-    // Area 800 x 600; the child's borders take 10 across and 30 down.
-    QTest::newRow("small image") << QSize(100, 80) << QPoint(0, 0) << QSize(114, 114);
-    QTest::newRow("large image") << QSize(2000, 2000) << QPoint(0, 0) << QSize(788, 588);
-    QTest::newRow("large, moved") << QSize(2000, 2000) << QPoint(30, 20) << QSize(758, 568);
-    QTest::newRow("wide only") << QSize(2000, 50) << QPoint(0, 0) << QSize(788, 84);
-    QTest::newRow("outside the area") << QSize(100, 80) << QPoint(900, 700) << QSize(14, 34);
+    // Area 800 x 600; the child's borders take 10 across and 30 down, which
+    // leaves 774 x 554 for the image.
+    const QSize none(0, 0);
+    const QSize bars(14, 14);
+    QTest::newRow("small image") << QSize(100, 80) << QPoint(0, 0) << none << QSize(114, 114);
+    QTest::newRow("large image") << QSize(2000, 2000) << QPoint(0, 0) << none << QSize(788, 588);
+    QTest::newRow("large, moved") << QSize(2000, 2000) << QPoint(30, 20) << none << QSize(758, 568);
+    QTest::newRow("wide only") << QSize(2000, 50) << QPoint(0, 0) << none << QSize(788, 84);
+    QTest::newRow("outside the area")
+        << QSize(100, 80) << QPoint(900, 700) << none << QSize(14, 34);
+    // With scroll bars counted: the bar of the cut direction gets its room
+    // the other way, and no second bar is called for.
+    QTest::newRow("fits: no bar") << QSize(100, 80) << QPoint(0, 0) << bars << QSize(114, 114);
+    QTest::newRow("wide: room for the horizontal bar")
+        << QSize(3000, 200) << QPoint(0, 0) << bars << QSize(788, 248);
+    QTest::newRow("tall: room for the vertical bar")
+        << QSize(200, 3000) << QPoint(0, 0) << bars << QSize(228, 588);
+    QTest::newRow("wide, and too tall beside its bar")
+        << QSize(2000, 545) << QPoint(0, 0) << bars << QSize(788, 588);
   }
   void FittedChildFrameSize() {
     QFETCH(QSize, image);
     QFETCH(QPoint, position);
+    QFETCH(QSize, bars);
     QFETCH(QSize, expected);
     FrameFitInput input;
+    input.barExtent = bars;
     input.imageSize = image;
     input.areaSize = QSize(800, 600);
     input.childPosition = position;
