@@ -56,9 +56,9 @@ QImage ToMonoForPrint(const imagekit::Image& image) {
   QImage mono = ToQImage(image);
   if (mono.isNull()) return mono;
   const auto brightness = [](QRgb colour) { return qRed(colour) + qGreen(colour) + qBlue(colour); };
-  // Index 0 must be the light entry: swap the bits when it is the dark one.
-  if (brightness(mono.color(0)) < brightness(mono.color(1))) mono.invertPixels();
-  mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+  // Index 0 must be the dark entry: swap the bits when it is the light one.
+  if (brightness(mono.color(0)) > brightness(mono.color(1))) mono.invertPixels();
+  mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
   return mono;
 }
 

@@ -2,6 +2,7 @@
 // the rectangle from (100, 100); 1-bit pages keep their thin lines; a print
 // job writes a PDF file.
 #include <QFile>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -96,6 +97,41 @@ class PrintingSuite : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
     QVERIFY(file.size() > 1000);
+  }
+
+  // A 1-bit page goes into a PDF as a 1-bit image, not as a colour JPEG,
+  // and a page larger than the paper is fitted to it (one image, drawn
+  // whole).
+  void OneBitPagesArePrintedAsOneBit() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    imagekit::Image letter = WhiteMonoImage(1700, 2200);  // Letter at 200 dpi
+    letter.dpiX = letter.dpiY = 200;
+    FillInk(letter, 100, 100, 1500, 4);
+    QVERIFY(test.app().OpenDocumentFile(files.Write("letter.tif", letter, OutputFormat::kTiffG4)));
+    const QString pdf = files.Path("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setResolution(600);
+    test.frame().activeView()->PrintTo(printer);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.contains("/BitsPerComponent 1"));
+    QVERIFY(!bytes.contains("/DCTDecode"));
+    QVERIFY(bytes.size() < 100000);
+  }
+
+  // Print Setup keeps what the user chose on the printer the print
+  // commands use.
+  void PrintSetupAsksOnTheProgramsPrinter() {
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    test.frame().action(demo::kFilePrintSetup)->trigger();
+    QCOMPARE(test.script().pageSetUps, 1);
   }
 
   void CancelledPrintDialogPrintsNothing() {
