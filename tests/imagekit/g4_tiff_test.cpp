@@ -6,11 +6,11 @@
 
 #include <random>
 
+#include "codecs/ccitt/g4_codec.h"
+#include "codecs/tiff/tiff_g4.h"
 #include "fixtures.h"
-#include "g4_codec.h"
 #include "gtest/gtest.h"
-#include "pix_bridge.h"
-#include "tiff_g4.h"
+#include "raster/pix_bridge.h"
 
 namespace imagekit {
 namespace {
