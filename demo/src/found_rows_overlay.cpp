@@ -9,15 +9,16 @@ namespace demo {
 
 namespace {
 
-// The top line's y at `x`, along the row's slope.
-double TopAt(const ostrel::BoxRowInfo& row, double x) {
-  if (row.rightX == row.leftX) return row.topY;
-  return row.topY + (x - row.leftX) * (row.rightY - row.topY) / (row.rightX - row.leftX);
+// The y of `line` at `x`, along its slope.
+double LineYAt(const ostrel::LineInfo& line, double x) {
+  if (line.rightX == line.leftX) return line.leftY;
+  return line.leftY + (x - line.leftX) * (line.rightY - line.leftY) / (line.rightX - line.leftX);
 }
 
 QRectF RowBounds(const ostrel::BoxRowInfo& row) {
-  const double top = std::min(row.topY, row.rightY);
-  const double bottom = std::max(row.topY, row.rightY) + row.height;
+  const double top = std::min(LineYAt(row.topLine, row.leftX), LineYAt(row.topLine, row.rightX));
+  const double bottom =
+      std::max(LineYAt(row.bottomLine, row.leftX), LineYAt(row.bottomLine, row.rightX));
   return QRectF(QPointF(row.leftX, top), QPointF(row.rightX + 1, bottom + 1));
 }
 
@@ -36,10 +37,14 @@ void DrawRow(QPainter& painter, const ostrel::BoxRowInfo& row) {
   pen.setCosmetic(true);
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
-  const QPointF topLeft(row.leftX, row.topY);
-  const QPointF topRight(row.rightX + 1, row.rightY);
-  const QPointF bottomRight(row.rightX + 1, row.rightY + row.height + 1);
-  const QPointF bottomLeft(row.leftX, row.topY + row.height + 1);
+  // From the row's left end to its right end along its two lines (a line
+  // may run on beyond the row).
+  const double left = row.leftX;
+  const double right = row.rightX + 1;
+  const QPointF topLeft(left, LineYAt(row.topLine, left));
+  const QPointF topRight(right, LineYAt(row.topLine, right));
+  const QPointF bottomRight(right, LineYAt(row.bottomLine, right) + 1);
+  const QPointF bottomLeft(left, LineYAt(row.bottomLine, left) + 1);
   painter.drawPolygon(QPolygonF({topLeft, topRight, bottomRight, bottomLeft}));
   // The walls: each found run of strokes between the two lines.
   QPen wallPen(kFoundRowColour, 1);
@@ -48,8 +53,8 @@ void DrawRow(QPainter& painter, const ostrel::BoxRowInfo& row) {
   for (const auto* walls : {&row.upTicks, &row.downTicks}) {
     for (const ostrel::TickRunInfo& wall : *walls) {
       const double middle = (wall.firstX + wall.lastX + 1) / 2.0;
-      const double top = TopAt(row, middle);
-      painter.drawLine(QPointF(middle, top), QPointF(middle, top + row.height + 1));
+      painter.drawLine(QPointF(middle, LineYAt(row.topLine, middle)),
+                       QPointF(middle, LineYAt(row.bottomLine, middle) + 1));
     }
   }
 }

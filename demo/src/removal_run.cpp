@@ -1,6 +1,8 @@
 #include "removal_run.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "ostrel/ostrel.h"
@@ -29,7 +31,7 @@ int InkIndex(const imagekit::Image& page) {
   return Brightness(page.palette[1]) < Brightness(page.palette[0]) ? 1 : 0;
 }
 
-// Byte `x / 8` of row `y` with set bits for ink.
+// The byte at `offset` of the page's pixels with set bits for ink.
 std::uint8_t InkByte(const imagekit::Image& page, int inkIndex, std::size_t offset) {
   const std::uint8_t byte = page.pixels[offset];
   return inkIndex == 1 ? byte : static_cast<std::uint8_t>(~byte);
@@ -45,6 +47,80 @@ void ResultKeepsSourceResolution(imagekit::Image& result, const imagekit::Image&
   result.dpiX = source.dpiX;
   result.dpiY = source.dpiY;
   result.info.resolutionUnit = source.info.resolutionUnit;
+}
+
+// The page as the engine reads it from the page's packed DIB, exactly as the
+// five functions do: the bottom row first, ink as set bits.
+ostrel::MonoImage EngineRowsOf(const imagekit::Image& page) {
+  std::unique_ptr<gmem_block_tag, FreeBlock> dib(imagekit::CopyToDib(page));
+  if (!dib) return {};
+  ostrel::DibReading reading = ostrel::MonoImageFromPackedDib(dib.get());
+  if (reading.status != ostrel::Status::kOk) return {};
+  return std::move(reading.image);
+}
+
+// The engine's rows (bottom row first, set bit = ink) as a page, top row
+// first, palette index 1 black; the row padding clear.
+imagekit::Image PageOfEngineRows(const ostrel::MonoImage& rows) {
+  imagekit::Image image;
+  image.width = rows.width;
+  image.height = rows.height;
+  image.bitsPerPixel = 1;
+  image.stride = imagekit::Image::StrideFor(rows.width, 1);
+  image.palette = {{255, 255, 255}, {0, 0, 0}};
+  const auto rowBytes = static_cast<std::size_t>(image.stride);
+  image.pixels.reserve(rowBytes * static_cast<std::size_t>(rows.height));
+  const std::uint8_t lastMask = LastByteMask(rows.width);
+  const std::size_t lastByte = static_cast<std::size_t>((rows.width + 7) / 8 - 1);
+  for (std::int32_t y = rows.height; y-- > 0;) {
+    const std::uint8_t* row = rows.bits.data() + static_cast<std::size_t>(y) * rows.stride;
+    const std::size_t start = image.pixels.size();
+    image.pixels.insert(image.pixels.end(), row, row + rowBytes);
+    image.pixels[start + lastByte] &= lastMask;
+    std::fill(image.pixels.begin() + static_cast<std::ptrdiff_t>(start + lastByte + 1),
+              image.pixels.end(), std::uint8_t{0});
+  }
+  return image;
+}
+
+std::int32_t FlipY(std::int32_t y, std::int32_t height) {
+  return height - 1 - y;
+}
+
+ostrel::LineInfo LineOnPage(const ostrel::LineInfo& line, std::int32_t height) {
+  ostrel::LineInfo onPage = line;
+  onPage.leftY = FlipY(line.leftY, height);
+  onPage.rightY = FlipY(line.rightY, height);
+  for (ostrel::LineInfo& member : onPage.members) member = LineOnPage(member, height);
+  return onPage;
+}
+
+// A row as found on the bottom-up rows, turned to the page: y runs down,
+// the engine's top line is the lower line on the page, and its walls seen
+// upwards are those seen downwards on the page.
+ostrel::BoxRowInfo RowOnPage(const ostrel::BoxRowInfo& row, std::int32_t height) {
+  ostrel::BoxRowInfo onPage = row;
+  onPage.topY = FlipY(row.topY, height);
+  onPage.rightY = FlipY(row.rightY, height);
+  onPage.angle = 0.0 - row.angle;
+  onPage.upTicks = row.downTicks;
+  onPage.downTicks = row.upTicks;
+  onPage.topLine = LineOnPage(row.bottomLine, height);
+  onPage.bottomLine = LineOnPage(row.topLine, height);
+  for (ostrel::CellInfo& cell : onPage.cells) {
+    // Top and bottom change places: top-left, top-right, bottom-right,
+    // bottom-left again.
+    const ostrel::PagePoint* corners = cell.corners;
+    const ostrel::PagePoint flipped[4] = {{corners[3].x, FlipY(corners[3].y, height)},
+                                          {corners[2].x, FlipY(corners[2].y, height)},
+                                          {corners[1].x, FlipY(corners[1].y, height)},
+                                          {corners[0].x, FlipY(corners[0].y, height)}};
+    std::copy(std::begin(flipped), std::end(flipped), cell.corners);
+    const std::int32_t top = FlipY(cell.bottom, height);
+    cell.bottom = FlipY(cell.top, height);
+    cell.top = top;
+  }
+  return onPage;
 }
 
 std::int64_t CountErased(const std::vector<ErasedRun>& runs) {
@@ -76,29 +152,6 @@ std::optional<imagekit::Image> RemoveBoxesWithLibrary(const imagekit::Image& ima
 
   if (created.image.height > 0 && created.ok()) return std::move(created.image);
   return std::nullopt;
-}
-
-ostrel::MonoImage InkBitsOf(const imagekit::Image& page) {
-  ostrel::MonoImage mono;
-  if (!page.valid() || page.bitsPerPixel != 1) return mono;
-  mono.width = page.width;
-  mono.height = page.height;
-  mono.stride = ostrel::MonoImage::StrideFor(page.width);
-  mono.bits.assign(static_cast<std::size_t>(mono.stride) * static_cast<std::size_t>(page.height),
-                   0);
-  const int inkIndex = InkIndex(page);
-  const int usedBytes = (page.width + 7) / 8;
-  const std::uint8_t lastMask = LastByteMask(page.width);
-  for (int y = 0; y < page.height; ++y) {
-    const std::size_t from = static_cast<std::size_t>(y) * static_cast<std::size_t>(page.stride);
-    const std::size_t to = static_cast<std::size_t>(y) * static_cast<std::size_t>(mono.stride);
-    for (int c = 0; c < usedBytes; ++c) {
-      mono.bits[to + static_cast<std::size_t>(c)] =
-          InkByte(page, inkIndex, from + static_cast<std::size_t>(c));
-    }
-    mono.bits[to + static_cast<std::size_t>(usedBytes - 1)] &= lastMask;
-  }
-  return mono;
 }
 
 std::vector<ErasedRun> ErasedRuns(const imagekit::Image& before, const imagekit::Image& after,
@@ -148,17 +201,9 @@ std::optional<RemovalResult> RunRemoveBoxes(const imagekit::Image& page, bool en
     options.mode = ostrel::RemovalMode::kEnhanced;
     QElapsedTimer clock;
     clock.start();
-    ostrel::RemovalOutcome outcome = ostrel::RemoveBoxes(InkBitsOf(page), options);
+    ostrel::RemovalOutcome outcome = ostrel::RemoveBoxes(EngineRowsOf(page), options);
     if (outcome.status != ostrel::Status::kOk) return std::nullopt;
-    // The engine's image becomes the page as it is: set bit = ink, so
-    // palette index 1 is black.
-    imagekit::Image& cleaned = result.image;
-    cleaned.width = outcome.image.width;
-    cleaned.height = outcome.image.height;
-    cleaned.bitsPerPixel = 1;
-    cleaned.stride = outcome.image.stride;
-    cleaned.palette = {{255, 255, 255}, {0, 0, 0}};
-    cleaned.pixels = std::move(outcome.image.bits);
+    result.image = PageOfEngineRows(outcome.image);
     result.findings.milliseconds = clock.elapsed();
     result.findings.rows = std::move(outcome.report.rows);
   } else {
@@ -170,10 +215,11 @@ std::optional<RemovalResult> RunRemoveBoxes(const imagekit::Image& page, bool en
     result.image = std::move(*cleaned);
     // The rows come from the same rules run once more for their report; its
     // image is dropped.
-    ostrel::RemovalOutcome report = ostrel::RemoveBoxes(InkBitsOf(page), options);
+    ostrel::RemovalOutcome report = ostrel::RemoveBoxes(EngineRowsOf(page), options);
     report.image = {};
     result.findings.rows = std::move(report.report.rows);
   }
+  for (ostrel::BoxRowInfo& row : result.findings.rows) row = RowOnPage(row, page.height);
   ResultKeepsSourceResolution(result.image, page);
   result.findings.erased = ErasedRuns(page, result.image, result.findings.erasedPixels);
   return result;

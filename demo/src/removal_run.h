@@ -21,7 +21,9 @@ struct ErasedRun {
   std::int32_t right = 0;
 };
 
-// What one run found and did, for the status bar and the overlay.
+// What one run found and did, for the status bar and the overlay. The rows
+// are in page coordinates: y runs down from the page's top row, the top
+// line is the upper line on the page.
 struct RemovalFindings {
   bool enhanced = false;
   std::vector<ostrel::BoxRowInfo> rows;
@@ -38,7 +40,9 @@ struct RemovalResult {
 // Runs Remove Boxes on a 1-bit `page`. The classic rules go through the five
 // exported functions exactly as the command is written (packed DIB in, DIB
 // out); the rows they found are read from a second, report-only run of the
-// same rules through the C++ interface. Nothing when the run fails.
+// same rules through the C++ interface on the same rows. The enhanced mode
+// reads the page as the five functions do (from its packed DIB). Nothing
+// when the run fails.
 std::optional<RemovalResult> RunRemoveBoxes(const imagekit::Image& page, bool enhanced);
 
 // Hands a packed DIB copy of `image` to the library and returns the image it
@@ -46,10 +50,6 @@ std::optional<RemovalResult> RunRemoveBoxes(const imagekit::Image& page, bool en
 // library's blocks and session are released in this order: the result
 // block, the session, then the input block.
 std::optional<imagekit::Image> RemoveBoxesWithLibrary(const imagekit::Image& image);
-
-// The page's ink as the engine takes it: set bit = ink, whichever palette
-// entry is the dark one; the row padding clear.
-ostrel::MonoImage InkBitsOf(const imagekit::Image& page);
 
 // The pixels that are ink in `before` and not in `after` (same size, 1 bit),
 // as runs, and their count.
