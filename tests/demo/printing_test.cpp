@@ -125,13 +125,26 @@ class PrintingSuite : public QObject {
     QVERIFY(bytes.size() < 100000);
   }
 
-  // Print Setup keeps what the user chose on the printer the print
-  // commands use.
-  void PrintSetupAsksOnTheProgramsPrinter() {
+  // The three print commands of the File menu reach their dialogs, all on
+  // the program's one printer, so that Print Setup's choice holds for the
+  // others.
+  void FileMenuPrintCommands_data() {
+    QTest::addColumn<int>("command");
+    QTest::newRow("Print") << int(demo::kFilePrint);
+    QTest::newRow("Print Preview") << int(demo::kFilePrintPreview);
+    QTest::newRow("Print Setup") << int(demo::kFilePrintSetup);
+  }
+  void FileMenuPrintCommands() {
+    QFETCH(int, command);
+    TestFiles files;
     AppUnderTest test;
     QVERIFY(test.Start());
-    test.frame().action(demo::kFilePrintSetup)->trigger();
-    QCOMPARE(test.script().pageSetUps, 1);
+    QVERIFY(test.app().OpenDocumentFile(files.Write("form.png", FormImage(), OutputFormat::kPng)));
+    test.frame().action(command)->trigger();
+    Settle();
+    QCOMPARE(test.script().printerSetUps, command == demo::kFilePrint ? 1 : 0);
+    QCOMPARE(test.script().previewsShown, command == demo::kFilePrintPreview ? 1 : 0);
+    QCOMPARE(test.script().pageSetUps, command == demo::kFilePrintSetup ? 1 : 0);
   }
 
   void CancelledPrintDialogPrintsNothing() {
