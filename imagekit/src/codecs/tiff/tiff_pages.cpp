@@ -3,6 +3,7 @@
 #include <leptonica/allheaders.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -282,6 +283,45 @@ std::string Loop(int page) {
          " would be an earlier page again";
 }
 
+// Whether the strips or tiles of the current directory, as far as the file
+// holds them, can hold the pixels it declares at their coding's best ratio:
+// a few bytes must not make a decoder allocate gigabytes. Codings of no
+// known bound pass.
+bool DataCanHold(TIFF* tif, const Directory& d, std::size_t fileSize, std::string& error) {
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  StripCoding coding = StripCoding::kNone;
+  switch (compression) {
+    case COMPRESSION_NONE:
+      break;
+    case COMPRESSION_PACKBITS:
+      coding = StripCoding::kPackBits;
+      break;
+    case COMPRESSION_LZW:
+      coding = StripCoding::kLzw;
+      break;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+      coding = StripCoding::kDeflate;
+      break;
+    default:
+      return true;
+  }
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  std::uint64_t* counts = nullptr;
+  if (!TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) ||
+      !counts) {
+    return true;  // libtiff refuses such a directory with its own text
+  }
+  const std::uint32_t parts = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  std::uint64_t data = 0;
+  for (std::uint32_t i = 0; i < parts && data < fileSize; ++i) data += counts[i];
+  data = std::min<std::uint64_t>(data, fileSize);
+  const std::uint64_t sampleBytes =
+      (static_cast<std::uint64_t>(d.width) * d.bits * d.samples + 7) / 8 * d.height;
+  return StripsCanHold(coding, d.width, d.height, sampleBytes, data, error);
+}
+
 // What libtiff reports while it decodes every row of the current directory
 // (a layout read row by row) through the layer's handle; empty when nothing.
 std::string RowDamage(TIFF* tif, const Directory& d) {
@@ -317,6 +357,7 @@ PagesResult DecodeSinglePage(TIFF* tif, const std::uint8_t* data, std::size_t si
   } else {
     const Directory d = ReadDirectory(tif);
     if (d.width == 0 || d.height == 0) return Failed("bad size of " + PageName(0));
+    if (!DataCanHold(tif, d, size, error)) return Failed(error);
     // Leptonica silences libtiff's reports while it reads: colour layouts
     // are read here, where they are heard, and the rows of the others are
     // decoded once more here to hear them.
@@ -381,6 +422,9 @@ PagesResult DecodeTiffPages(const std::uint8_t* data, std::size_t size, bool all
     if (d.width == 0 || d.height == 0) return Failed("bad size of " + PageName(page));
     if (static_cast<std::int64_t>(d.width) * d.height > kMaxPixels) {
       return Failed(TooLarge(d.width, d.height) + " (" + PageName(page) + ")");
+    }
+    if (std::string error; !DataCanHold(tif.get(), d, size, error)) {
+      return Failed(error + " (" + PageName(page) + ")");
     }
     pagesBytes += static_cast<std::int64_t>(Image::StrideFor(static_cast<std::int32_t>(d.width),
                                                              BitsPerPixelOf(d.layout))) *
