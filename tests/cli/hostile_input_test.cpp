@@ -117,5 +117,43 @@ TEST(HostileInput, CutFileFailsUnlessPartialPagesAreAccepted) {
   EXPECT_EQ(kept.image.height, FormPage(0).height);
 }
 
+// The tool's own single-page G4 output with its strip damaged, by kind of
+// damage: refused by default, saying so, with nothing written; with
+// --accept-partial the rows before the damage are kept.
+TEST(HostileInput, DamagedG4PageIsRefusedUnlessPartialPagesAreAccepted) {
+  const std::string dir = testing::FreshFolder("damaged_g4");
+  const imagekit::EncodeResult g4 =
+      imagekit::Encode({FormPage(0)}, imagekit::OutputFormat::kTiffG4);
+  ASSERT_EQ(g4.error, "");
+  // The strip comes first, the directory after it.
+  const std::size_t stripEnd = g4.bytes[4] | g4.bytes[5] << 8 | g4.bytes[6] << 16;
+  const struct {
+    const char* name;
+    std::uint8_t (*byte)(std::size_t at);
+  } kinds[] = {
+      {"garbage.tif", [](std::size_t at) { return static_cast<std::uint8_t>(at * 131 + 7); }},
+      {"zeros.tif", [](std::size_t) { return std::uint8_t{0}; }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    std::vector<std::uint8_t> file = g4.bytes;
+    for (std::size_t at = stripEnd / 2; at < stripEnd * 2 / 3; ++at) file[at] = kind.byte(at);
+    testing::WriteBytes(dir + "/" + kind.name, file);
+    EXPECT_EQ(RunTool(dir, std::string("remove ") + kind.name + " -o strict.tif -q"), 1);
+    const std::string errors = testing::ReadText(dir + "/err.txt");
+    EXPECT_NE(errors.find(std::string(kind.name) + ": the TIFF page 1 did not decode whole ("),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(fs::exists(dir + "/strict.tif"));
+    EXPECT_EQ(RunTool(dir, std::string("remove ") + kind.name + " -o kept.tif -q --accept-partial"),
+              0)
+        << testing::ReadText(dir + "/err.txt");
+    const imagekit::LoadResult kept = imagekit::Load(dir + "/kept.tif");
+    ASSERT_TRUE(kept.ok()) << kept.error;
+    EXPECT_EQ(kept.image.height, FormPage(0).height);
+    fs::remove(dir + "/kept.tif");
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::cli
