@@ -208,6 +208,30 @@ bool BmpSizeAllowed(const std::uint8_t* data, std::size_t size, std::string& err
   return true;
 }
 
+bool StripsCanHold(StripCoding coding, std::uint64_t width, std::uint64_t height,
+                   std::uint64_t sampleBytes, std::uint64_t dataBytes, std::string& error) {
+  // PackBits codes a run of 128 bytes in 2; an LZW code of at least 9 bits
+  // stands for at most 4096 bytes (the size of its table).
+  std::uint64_t ratio = 1, slack = 0;
+  switch (coding) {
+    case StripCoding::kNone:
+      break;
+    case StripCoding::kPackBits:
+      ratio = 64;
+      break;
+    case StripCoding::kLzw:
+      ratio = 4096 * 8 / 9;
+      break;
+    case StripCoding::kDeflate:
+      ratio = kDeflateMaxRatio;
+      slack = kDeflateSlack;
+      break;
+  }
+  if (sampleBytes <= dataBytes * ratio + slack) return true;
+  error = CannotHold("TIFF", width, height, dataBytes);
+  return false;
+}
+
 bool JpegBlocksFit(std::uint64_t blocks, std::size_t size) {
   return blocks <= static_cast<std::uint64_t>(size) * 8;
 }

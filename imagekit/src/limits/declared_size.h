@@ -21,6 +21,14 @@ bool GifSizeAllowed(const std::uint8_t* data, std::size_t size, std::string& err
 bool PnmSizeAllowed(const std::uint8_t* data, std::size_t size, std::string& error);
 bool BmpSizeAllowed(const std::uint8_t* data, std::size_t size, std::string& error);
 
+// The codings of TIFF strips whose best ratio is known.
+enum class StripCoding { kNone, kPackBits, kLzw, kDeflate };
+
+// Whether `dataBytes` of strips coded as `coding` can hold the `sampleBytes`
+// of an image of `width` x `height` pixels; sets `error` when not.
+bool StripsCanHold(StripCoding coding, std::uint64_t width, std::uint64_t height,
+                   std::uint64_t sampleBytes, std::uint64_t dataBytes, std::string& error);
+
 // Whether `blocks` 8 x 8 blocks of a Huffman-coded JPEG fit in `size` bytes:
 // every block costs at least one bit in the first scan that codes it.
 bool JpegBlocksFit(std::uint64_t blocks, std::size_t size);

@@ -34,25 +34,26 @@ extern "C" void LeptonicaHandler(const char* text) {
   Append(text);
 }
 
-// libtiff's codecs name their decoding functions as the module ("Fax4Decode",
-// "LZWDecode", "ZIPDecode", ...).
-void NoteDamage(const char* module, const char* text) {
-  if (!tDamageSink || !tDamageSink->empty() || !module || !std::strstr(module, "Decode")) return;
-  *tDamageSink = std::string(module) + ": " + text;
+// Every error counts; of the warnings, those of libtiff's codecs, which name
+// their decoding functions as the module ("Fax4Decode", "LZWDecode", ...).
+void NoteDamage(const char* module, const char* text, bool error) {
+  if (!tDamageSink || !tDamageSink->empty()) return;
+  if (!error && (!module || !std::strstr(module, "Decode"))) return;
+  *tDamageSink = module ? std::string(module) + ": " + text : std::string(text);
 }
 
 extern "C" void TiffWarningHandler(const char* module, const char* format, va_list args) {
   if (!tDamageSink) return;
   char buffer[512];
   std::vsnprintf(buffer, sizeof buffer, format, args);
-  NoteDamage(module, buffer);
+  NoteDamage(module, buffer, false);
 }
 
 extern "C" void TiffHandler(const char* module, const char* format, va_list args) {
   if (!tCaptureSink && !tDamageSink) return;
   char buffer[512];
   std::vsnprintf(buffer, sizeof buffer, format, args);
-  NoteDamage(module, buffer);
+  NoteDamage(module, buffer, true);
   if (!tCaptureSink) return;
   if (module) {
     Append(module);

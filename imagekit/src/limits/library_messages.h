@@ -26,9 +26,11 @@ class MessageCapture {
   std::string* previous_;
 };
 
-// What libtiff's decoders report while a DecodeDamage lives on this thread:
-// a bad code, a strip cut short. libtiff goes on after most of them, filling
-// the rest of the row or strip, so the page would seem whole.
+// What libtiff reports while a DecodeDamage lives on this thread: any error
+// (a strip it cannot read, a compression it does not know), and its
+// decoders' warnings (a bad code, a strip cut short). libtiff goes on after
+// most of them, filling the rest of the row or strip, so the page would seem
+// whole.
 class DecodeDamage {
  public:
   DecodeDamage();

@@ -43,11 +43,10 @@ void CompleteWithWhite(Image& image, std::int32_t decodedRows) {
   }
 }
 
-std::string NotWhole(const char* format, std::int32_t decodedRows, std::int32_t height,
+std::string NotWhole(const std::string& page, std::int32_t decodedRows, std::int32_t height,
                      const std::string& reason) {
-  return std::string("the ") + format + " page did not decode whole (" +
-         std::to_string(std::max(decodedRows, 0)) + " of " + std::to_string(height) +
-         " rows): " + reason;
+  return "the " + page + " did not decode whole (" + std::to_string(std::max(decodedRows, 0)) +
+         " of " + std::to_string(height) + " rows): " + reason;
 }
 
 }  // namespace imagekit::detail

@@ -20,8 +20,9 @@ void MakeRoomForRows(Image& image, std::int32_t rows);
 // images), and the buffer holds every row.
 void CompleteWithWhite(Image& image, std::int32_t decodedRows);
 
-// The error text of a page that did not decode whole.
-std::string NotWhole(const char* format, std::int32_t decodedRows, std::int32_t height,
+// The error text of a page that did not decode whole; `page` names it ("PNG
+// page", "TIFF page 2").
+std::string NotWhole(const std::string& page, std::int32_t decodedRows, std::int32_t height,
                      const std::string& reason);
 
 }  // namespace imagekit::detail

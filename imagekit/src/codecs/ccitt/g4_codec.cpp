@@ -298,6 +298,10 @@ bool DecodeRow(BitReader& reader, const std::int32_t* reference, std::int32_t* c
     reader.Skip(mode.length);
     const std::int32_t start = a0 < 0 ? 0 : a0;
     if (mode.mode == Mode::kPass) {
+      // A pass is coded only when b2 lies left of a1, and a1 is at most the
+      // row's end: a pass in black to the end codes no row (libtiff reads
+      // it as a row too long).
+      if (colour && b2 >= width) return false;
       if (colour) SetBlack(row, start, b2);
       a0 = b2;
     } else if (mode.mode == Mode::kVertical) {
@@ -412,7 +416,9 @@ std::vector<std::uint8_t> EncodeG4StripPlain(const std::uint8_t* rows, std::size
                      });
 }
 
-bool DecodeG4Strip(const std::uint8_t* data, std::size_t size, const G4Rows& rows) {
+bool DecodeG4Strip(const std::uint8_t* data, std::size_t size, const G4Rows& rows,
+                   std::int32_t* wholeRows) {
+  if (wholeRows) *wholeRows = 0;
   if (rows.width <= 0 || rows.height < 0) return false;
   // A row has at most `width` changes, then three sentinels.
   const std::size_t room = static_cast<std::size_t>(rows.width) + 3;
@@ -421,6 +427,7 @@ bool DecodeG4Strip(const std::uint8_t* data, std::size_t size, const G4Rows& row
   for (std::int32_t y = 0; y < rows.height; ++y) {
     std::uint8_t* row = rows.data + static_cast<std::size_t>(y) * rows.stride;
     if (!DecodeRow(reader, reference.data(), changes.data(), row, rows.width)) return false;
+    if (wholeRows) *wholeRows = y + 1;
     reference.swap(changes);
   }
   return true;

@@ -39,7 +39,10 @@ std::vector<std::uint8_t> EncodeG4StripPlain(const std::uint8_t* rows, std::size
 // a vertical code left of the coding position or data that ends early makes
 // it return false (the rows are then partly written). Only the black pixels
 // are written: the rows must be white (0) on entry, bits beyond `width`
-// included, and they stay so.
-bool DecodeG4Strip(const std::uint8_t* data, std::size_t size, const G4Rows& rows);
+// included, and they stay so. `wholeRows`, when given, receives the number of
+// rows decoded whole: all of them on success, those before the first row that
+// failed otherwise.
+bool DecodeG4Strip(const std::uint8_t* data, std::size_t size, const G4Rows& rows,
+                   std::int32_t* wholeRows = nullptr);
 
 }  // namespace imagekit::detail

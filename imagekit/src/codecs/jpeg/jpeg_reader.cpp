@@ -168,7 +168,7 @@ Image DecodeJpeg(const std::uint8_t* data, std::size_t size, bool acceptPartial,
     return {};
   }
   if (!acceptPartial) {
-    error = NotWhole("JPEG", rowsDone, image.height, reason);
+    error = NotWhole("JPEG page", rowsDone, image.height, reason);
     return {};
   }
   // The rows from the damage on hold what libjpeg made of it: made white.

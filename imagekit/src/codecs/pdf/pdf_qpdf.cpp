@@ -37,6 +37,12 @@ std::unique_ptr<QPDF> OpenPdf(const std::uint8_t* data, std::size_t size, std::s
   pdf->setAttemptRecovery(false);
   try {
     pdf->processMemoryFile("PDF", reinterpret_cast<const char*>(data), size);
+    // Every object is parsed now, those no page refers to included: writing
+    // the file back parses them all, and damage found there or here refuses
+    // the file alike, whatever is made of it.
+    if (!pdf->isEncrypted()) {
+      for (QPDFObjectHandle& object : pdf->getAllObjects()) object.getTypeCode();
+    }
   } catch (const QPDFExc& failure) {
     error = failure.getErrorCode() == qpdf_e_password
                 ? "the PDF is encrypted (decrypt it first)"

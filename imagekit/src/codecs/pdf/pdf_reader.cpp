@@ -74,6 +74,10 @@ PagesResult DecodePdf(const std::uint8_t* data, std::size_t size, bool allPages,
   try {
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*pdf).getAllPages();
     if (pages.empty()) return Failed("the PDF has no pages");
+    if (allPages && pages.size() > static_cast<std::size_t>(kMaxPages)) {
+      return Failed("the file has more than " + std::to_string(kMaxPages) +
+                    " pages, the limit for one file");
+    }
     std::unique_ptr<PdfRenderer> renderer;
     std::int64_t pagesBytes = 0;
     for (std::size_t i = 0; i < pages.size() && (allPages || i == 0); ++i) {

@@ -173,7 +173,7 @@ Image DecodePng(const std::uint8_t* data, std::size_t size, bool acceptPartial,
     return {};
   }
   if (!acceptPartial) {
-    error = NotWhole("PNG", state.rowsDone, image.height, state.error);
+    error = NotWhole("PNG page", state.rowsDone, image.height, state.error);
     return {};
   }
   CompleteWithWhite(image, state.rowsDone);

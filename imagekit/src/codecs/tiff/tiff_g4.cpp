@@ -69,7 +69,8 @@ bool IsPlainG4(TIFF* tif, std::uint32_t& width, std::uint32_t& height) {
 
 }  // namespace
 
-std::optional<Image> DecodeG4Directory(TIFF* tif, const std::uint8_t* data, std::size_t size) {
+std::optional<Image> DecodeG4Directory(TIFF* tif, const std::uint8_t* data, std::size_t size,
+                                       G4Damage* damage) {
   std::uint32_t width = 0, height = 0;
   if (!IsPlainG4(tif, width, height)) return std::nullopt;
   Image image;
@@ -92,30 +93,44 @@ std::optional<Image> DecodeG4Directory(TIFF* tif, const std::uint8_t* data, std:
   }
   image.pixels.resize(static_cast<std::size_t>(image.stride) * height);
   for (std::uint32_t s = 0; s < strips; ++s) {
-    if (offsets[s] > size || counts[s] > size - offsets[s]) return std::nullopt;
     const std::uint32_t firstRow = s * rowsPerStrip;
+    const bool cut = offsets[s] > size || counts[s] > size - offsets[s];
+    if (cut && !damage) return std::nullopt;
+    // A strip that the file cuts short decodes as far as its data goes: its
+    // rows may all be there still.
+    const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(offsets[s], size));
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(counts[s], size - at));
     G4Rows rows;
     rows.data = image.pixels.data() + static_cast<std::size_t>(firstRow) * image.stride;
     rows.stride = static_cast<std::size_t>(image.stride);
     rows.width = image.width;
     rows.height = static_cast<std::int32_t>(std::min(rowsPerStrip, height - firstRow));
-    if (!DecodeG4Strip(data + offsets[s], static_cast<std::size_t>(counts[s]), rows)) {
-      return std::nullopt;
+    std::int32_t wholeRows = 0;
+    if (!DecodeG4Strip(data + at, count, rows, &wholeRows)) {
+      if (!damage) return std::nullopt;
+      damage->wholeRows = static_cast<std::int32_t>(firstRow) + wholeRows;
+      damage->reason = cut ? "strip " + std::to_string(s + 1) + " is cut short"
+                           : "bad G4 data in row " + std::to_string(damage->wholeRows + 1);
+      return image;
     }
   }
   return image;
 }
 
 std::optional<std::vector<Image>> DecodeG4Tiff(const std::uint8_t* data, std::size_t size,
-                                               bool allPages) {
+                                               bool allPages, G4Damage* damage) {
   MessageCapture capture;  // libtiff's warnings are of no use here
   MemoryFile file;
   file.input = data;
   file.size = size;
   TiffPtr tif = OpenMemory(file, "rm");
   if (!tif) return std::nullopt;
-  std::optional<Image> page = DecodeG4Directory(tif.get(), data, size);
-  if (!page || (allPages && !TIFFLastDirectory(tif.get()))) return std::nullopt;
+  std::optional<Image> page = DecodeG4Directory(tif.get(), data, size, damage);
+  if (!page || (allPages && !TIFFLastDirectory(tif.get()))) {
+    if (damage) *damage = {};
+    return std::nullopt;
+  }
   std::vector<Image> pages;
   pages.push_back(std::move(*page));
   return pages;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "codecs/tiff/tiff_memory.h"
@@ -15,19 +16,30 @@
 
 namespace imagekit::detail {
 
+// Where a G4 page stopped: the rows decoded whole before the first strip that
+// is not well formed (or that the file cuts short), and what was wrong. An
+// empty `reason`: the page decoded whole.
+struct G4Damage {
+  std::int32_t wholeRows = 0;
+  std::string reason;
+};
+
 // The pages of a single-image G4 TIFF file, as the general path would give
 // them: 1 bit, palette white and black, the file's resolution. Declines a
 // file with more than one image (when `allPages`), strips that are not well
 // formed, photometric interpretations other than min-is-white, bit orders
 // other than most significant first, colour maps, orientations other than
 // top-left, tiles, resolutions in units other than inches, and anything the
-// general path would refuse.
+// general path would refuse. Given `damage`, a page whose strips are not well
+// formed is not declined: it comes back with the rows decoded whole, the rest
+// unspecified, and `damage` says where and why.
 std::optional<std::vector<Image>> DecodeG4Tiff(const std::uint8_t* data, std::size_t size,
-                                               bool allPages);
+                                               bool allPages, G4Damage* damage = nullptr);
 
 // The current directory of `tif` (reading the file in `data`) the same way,
-// when it is a page the codec takes; nothing otherwise.
-std::optional<Image> DecodeG4Directory(TIFF* tif, const std::uint8_t* data, std::size_t size);
+// when it is a page the codec takes; nothing otherwise. `damage` as above.
+std::optional<Image> DecodeG4Directory(TIFF* tif, const std::uint8_t* data, std::size_t size,
+                                       G4Damage* damage = nullptr);
 
 // The bytes of a one-page G4 TIFF file of a 1-bit image whose palette is
 // white and black (either order), exactly as the general path writes them.

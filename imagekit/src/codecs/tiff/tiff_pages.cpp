@@ -3,6 +3,7 @@
 #include <leptonica/allheaders.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -221,7 +222,19 @@ bool ReadColour(TIFF* tif, const Directory& d, Image& image, const DecodeDamage&
   return true;
 }
 
-// The current directory of a multi-page file as a page.
+// A page that did not decode whole: refused, or, when partial pages are
+// accepted and some rows are whole, kept with the rest white.
+bool KeepPartial(Image& image, std::int32_t wholeRows, const std::string& reason, int page,
+                 const LoadOptions& options, std::string& error) {
+  if (options.acceptPartialPages && wholeRows > 0) {
+    CompleteWithWhite(image, wholeRows);
+    return true;
+  }
+  error = NotWhole(PageName(page), wholeRows, image.height, reason);
+  return false;
+}
+
+// The current directory as a page, read by this layer row by row.
 bool ReadPage(TIFF* tif, const Directory& d, int page, const LoadOptions& options, Image& image,
               std::string& error) {
   image.width = static_cast<std::int32_t>(d.width);
@@ -243,13 +256,7 @@ bool ReadPage(TIFF* tif, const Directory& d, int page, const LoadOptions& option
   const bool whole = d.layout == Layout::kColour
                          ? ReadColour(tif, d, image, damage, reason)
                          : ReadRows(tif, d, image, rowsDone, damage, reason);
-  if (whole) return true;
-  if (options.acceptPartialPages && rowsDone > 0) {
-    CompleteWithWhite(image, rowsDone);
-    return true;
-  }
-  error = NotWhole(PageName(page).c_str(), rowsDone, image.height, reason);
-  return false;
+  return whole || KeepPartial(image, rowsDone, reason, page, options, error);
 }
 
 // The offset of the directory after the current one, read from the file:
@@ -276,26 +283,107 @@ std::string Loop(int page) {
          " would be an earlier page again";
 }
 
+// Whether the strips or tiles of the current directory, as far as the file
+// holds them, can hold the pixels it declares at their coding's best ratio:
+// a few bytes must not make a decoder allocate gigabytes. Codings of no
+// known bound pass.
+bool DataCanHold(TIFF* tif, const Directory& d, std::size_t fileSize, std::string& error) {
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  StripCoding coding = StripCoding::kNone;
+  switch (compression) {
+    case COMPRESSION_NONE:
+      break;
+    case COMPRESSION_PACKBITS:
+      coding = StripCoding::kPackBits;
+      break;
+    case COMPRESSION_LZW:
+      coding = StripCoding::kLzw;
+      break;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+      coding = StripCoding::kDeflate;
+      break;
+    default:
+      return true;
+  }
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  std::uint64_t* counts = nullptr;
+  if (!TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) ||
+      !counts) {
+    return true;  // libtiff refuses such a directory with its own text
+  }
+  const std::uint32_t parts = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  std::uint64_t data = 0;
+  for (std::uint32_t i = 0; i < parts && data < fileSize; ++i) data += counts[i];
+  data = std::min<std::uint64_t>(data, fileSize);
+  const std::uint64_t sampleBytes =
+      (static_cast<std::uint64_t>(d.width) * d.bits * d.samples + 7) / 8 * d.height;
+  return StripsCanHold(coding, d.width, d.height, sampleBytes, data, error);
+}
+
+// What libtiff reports while it decodes every row of the current directory
+// (a layout read row by row) through the layer's handle; empty when nothing.
+std::string RowDamage(TIFF* tif, const Directory& d) {
+  DecodeDamage damage;
+  const tmsize_t lineSize = TIFFScanlineSize(tif);
+  if (lineSize <= 0) return "bad row size";
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
+  for (std::uint32_t y = 0; y < d.height; ++y) {
+    if (TIFFReadScanline(tif, line.data(), y, 0) < 0 && !damage.Found()) {
+      return "cannot read row " + std::to_string(y + 1);
+    }
+    if (damage.Found()) return damage.Text();
+  }
+  return {};
+}
+
 // A file of one page: the G4 codec when it takes the page, else Leptonica.
+// Damage that either reports fails the page; Leptonica cannot say how far the
+// page decoded, so a damaged page to be kept in part is read again row by row.
 PagesResult DecodeSinglePage(TIFF* tif, const std::uint8_t* data, std::size_t size,
                              std::int64_t pagesByteBudget, const LoadOptions& options,
                              const MessageCapture& capture) {
   PagesResult result;
   result.format = Format::kTiff;
-  if (auto pages = DecodeG4Tiff(data, size, false)) {
+  std::string error;
+  G4Damage g4;
+  if (auto pages = DecodeG4Tiff(data, size, false, &g4)) {
     result.pages = std::move(*pages);
-  } else {
-    DecodeDamage damage;
-    std::size_t offset = 0;
-    PixPtr pix(pixReadMemFromMultipageTiff(data, size, &offset));
-    if (!pix) return Failed(WithDetails("cannot decode " + PageName(0), capture));
-    if (damage.Found() && !options.acceptPartialPages) {
-      return Failed("the " + PageName(0) + " did not decode whole: " + damage.Text());
+    if (!g4.reason.empty() &&
+        !KeepPartial(result.pages.front(), g4.wholeRows, g4.reason, 0, options, error)) {
+      return Failed(error);
     }
-    std::string error;
-    Image image = ImageFromPix(pix.get(), error);
-    if (!image.valid()) return Failed(error);
-    result.pages.push_back(std::move(image));
+  } else {
+    const Directory d = ReadDirectory(tif);
+    if (d.width == 0 || d.height == 0) return Failed("bad size of " + PageName(0));
+    if (!DataCanHold(tif, d, size, error)) return Failed(error);
+    // Leptonica silences libtiff's reports while it reads: colour layouts
+    // are read here, where they are heard, and the rows of the others are
+    // decoded once more here to hear them.
+    const bool ownReader = d.layout == Layout::kColour;
+    PixPtr pix;
+    std::string damage;
+    if (!ownReader) {
+      std::size_t offset = 0;
+      pix.reset(pixReadMemFromMultipageTiff(data, size, &offset));
+      if (pix) damage = RowDamage(tif, d);
+    }
+    if (!damage.empty() && !options.acceptPartialPages) {
+      return Failed("the " + PageName(0) + " did not decode whole: " + damage);
+    }
+    // A page to be kept in part is read again row by row: Leptonica cannot
+    // say how far it got.
+    if (ownReader || (options.acceptPartialPages && (!pix || !damage.empty()))) {
+      Image image;
+      if (!ReadPage(tif, d, 0, options, image, error)) return Failed(error);
+      result.pages.push_back(std::move(image));
+    } else {
+      if (!pix) return Failed(WithDetails("cannot decode " + PageName(0), capture));
+      Image image = ImageFromPix(pix.get(), error);
+      if (!image.valid()) return Failed(error);
+      result.pages.push_back(std::move(image));
+    }
   }
   if (static_cast<std::int64_t>(result.pages.front().pixels.size()) > pagesByteBudget) {
     return Failed(OverBudget(0, pagesByteBudget));
@@ -335,14 +423,22 @@ PagesResult DecodeTiffPages(const std::uint8_t* data, std::size_t size, bool all
     if (static_cast<std::int64_t>(d.width) * d.height > kMaxPixels) {
       return Failed(TooLarge(d.width, d.height) + " (" + PageName(page) + ")");
     }
+    if (std::string error; !DataCanHold(tif.get(), d, size, error)) {
+      return Failed(error + " (" + PageName(page) + ")");
+    }
     pagesBytes += static_cast<std::int64_t>(Image::StrideFor(static_cast<std::int32_t>(d.width),
                                                              BitsPerPixelOf(d.layout))) *
                   d.height;
     if (pagesBytes > pagesByteBudget) return Failed(OverBudget(page, pagesByteBudget));
     Image image;
     std::string error;
-    if (auto fast = DecodeG4Directory(tif.get(), data, size)) {
+    G4Damage g4;
+    if (auto fast = DecodeG4Directory(tif.get(), data, size, &g4)) {
       image = std::move(*fast);
+      if (!g4.reason.empty() &&
+          !KeepPartial(image, g4.wholeRows, g4.reason, page, options, error)) {
+        return Failed(error);
+      }
     } else if (!ReadPage(tif.get(), d, page, options, image, error)) {
       return Failed(error);
     }
