@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,11 +126,12 @@ std::string PendingFile::Write(const std::string& path, std::span<const std::uin
 std::string PendingFile::Open(const std::string& path) {
   Abandon();
   const std::filesystem::path target(path);
-  std::string hiddenName = ".";
-  hiddenName.append(target.filename().string())
-      .append(kTemporaryMark)
-      .append(std::to_string(::getpid()))
-      .append("-XXXXXX");
+  const std::string tail = kTemporaryMark + std::to_string(::getpid()) + "-XXXXXX";
+  // A name near the longest a folder takes leaves no room for the mark: the
+  // temporary name then takes as much of it as fits.
+  std::string name = target.filename().string();
+  name.resize(std::min(name.size(), static_cast<std::size_t>(NAME_MAX) - 1 - tail.size()));
+  const std::string hiddenName = "." + name + tail;
   std::string temporary = (std::filesystem::path(FolderOf(path)) / hiddenName).string();
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return Reason("cannot create a file in the output folder");

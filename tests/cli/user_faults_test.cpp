@@ -170,6 +170,24 @@ TEST(ToolFaults, StaleTemporaryFilesOfDeadRunsAreRemoved) {
   EXPECT_TRUE(fs::exists(dir + other));
 }
 
+// Output names up to the longest a folder takes are written, by the tool
+// and in place, though the temporary name beside them cannot be longer; no
+// temporary file stays behind.
+TEST(ToolFaults, LongestNamesAreWritten) {
+  const std::string dir = testing::FreshFolder("long_names");
+  SaveOk(FormPage(0), dir + "/in.pbm", imagekit::OutputFormat::kPnm);
+  for (const std::size_t length : {std::size_t{200}, std::size_t{231}, std::size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'n') + ".pbm";
+    EXPECT_EQ(RunTool(dir, "remove in.pbm -o " + name + " -q"), 0) << ReadText(dir + "/err.txt");
+    EXPECT_TRUE(fs::exists(dir + "/" + name));
+    EXPECT_EQ(RunTool(dir, "remove " + name + " --in-place -q"), 0) << ReadText(dir + "/err.txt");
+    fs::remove(dir + "/" + name);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3)
+      << "in.pbm, err.txt and out.txt only";
+}
+
 TEST(ToolFaults, SmallerUsageFaults) {
   const std::string dir = testing::FreshFolder("usage2");
   SaveOk(FormPage(0), dir + "/a.pbm", imagekit::OutputFormat::kPnm);
