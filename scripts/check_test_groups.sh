@@ -12,7 +12,8 @@ missing=0
 # group (a test name prefix) and what it needs
 while read -r group needs; do
   if ! grep -qE "Test +#[0-9]+: $group" <<<"$listed"; then
-    echo "check_test_groups: no $group tests in $dir (they need $needs)" >&2
+    name=${group//\\/}
+    echo "check_test_groups: no ${name%\$} tests in $dir (they need $needs)" >&2
     missing=1
   fi
 done <<'GROUPS'
