@@ -244,9 +244,11 @@ std::string WriteFileSafely(const std::string& path, std::span<const std::uint8_
 
 // The input is read in blocks of a fixed size and joined once at the end, each
 // block freed as it is copied: the memory in use stays near the input's size
-// plus one block, where a doubling buffer holds up to twice the limit.
+// plus one block, where a doubling buffer holds up to twice the limit. The
+// blocks are larger than any size the C library keeps in its heap after a
+// free (32 MiB at most), so each goes back to the system when it is freed.
 bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error, std::size_t limit) {
-  constexpr std::size_t kBlock = std::size_t{16} << 20;
+  constexpr std::size_t kBlock = std::size_t{64} << 20;
   struct Block {
     std::unique_ptr<std::uint8_t[]> data = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
     std::size_t used = 0;
