@@ -168,6 +168,13 @@ TEST(ToolFaults, StaleTemporaryFilesOfDeadRunsAreRemoved) {
   EXPECT_FALSE(fs::exists(dir + dead));
   EXPECT_TRUE(fs::exists(dir + alive));
   EXPECT_TRUE(fs::exists(dir + other));
+  // The report's temporary, in the report's own folder.
+  fs::create_directories(dir + "/reports");
+  const std::string deadReport = "/reports/.rep.json.ostrel-tmp-2147483000-AbC123";
+  testing::WriteBytes(dir + deadReport, {1, 2});
+  ASSERT_EQ(RunTool(dir, "remove a.pbm -d out -q --report reports/rep.json"), 0);
+  EXPECT_FALSE(fs::exists(dir + deadReport));
+  EXPECT_TRUE(fs::exists(dir + "/reports/rep.json"));
 }
 
 // Output names up to the longest a folder takes are written, by the tool
