@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the two-thread concurrency test and the tool's batch tests with
 # ThreadSanitizer in build-tsan/ and runs them: any data race between
-# removals on different threads, or between the tool's workers, fails them.
+# removals on different threads, or between the tool's workers (the PDF
+# batch with two workers among them), fails them. Each group must match
+# tests: a renamed one fails the run instead of passing unseen.
 #   scripts/tsan.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,4 +13,7 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=thread 
       >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target ostrel_concurrency_tests ostrel_cli_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-ctest --test-dir "$dir" -R '^(TwoThreads|Tool|ToolFaults|BatchOptions)\.' --output-on-failure
+for group in 'TwoThreads\.' 'Tool\.' 'ToolFaults\.' 'BatchOptions\.' \
+             'ToolPdf\.BatchIntoAFolderWithTwoJobs'; do
+  ctest --test-dir "$dir" -R "^$group" --no-tests=error --output-on-failure
+done

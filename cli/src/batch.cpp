@@ -14,6 +14,7 @@
 #include "interruption.h"
 #include "output_plan.h"
 #include "page_removal.h"
+#include "quoted_name.h"
 #include "work_queue.h"
 
 namespace ostrel::cli {
@@ -45,7 +46,7 @@ imagekit::Format FormatOfInputName(const std::string& input) {
 }
 
 std::string DisplayName(const std::string& input) {
-  return input == "-" ? std::string("standard input") : input;
+  return input == "-" ? std::string("standard input") : QuotedName(input);
 }
 
 class Batch {
@@ -410,7 +411,8 @@ class Batch {
     if (options_.command == Command::kRemove) {
       const OutputPlan plan = ForeseenPlan(job.input);
       if (!plan.error.empty()) return Fail(job, plan.error);
-      Say(DisplayName(job.input) + " -> " + (plan.path == "-" ? "standard output" : plan.path));
+      Say(DisplayName(job.input) + " -> " +
+          (plan.path == "-" ? "standard output" : QuotedName(plan.path)));
     } else {
       Say(DisplayName(job.input));
     }

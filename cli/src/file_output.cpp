@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,11 +126,12 @@ std::string PendingFile::Write(const std::string& path, std::span<const std::uin
 std::string PendingFile::Open(const std::string& path) {
   Abandon();
   const std::filesystem::path target(path);
-  std::string hiddenName = ".";
-  hiddenName.append(target.filename().string())
-      .append(kTemporaryMark)
-      .append(std::to_string(::getpid()))
-      .append("-XXXXXX");
+  const std::string tail = kTemporaryMark + std::to_string(::getpid()) + "-XXXXXX";
+  // A name near the longest a folder takes leaves no room for the mark: the
+  // temporary name then takes as much of it as fits.
+  std::string name = target.filename().string();
+  name.resize(std::min(name.size(), static_cast<std::size_t>(NAME_MAX) - 1 - tail.size()));
+  const std::string hiddenName = "." + name + tail;
   std::string temporary = (std::filesystem::path(FolderOf(path)) / hiddenName).string();
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return Reason("cannot create a file in the output folder");
@@ -241,9 +244,11 @@ std::string WriteFileSafely(const std::string& path, std::span<const std::uint8_
 
 // The input is read in blocks of a fixed size and joined once at the end, each
 // block freed as it is copied: the memory in use stays near the input's size
-// plus one block, where a doubling buffer holds up to twice the limit.
+// plus one block, where a doubling buffer holds up to twice the limit. The
+// blocks are larger than any size the C library keeps in its heap after a
+// free (32 MiB at most), so each goes back to the system when it is freed.
 bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error, std::size_t limit) {
-  constexpr std::size_t kBlock = std::size_t{16} << 20;
+  constexpr std::size_t kBlock = std::size_t{64} << 20;
   struct Block {
     std::unique_ptr<std::uint8_t[]> data = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
     std::size_t used = 0;

@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
   const std::string reportPath = options.command == Command::kDetect && options.reportPath.empty()
                                      ? std::string("-")
                                      : options.reportPath;
+  // A killed run leaves the report's temporary file in the report's folder.
+  if (!options.dryRun && !reportPath.empty() && reportPath != "-") {
+    RemoveStaleTemporaries(FolderOf(reportPath));
+  }
   // A dry run reads and writes nothing, the report included.
   ReportStream report =
       options.dryRun ? ReportStream() : ReportStream(reportPath, options.reportLines);

@@ -349,9 +349,10 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
         raise ValueError(f"{os.fsdecode(out)}: the output would replace the input")
     # Written under a recognisable temporary name beside `out` and renamed,
     # so `out` is either complete or untouched.
+    # A name near the longest a folder takes is shortened in the temporary name.
     folder, name = os.path.split(os.path.abspath(out_bytes))
-    temporary = os.path.join(
-        folder, b".%s.ostrel-tmp-%d-%s" % (name, os.getpid(), secrets.token_hex(3).encode()))
+    tail = b".ostrel-tmp-%d-%s" % (os.getpid(), secrets.token_hex(3).encode())
+    temporary = os.path.join(folder, b".%s%s" % (name[:255 - 1 - len(tail)], tail))
     try:
         try:
             result = _ostrel.remove_boxes_file(os.fsencode(path), out_bytes, temporary,

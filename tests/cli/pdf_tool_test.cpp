@@ -3,6 +3,8 @@
 // refused files that leave nothing behind.
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include "forms.h"
 #include "gtest/gtest.h"
@@ -146,6 +148,20 @@ std::vector<std::uint8_t> WithInfoDamaged(std::vector<std::uint8_t> pdf, const s
   return pdf;
 }
 
+// `pdf` with its first page's /Parent pointing at a stream instead of the
+// page tree (a case the PDF fuzz target found).
+std::vector<std::uint8_t> WithParentAStream(const std::vector<std::uint8_t>& pdf) {
+  QPDF document;
+  document.processMemoryFile("form", reinterpret_cast<const char*>(pdf.data()), pdf.size());
+  QPDFObjectHandle page = document.getAllPages().front();
+  page.replaceKey("/Parent", page.getKey("/Contents"));
+  QPDFWriter writer(document);
+  writer.setOutputMemory();
+  writer.write();
+  const auto buffer = writer.getBufferSharedPointer();
+  return {buffer->getBuffer(), buffer->getBuffer() + buffer->getSize()};
+}
+
 // Damage outside the pages is found whatever the output: the file is refused
 // with the same text as a PDF output, and nothing is written.
 TEST(ToolPdf, DamageOutsideThePagesIsRefusedForEveryOutput) {
@@ -156,6 +172,7 @@ TEST(ToolPdf, DamageOutsideThePagesIsRefusedForEveryOutput) {
   } cases[] = {
       {"endobj.pdf", WithInfoDamaged(FormPdf(3), "endobj", "endobx")},
       {"dictionary.pdf", WithInfoDamaged(FormPdf(4), ">>", "}}")},
+      {"parent.pdf", WithParentAStream(FormPdf(5))},
   };
   for (const auto& c : cases) {
     testing::WriteBytes(dir + "/" + c.name, c.bytes);
@@ -163,8 +180,8 @@ TEST(ToolPdf, DamageOutsideThePagesIsRefusedForEveryOutput) {
       SCOPED_TRACE(std::string(c.name) + " to " + output);
       EXPECT_EQ(RunTool(dir, std::string("remove ") + c.name + " -o " + output + " -q"), 1);
       const std::string errors = testing::ReadText(dir + "/err.txt");
-      EXPECT_NE(errors.find(std::string(c.name) + ": the PDF is damaged"), std::string::npos)
-          << errors;
+      EXPECT_EQ(errors.rfind(std::string("ostrel: ") + c.name + ": ", 0), 0u) << errors;
+      EXPECT_NE(errors.find("the PDF is damaged"), std::string::npos) << errors;
       EXPECT_FALSE(fs::exists(dir + "/" + output));
     }
   }

@@ -168,6 +168,31 @@ TEST(ToolFaults, StaleTemporaryFilesOfDeadRunsAreRemoved) {
   EXPECT_FALSE(fs::exists(dir + dead));
   EXPECT_TRUE(fs::exists(dir + alive));
   EXPECT_TRUE(fs::exists(dir + other));
+  // The report's temporary, in the report's own folder.
+  fs::create_directories(dir + "/reports");
+  const std::string deadReport = "/reports/.rep.json.ostrel-tmp-2147483000-AbC123";
+  testing::WriteBytes(dir + deadReport, {1, 2});
+  ASSERT_EQ(RunTool(dir, "remove a.pbm -d out -q --report reports/rep.json"), 0);
+  EXPECT_FALSE(fs::exists(dir + deadReport));
+  EXPECT_TRUE(fs::exists(dir + "/reports/rep.json"));
+}
+
+// Output names up to the longest a folder takes are written, by the tool
+// and in place, though the temporary name beside them cannot be longer; no
+// temporary file stays behind.
+TEST(ToolFaults, LongestNamesAreWritten) {
+  const std::string dir = testing::FreshFolder("long_names");
+  SaveOk(FormPage(0), dir + "/in.pbm", imagekit::OutputFormat::kPnm);
+  for (const std::size_t length : {std::size_t{200}, std::size_t{231}, std::size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'n') + ".pbm";
+    EXPECT_EQ(RunTool(dir, "remove in.pbm -o " + name + " -q"), 0) << ReadText(dir + "/err.txt");
+    EXPECT_TRUE(fs::exists(dir + "/" + name));
+    EXPECT_EQ(RunTool(dir, "remove " + name + " --in-place -q"), 0) << ReadText(dir + "/err.txt");
+    fs::remove(dir + "/" + name);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3)
+      << "in.pbm, err.txt and out.txt only";
 }
 
 TEST(ToolFaults, SmallerUsageFaults) {

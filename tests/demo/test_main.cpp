@@ -1,10 +1,13 @@
 // Runs the demo's QTest suites: all of them, or the one named by the first
-// argument (further arguments go to QTest). Settings go to a folder of their
-// own, so that a run never touches the user's recent-file list.
+// argument (further arguments go to QTest). A first argument that is no
+// option and names no suite is an error, so that a renamed suite cannot pass
+// by running the others. Settings go to a folder of their own, so that a run
+// never touches the user's recent-file list.
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -26,6 +29,11 @@ int main(int argc, char* argv[]) {
   if (argc > 1 && suites.count(argv[1]) != 0) {
     chosen.push_back(argv[1]);
     arguments.erase(arguments.begin() + 1);
+  } else if (argc > 1 && argv[1][0] != '-') {
+    std::fprintf(stderr, "%s: no suite named %s; the suites are:", argv[0], argv[1]);
+    for (const auto& [name, make] : suites) std::fprintf(stderr, " %s", name.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
   } else {
     for (const auto& [name, make] : suites) chosen.push_back(name);
   }

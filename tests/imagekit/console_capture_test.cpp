@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -24,16 +23,19 @@ TEST(ConsoleCapture, CatchesWhatIsPrintedToBothStreams) {
   EXPECT_NE(text.find("to stderr"), std::string::npos) << text;
 }
 
+// The decoder thread says when it goes for the capture; whether it is already
+// waiting or not yet there, the capture cannot begin while the lock is held.
 TEST(ConsoleCapture, WaitsWhileAnotherThreadHoldsTheStreams) {
-  std::atomic<bool> capturing{false};
+  std::atomic<bool> starting{false}, capturing{false};
   std::string caught;
   auto streams = LockStandardStreams();
   std::thread decoder([&] {
+    starting = true;
     detail::ConsoleCapture capture;
     capturing = true;
     caught = capture.Finish();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (!starting) std::this_thread::yield();
   EXPECT_FALSE(capturing);  // the capture has not begun: this text is shown
   std::fputs("ostrel: a message of another file\n", stderr);
   std::fflush(stderr);

@@ -265,9 +265,10 @@ TEST(G4Codec, RoundTripsAndRefusesTruncatedStrips) {
   }
 }
 
-// Found by the G4 decoder's fuzz target: row 10 of this 526-pixel strip ends
+// Found by the G4 decoder's fuzz target: the rows of this 526-pixel strip end
 // with a pass to the row's end, which no encoder writes and libtiff reads as
-// a row too long. The strip is refused, with the nine rows before it whole.
+// a row too long (row 10) or not (rows 1 to 9), by what its buffer holds.
+// The strip is refused at its first row.
 TEST(G4Codec, PassToTheRowEndIsRefused) {
   const std::uint8_t strip[] = {0x12, 0x2f, 0xff, 0xbf, 0xbf, 0x1a, 0x1a,
                                 0x1a, 0x3b, 0xff, 0xef, 0xff, 0xbf, 0xff};
@@ -277,7 +278,7 @@ TEST(G4Codec, PassToTheRowEndIsRefused) {
   const detail::G4Rows rows{decoded.data(), stride, width, height};
   std::int32_t wholeRows = -1;
   EXPECT_FALSE(detail::DecodeG4Strip(strip, sizeof strip, rows, &wholeRows));
-  EXPECT_EQ(wholeRows, 9);
+  EXPECT_EQ(wholeRows, 0);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // not regular files, bombs that declare more than they hold, files that do
 // not decode whole, and long page chains.
 #include <leptonica/allheaders.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,6 +31,16 @@ TEST(NotARegularFile, RefusedWithWhatItIs) {
   const std::string fifo = testing::TempPath("fifo.png");
   fs::remove(fifo);
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A bound socket: opening it fails before it can be examined.
+  const std::string socketPath = testing::TempPath("socket.png");
+  fs::remove(socketPath);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const struct {
     std::string path;
     const char* says;
@@ -37,6 +49,7 @@ TEST(NotARegularFile, RefusedWithWhatItIs) {
       {fifo, "it is a FIFO"},
       {"/dev/zero", "it is a character device"},
       {"/dev/null", "it is a character device"},
+      {socketPath, "it is a socket"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -55,6 +68,8 @@ TEST(NotARegularFile, RefusedWithWhatItIs) {
   fs::create_symlink(target, link);
   EXPECT_TRUE(Load(link).ok()) << Load(link).error;
   fs::remove(fifo);
+  ::close(listener);
+  fs::remove(socketPath);
 }
 
 // Headers that declare 60000 x 60000 pixels over a few bytes of data: refused

@@ -121,6 +121,17 @@ def test_file_is_replaced_whole_and_leaves_no_temporary(tmp_path):
     assert np.array_equal(forms.read_pbm(tmp_path / "out.pbm"), ostrel.remove_boxes(page))
 
 
+@needs_image_layer
+@pytest.mark.parametrize("length", [200, 231, 255])
+def test_longest_output_names_are_written(tmp_path, length):
+    page = PAGES["form-2"]
+    forms.write_pbm(tmp_path / "in.pbm", page)
+    out = tmp_path / ("n" * (length - 4) + ".pbm")
+    ostrel.remove_boxes_file(tmp_path / "in.pbm", out)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["in.pbm", out.name]
+    assert np.array_equal(forms.read_pbm(out), ostrel.remove_boxes(page))
+
+
 @pytest.mark.skipif(ostrel._ostrel.HAS_IMAGE_LAYER, reason="built with the image layer")
 def test_file_removal_without_image_layer_says_so(tmp_path):
     with pytest.raises(RuntimeError, match="image layer"):

@@ -43,7 +43,14 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
   // Non-blocking, so that opening a FIFO without a writer returns at once.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) {
-    error = std::string("cannot open the file: ") + std::strerror(errno);
+    const int reason = errno;
+    // A socket cannot be opened at all: say what it is, not the error.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      error = NotARegularFile(status.st_mode);
+    } else {
+      error = std::string("cannot open the file: ") + std::strerror(reason);
+    }
     return false;
   }
   struct stat status {};

@@ -299,9 +299,10 @@ bool DecodeRow(BitReader& reader, const std::int32_t* reference, std::int32_t* c
     const std::int32_t start = a0 < 0 ? 0 : a0;
     if (mode.mode == Mode::kPass) {
       // A pass is coded only when b2 lies left of a1, and a1 is at most the
-      // row's end: a pass in black to the end codes no row (libtiff reads
-      // it as a row too long).
-      if (colour && b2 >= width) return false;
+      // row's end: a pass to the end codes no row. (libtiff takes b2 there
+      // from whatever its run buffer holds past the reference row, and reads
+      // such a row as too long or not, by chance.)
+      if (b2 >= width) return false;
       if (colour) SetBlack(row, start, b2);
       a0 = b2;
     } else if (mode.mode == Mode::kVertical) {

@@ -85,6 +85,11 @@ PagesResult DecodePdf(const std::uint8_t* data, std::size_t size, bool allPages,
       PdfSource::Page info;
       Image image = ReadScanPage(pages[i], info, error);
       if (!error.empty()) return Failed(where + error);
+      // What writing the page back reads of it is read now, so that damage
+      // found there (a /Parent that is no page tree node) refuses the file
+      // whatever it is written as.
+      VisibleBox(pages[i]);
+      pages[i].getAttribute("/Rotate", false);
       if (std::string damage = DamageOf(*pdf); !damage.empty()) return Failed(where + damage);
       if (!image.valid()) {
         if (!renderer) renderer = std::make_unique<PdfRenderer>(source->bytes.data(), size);

@@ -31,8 +31,8 @@ struct G4Damage {
 // other than most significant first, colour maps, orientations other than
 // top-left, tiles, resolutions in units other than inches, and anything the
 // general path would refuse. Given `damage`, a page whose strips are not well
-// formed is not declined: it comes back with the rows decoded whole, the rest
-// unspecified, and `damage` says where and why.
+// formed is not declined: it comes back with the rows decoded whole (the rest
+// left as the decoder stopped), and `damage` says where and why.
 std::optional<std::vector<Image>> DecodeG4Tiff(const std::uint8_t* data, std::size_t size,
                                                bool allPages, G4Damage* damage = nullptr);
 
