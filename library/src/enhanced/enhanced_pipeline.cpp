@@ -2,6 +2,7 @@
 // density and run height, the enhanced box detection, then erasure.
 #include <algorithm>
 
+#include "boxes/box_cells.h"
 #include "boxes/boxes.h"
 #include "engine/pipeline.h"
 #include "enhanced/enhanced.h"
@@ -33,6 +34,7 @@ void RunEnhancedPipeline(EngineState& state, BitPlane& workImage, const Enhanced
     JoinCollinearLines(state.segmentList, detection.groupingGap, state.records);
   }
   DetectBoxRowsEnhanced(workImage, state.segmentList, state.records, state.boxRowList, options);
+  FindCells(workImage, state.boxRowList, state.allocation);
   const LineErasure erasure{{state.transitionMap, state.topEdgeMap}, state.params.eraseSelection};
   EraseBoxRowsEnhanced(erasure, workImage, state.boxRowList, state.segmentList, options);
 }
