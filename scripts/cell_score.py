@@ -97,8 +97,24 @@ class Turn:
         return (self.cx + self.c * du - self.s * dv, self.cy + self.s * du + self.c * dv)
 
 
-def group_starts(frame, turn, row, top):
-    """The left ends of the row's fields along its lines, from the frame pixels."""
+def wall_profile(frame, turn, row, top, u0, u1):
+    """Per drawn column u0..u1: the share of the box's inside rows with frame ink."""
+    h, wd = frame.shape
+    rows = range(top + row["t_h"], top + row["box_h"] - row["t_h"])
+    profile = []
+    for u in range(u0, u1 + 1):
+        ink = 0
+        for v in rows:
+            px, py = turn.to_page(u, v)
+            xi, yi = int(round(px)), int(round(py))
+            ink += 0 <= xi < wd and 0 <= yi < h and bool(frame[yi, xi])
+        profile.append(ink / max(1, len(rows)))
+    return profile
+
+
+def group_extents(frame, turn, row, top):
+    """The first and last column of each drawn field, from the frame pixels:
+    the lines part the fields, the walls give their ends to the column."""
     x, w = row["bbox"][0], row["bbox"][2]
     h, wd = frame.shape
     cols = []
@@ -106,10 +122,9 @@ def group_starts(frame, turn, row, top):
         ink = False
         for v in (top + row["t_h"] // 2, top + row["box_h"] - 1 - row["t_h"] // 2):
             px, py = turn.to_page(u, v)
-            for dy in (-1, 0, 1):
-                xi, yi = int(round(px)), int(round(py)) + dy
-                if 0 <= xi < wd and 0 <= yi < h and frame[yi, xi]:
-                    ink = True
+            xi, yi = int(round(px)), int(round(py))
+            if 0 <= xi < wd and 0 <= yi < h and frame[yi, xi]:
+                ink = True
         cols.append(ink)
     runs, start, last = [], None, None
     for i, ink in enumerate(cols):
@@ -117,11 +132,22 @@ def group_starts(frame, turn, row, top):
             continue
         if start is None or i - last > FIELD_GAP:
             if start is not None:
-                runs.append((start + x - 4, last + x - 4))
+                runs.append([start + x - 4, last + x - 4])
             start = i
         last = i
     if start is not None:
-        runs.append((start + x - 4, last + x - 4))
+        runs.append([start + x - 4, last + x - 4])
+    for run in runs:
+        near = wall_profile(frame, turn, row, top, run[0] - 4, run[0] + 4)
+        firsts = [run[0] - 4 + i for i, f in enumerate(near) if f >= 0.5]
+        if firsts:
+            run[0] = firsts[0]
+        near = wall_profile(frame, turn, row, top, run[1] - 4, run[1] + 4)
+        lasts = [run[1] - 4 + i for i, f in enumerate(near) if f >= 0.5]
+        if lasts:
+            run[1] = lasts[-1]
+    if runs:
+        runs[0][0], runs[-1][1] = x, x + w - 1
     return runs
 
 
@@ -138,7 +164,7 @@ def drawn_boxes(meta, frame, turn):
         if len(groups) == 1:
             starts = [(row["bbox"][0], row["bbox"][0] + row["bbox"][2] - 1)]
         else:
-            starts = group_starts(frame, turn, row, top)
+            starts = group_extents(frame, turn, row, top)
             if len(starts) != len(groups):
                 starts = None
         boxes = []

@@ -13,19 +13,33 @@ constexpr double kBoxLineCover = 0.3;
 // The same beyond an outer wall, where a box is only inferred.
 constexpr double kEndBoxLineCover = 0.7;
 // Boxes inferred at most beyond each outer wall.
-constexpr std::int32_t kMaxEndBoxes = 2;
+constexpr std::int32_t kMaxEndBoxes = 8;
+// Columns a line's reported end may lie short of its last ink.
+constexpr std::int32_t kLineEndSlack = 8;
+
+// Rows a line's inside edge is looked for beyond where its course puts it.
+constexpr std::int32_t kEdgeReach = 3;
+// A stretch between walls is one box when its width is within this share of
+// the box width of the row.
+constexpr double kPitchTolerance = 0.25;
+// ... and several boxes (walls missed inside it) within this share of a
+// multiple of it.
+constexpr double kMultipleTolerance = 0.15;
+constexpr std::int32_t kMaxBoxesInStretch = 4;
+
+// A wall as its ink lies at the row's middle: first and last column.
+struct Wall {
+  double left = 0, right = 0;
+  double Centre() const { return (left + right) / 2; }
+};
 
 // One box before its corners are known: the columns of its inside at the
 // row's middle and the outer columns of its two walls.
 struct Span {
-  std::int32_t innerLeft = 0, innerRight = 0;
-  std::int32_t wallLeft = 0, wallRight = 0;  // first column of the left wall, last of the right
+  double innerLeft = 0, innerRight = 0;
+  double wallLeft = 0, wallRight = 0;  // first column of the left wall, last of the right
   bool inferred = false;
 };
-
-std::int32_t Centre(const TickRun& wall) {
-  return wall.firstX + (wall.lastX - wall.firstX) / 2;
-}
 
 template <typename T>
 T Median(std::vector<T> values) {
@@ -33,100 +47,195 @@ T Median(std::vector<T> values) {
   return values[values.size() / 2];
 }
 
+// A straight edge y = y0 + slope * x.
+struct Edge {
+  double y0 = 0, slope = 0;
+  double At(double x) const { return y0 + slope * x; }
+};
+
 class RowCells {
  public:
   RowCells(const BitPlane& image, const BoxRow& row)
-      : image_(image),
-        walls_(row.upTicks),
-        top_(CourseOf(*row.topLine)),
-        bottom_(CourseOf(*row.bottomLine)) {}
+      : image_(image), top_(CourseOf(*row.topLine)), bottom_(CourseOf(*row.bottomLine)) {
+    for (const TickRun& run : row.upTicks) walls_.push_back(MeasureWall(run));
+  }
 
   std::vector<Cell> Find() {
     if (!MeasurePitch()) return {};
+    const std::vector<std::size_t> chain = ChainOfWalls();
     std::vector<Span> spans;
-    AddEndBoxes(spans, -1);
-    for (std::size_t i = 0; i + 1 < walls_.size(); ++i) AddStretch(spans, walls_[i], walls_[i + 1]);
-    AddEndBoxes(spans, +1);
+    AddEndBoxes(spans, walls_[chain.front()], -1);
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+      AddStretch(spans, walls_[chain[i]], walls_[chain[i + 1]]);
+    }
+    AddEndBoxes(spans, walls_[chain.back()], +1);
+    if (spans.empty()) return {};
+    FitEdges(spans);
     return Cells(spans);
   }
 
  private:
-  bool Lined(std::int32_t x0, std::int32_t x1, double cover) const {
-    return x1 >= x0 && LineCover(image_, top_, x0, x1) >= cover &&
-           LineCover(image_, bottom_, x0, x1) >= cover;
-  }
+  double InsideTopByCourse(double x) const { return top_.TransitionAt(x) + top_.thickness + 1; }
+  double InsideBottomByCourse(double x) const { return bottom_.TransitionAt(x); }
 
-  // The pitch and wall width from the stretches that are boxes.
-  bool MeasurePitch() {
-    std::vector<std::int32_t> distances;
-    std::vector<std::int32_t> widths;
-    for (std::size_t i = 0; i + 1 < walls_.size(); ++i) {
-      if (Lined(walls_[i].lastX + 1, walls_[i + 1].firstX - 1, kBoxLineCover)) {
-        distances.push_back(Centre(walls_[i + 1]) - Centre(walls_[i]));
+  // The wall's columns at the row's middle: the columns, leaning with the
+  // walls, that have ink in most rows between the lines. Strokes that touch
+  // a wall fill few of those rows.
+  Wall MeasureWall(const TickRun& run) const {
+    const std::int32_t centre = run.firstX + (run.lastX - run.firstX) / 2;
+    const auto top = static_cast<std::int32_t>(std::lround(InsideTopByCourse(centre))) + 1;
+    const auto bottom = static_cast<std::int32_t>(std::lround(InsideBottomByCourse(centre))) - 1;
+    const double middle = (top + bottom) / 2.0;
+    const double lean = -top_.slope;  // columns per row along a wall
+    const std::int32_t first = run.firstX - kEdgeReach;
+    const std::int32_t last = run.lastX + kEdgeReach;
+    std::vector<std::int32_t> inked(static_cast<std::size_t>(last - first + 1), 0);
+    for (std::int32_t x = first; x <= last; ++x) {
+      for (std::int32_t r = top; r <= bottom; ++r) {
+        const auto column = static_cast<std::int32_t>(std::lround(x + lean * (r - middle)));
+        inked[static_cast<std::size_t>(x - first)] += TestBitOrClear(image_, column, r) ? 1 : 0;
       }
     }
-    for (const TickRun& wall : walls_) widths.push_back(wall.lastX - wall.firstX + 1);
-    if (distances.empty()) return false;
-    pitch_ = Median(distances);
-    wallWidth_ = Median(widths);
-    return pitch_ > wallWidth_;
+    const auto most = std::max_element(inked.begin(), inked.end());
+    if (bottom <= top || *most * 10 < (bottom - top + 1) * 3) {
+      return {double(run.firstX), double(run.lastX)};
+    }
+    auto left = most;
+    auto right = most;
+    while (left != inked.begin() && *(left - 1) * 2 >= *most) --left;
+    while (right + 1 != inked.end() && *(right + 1) * 2 >= *most) ++right;
+    return {double(first + (left - inked.begin())), double(first + (right - inked.begin()))};
   }
 
-  // The stretch between two found walls: one box, several when walls were
+  bool Lined(double x0, double x1, double cover) const {
+    const auto first = static_cast<std::int32_t>(std::ceil(x0));
+    const auto last = static_cast<std::int32_t>(std::floor(x1));
+    return last >= first && LineCover(image_, top_, first, last) >= cover &&
+           LineCover(image_, bottom_, first, last) >= cover;
+  }
+  bool BoxBetween(const Wall& a, const Wall& b) const {
+    return Lined(a.right + 1, b.left - 1, kBoxLineCover);
+  }
+
+  // The box width of the row: the distance between neighbouring walls with
+  // a box between them that most other such distances agree with (strokes
+  // taken for walls split boxes in unequal parts, which agree with little).
+  bool MeasurePitch() {
+    std::vector<double> distances;
+    for (std::size_t i = 0; i + 1 < walls_.size(); ++i) {
+      if (BoxBetween(walls_[i], walls_[i + 1])) {
+        distances.push_back(walls_[i + 1].Centre() - walls_[i].Centre());
+      }
+    }
+    if (distances.empty()) return false;
+    std::size_t bestVotes = 0;
+    for (const double d : distances) {
+      std::vector<double> agreeing;
+      for (const double other : distances) {
+        if (std::abs(other - d) <= std::max(2.0, 0.1 * d)) agreeing.push_back(other);
+      }
+      if (agreeing.size() > bestVotes || (agreeing.size() == bestVotes && d > pitch_)) {
+        bestVotes = agreeing.size();
+        pitch_ = Median(agreeing);
+      }
+    }
+    std::vector<double> widths;
+    for (const Wall& wall : walls_) widths.push_back(wall.right - wall.left + 1);
+    wallWidth_ = std::max(1.0, Median(widths));
+    return pitch_ > wallWidth_ + 1;
+  }
+
+  // How many boxes the stretch between two walls holds: 0 when it is not
+  // a box or a run of boxes of the row's width.
+  std::int32_t BoxesBetween(const Wall& a, const Wall& b) const {
+    const double distance = b.Centre() - a.Centre();
+    if (std::abs(distance - pitch_) <= kPitchTolerance * pitch_) return 1;
+    const auto boxes = static_cast<std::int32_t>(std::lround(distance / pitch_));
+    if (boxes >= 2 && boxes <= kMaxBoxesInStretch &&
+        std::abs(distance - boxes * pitch_) <= kMultipleTolerance * pitch_) {
+      return boxes;
+    }
+    return 0;
+  }
+
+  // The walls that bound boxes, left to right: from each wall kept, the next
+  // one is the first at the end of a gap, else the one a box width away,
+  // else one a few box widths away; the walls skipped are strokes.
+  std::vector<std::size_t> ChainOfWalls() const {
+    std::vector<std::size_t> chain{0};
+    std::size_t i = 0;
+    while (i + 1 < walls_.size()) {
+      std::size_t next = i + 1;
+      if (BoxBetween(walls_[i], walls_[i + 1])) {
+        std::size_t single = 0;
+        std::size_t multiple = 0;
+        double closest = 0;
+        for (std::size_t j = i + 1; j < walls_.size(); ++j) {
+          const double distance = walls_[j].Centre() - walls_[i].Centre();
+          if (distance > (kMaxBoxesInStretch + 0.5) * pitch_) break;
+          const std::int32_t boxes = BoxesBetween(walls_[i], walls_[j]);
+          if (boxes == 1 && (single == 0 || std::abs(distance - pitch_) < closest)) {
+            single = j;
+            closest = std::abs(distance - pitch_);
+          } else if (boxes > 1 && multiple == 0) {
+            multiple = j;
+          }
+        }
+        if (single != 0) {
+          next = single;
+        } else if (multiple != 0) {
+          next = multiple;
+        }
+      }
+      chain.push_back(next);
+      i = next;
+    }
+    return chain;
+  }
+
+  // The stretch between two walls kept: one box, several when walls were
   // missed inside it, or a gap.
-  void AddStretch(std::vector<Span>& spans, const TickRun& left, const TickRun& right) const {
-    if (!Lined(left.lastX + 1, right.firstX - 1, kBoxLineCover)) return;
-    const std::int32_t distance = Centre(right) - Centre(left);
-    const auto boxes = std::max<std::int32_t>(
-        1, static_cast<std::int32_t>(std::lround(double(distance) / pitch_)));
+  void AddStretch(std::vector<Span>& spans, const Wall& left, const Wall& right) const {
+    if (!BoxBetween(left, right)) return;
+    const std::int32_t boxes = std::max(1, BoxesBetween(left, right));
     if (boxes == 1) {
-      spans.push_back({left.lastX + 1, right.firstX - 1, left.firstX, right.lastX, false});
+      spans.push_back({left.right + 1, right.left - 1, left.left, right.right, false});
       return;
     }
     // Walls placed evenly between the two found ones.
-    const double step = double(distance) / boxes;
-    const std::int32_t before = (wallWidth_ - 1) / 2;
-    std::int32_t innerLeft = left.lastX + 1;
-    std::int32_t wallLeft = left.firstX;
+    const double step = (right.Centre() - left.Centre()) / boxes;
+    Wall previous = left;
     for (std::int32_t k = 1; k <= boxes; ++k) {
-      std::int32_t wallFirst = right.firstX;
-      std::int32_t wallLast = right.lastX;
+      Wall wall = right;
       if (k < boxes) {
-        wallFirst = static_cast<std::int32_t>(std::lround(Centre(left) + k * step)) - before;
-        wallLast = wallFirst + wallWidth_ - 1;
+        const double centre = left.Centre() + k * step;
+        wall = {centre - (wallWidth_ - 1) / 2, centre + (wallWidth_ - 1) / 2};
       }
-      spans.push_back({innerLeft, wallFirst - 1, wallLeft, wallLast, true});
-      innerLeft = wallLast + 1;
-      wallLeft = wallFirst;
+      spans.push_back({previous.right + 1, wall.left - 1, previous.left, wall.right, true});
+      previous = wall;
     }
   }
 
   // Boxes beyond the outer wall on one side (-1 left, +1 right) where both
-  // lines go on for a whole pitch.
-  void AddEndBoxes(std::vector<Span>& spans, int side) const {
+  // lines go on for a whole box width.
+  void AddEndBoxes(std::vector<Span>& spans, const Wall& outer, int side) const {
     std::vector<Span> found;
-    std::int32_t wallFirst = walls_.front().firstX;
-    std::int32_t wallLast = walls_.back().lastX;
+    Wall wall = outer;
+    // Where either line reaches.
+    const std::pair<std::int32_t, std::int32_t> reach{
+        std::min(top_.leftX, bottom_.leftX) - kLineEndSlack,
+        std::max(top_.rightX, bottom_.rightX) + kLineEndSlack};
     for (std::int32_t k = 0; k < kMaxEndBoxes; ++k) {
-      Span span;
-      span.inferred = true;
-      if (side < 0) {
-        span.wallLeft = wallFirst - pitch_;
-        span.wallRight = wallFirst + wallWidth_ - 1;
-        span.innerLeft = span.wallLeft + wallWidth_;
-        span.innerRight = wallFirst - 1;
-        wallFirst = span.wallLeft;
-        if (span.wallLeft < 0) break;
-      } else {
-        span.wallLeft = wallLast - wallWidth_ + 1;
-        span.wallRight = wallLast + pitch_;
-        span.innerLeft = wallLast + 1;
-        span.innerRight = span.wallRight - wallWidth_;
-        wallLast = span.wallRight;
-        if (span.wallRight >= image_.width) break;
+      const Wall beyond{wall.left + side * pitch_, wall.right + side * pitch_};
+      if (beyond.left < std::max(0, reach.first) ||
+          beyond.right > std::min(image_.width - 1, reach.second)) {
+        break;
       }
-      if (!Lined(span.innerLeft, span.innerRight, kEndBoxLineCover)) break;
-      found.push_back(span);
+      const Wall& left = side < 0 ? beyond : wall;
+      const Wall& right = side < 0 ? wall : beyond;
+      if (!Lined(left.right + 1, right.left - 1, kEndBoxLineCover)) break;
+      found.push_back({left.right + 1, right.left - 1, left.left, right.right, true});
+      wall = beyond;
     }
     if (side < 0) std::reverse(found.begin(), found.end());
     spans.insert(spans.end(), found.begin(), found.end());
@@ -135,25 +244,97 @@ class RowCells {
   // A new field begins after a gap between two boxes. When boxes of the row
   // share walls, every gap parts fields; in a row of separate boxes, only
   // gaps clearly wider than the narrowest one do.
-  std::vector<std::int32_t> Fields(const std::vector<Span>& spans) const {
-    std::vector<std::int32_t> gaps;
+  static std::vector<std::int32_t> Fields(const std::vector<Span>& spans) {
+    std::vector<double> gaps;
     bool sharedWalls = false;
+    double narrowest = -1;
     for (std::size_t i = 1; i < spans.size(); ++i) {
-      const std::int32_t gap = spans[i].wallLeft - spans[i - 1].wallRight - 1;
+      const double gap = spans[i].wallLeft - spans[i - 1].wallRight - 1;
       gaps.push_back(gap);
       if (gap < 0) sharedWalls = true;
-    }
-    std::int32_t narrowest = INT32_MAX;
-    for (const std::int32_t gap : gaps) {
-      if (gap >= 0) narrowest = std::min(narrowest, gap);
+      if (gap >= 0 && (narrowest < 0 || gap < narrowest)) narrowest = gap;
     }
     std::vector<std::int32_t> fields(spans.size(), 0);
     for (std::size_t i = 1; i < spans.size(); ++i) {
-      const std::int32_t gap = gaps[i - 1];
+      const double gap = gaps[i - 1];
       const bool parts = gap >= 0 && (sharedWalls || gap > 1.5 * narrowest + 3);
       fields[i] = fields[i - 1] + (parts ? 1 : 0);
     }
     return fields;
+  }
+
+  // Where the line's inside edge lies at column x: the first white row below
+  // the top line's ink, or the last white row above the bottom line's;
+  // false where no line ink is near its course.
+  bool EdgeAt(bool top, std::int32_t x, std::int32_t& edge) const {
+    const LineCourse& line = top ? top_ : bottom_;
+    const auto transition = static_cast<std::int32_t>(std::lround(line.TransitionAt(x)));
+    // The ink row next to the inside, as the course has it, and the step
+    // toward the inside.
+    std::int32_t r = top ? transition + line.thickness : transition + 1;
+    const std::int32_t inward = top ? 1 : -1;
+    if (TestBitOrClear(image_, x, r)) {
+      std::int32_t steps = 0;
+      while (steps < kEdgeReach && TestBitOrClear(image_, x, r + inward)) {
+        r += inward;
+        ++steps;
+      }
+    } else {
+      std::int32_t steps = 0;
+      while (steps < kEdgeReach && !TestBitOrClear(image_, x, r - inward)) {
+        r -= inward;
+        ++steps;
+      }
+      if (steps == kEdgeReach) return false;
+      r -= inward;
+    }
+    edge = r + inward;
+    return true;
+  }
+
+  // The top and bottom inside edges of the row: their slope from the whole
+  // row, their place from each box's own columns (medians, so that strokes
+  // crossing a line move them little).
+  void FitEdges(const std::vector<Span>& spans) {
+    for (const bool top : {true, false}) {
+      std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> samples(spans.size());
+      std::vector<std::pair<std::int32_t, std::int32_t>> all;
+      for (std::size_t i = 0; i < spans.size(); ++i) {
+        const auto first = static_cast<std::int32_t>(std::ceil(spans[i].innerLeft)) + 1;
+        const auto last = static_cast<std::int32_t>(std::floor(spans[i].innerRight)) - 1;
+        for (std::int32_t x = first; x <= last; ++x) {
+          std::int32_t edge = 0;
+          if (EdgeAt(top, x, edge)) samples[i].push_back({x, edge});
+        }
+        all.insert(all.end(), samples[i].begin(), samples[i].end());
+      }
+      const LineCourse& line = top ? top_ : bottom_;
+      double slope = line.slope;
+      if (all.size() >= 8) {
+        const std::size_t half = all.size() / 2;
+        std::vector<double> xs0, ys0, xs1, ys1;
+        for (std::size_t k = 0; k < all.size(); ++k) {
+          (k < half ? xs0 : xs1).push_back(all[k].first);
+          (k < half ? ys0 : ys1).push_back(all[k].second);
+        }
+        const double dx = Median(xs1) - Median(xs0);
+        if (dx > 0) slope = (Median(ys1) - Median(ys0)) / dx;
+      }
+      std::vector<Edge>& edges = top ? topEdges_ : bottomEdges_;
+      edges.assign(spans.size(), {});
+      for (std::size_t i = 0; i < spans.size(); ++i) {
+        Edge edge{0, slope};
+        if (samples[i].size() >= 3) {
+          std::vector<double> offsets;
+          for (const auto& [x, y] : samples[i]) offsets.push_back(y - slope * x);
+          edge.y0 = Median(offsets);
+        } else {
+          const double x = (spans[i].innerLeft + spans[i].innerRight) / 2;
+          edge.y0 = (top ? InsideTopByCourse(x) : InsideBottomByCourse(x)) - slope * x;
+        }
+        edges[i] = edge;
+      }
+    }
   }
 
   std::vector<Cell> Cells(const std::vector<Span>& spans) const {
@@ -161,7 +342,7 @@ class RowCells {
     std::vector<Cell> cells;
     cells.reserve(spans.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
-      Cell cell = Corners(spans[i]);
+      Cell cell = Corners(spans[i], topEdges_[i], bottomEdges_[i]);
       cell.index = static_cast<std::int32_t>(i);
       cell.field = fields[i];
       cell.inferred = spans[i].inferred;
@@ -170,30 +351,25 @@ class RowCells {
     return cells;
   }
 
-  // The inside's first row below the top line and last row above the bottom
-  // line at column x.
-  double InsideTop(double x) const { return top_.TransitionAt(x) + top_.thickness + 1; }
-  double InsideBottom(double x) const { return bottom_.TransitionAt(x); }
-
   // The walls stand at right angles to the lines: through the inside's
-  // columns at the row's middle, leaning by the lines' slope.
-  Cell Corners(const Span& span) const {
-    const double slope = (top_.slope + bottom_.slope) / 2;
-    const double middleX = (span.innerLeft + span.innerRight) / 2.0;
-    const double middleY = (InsideTop(middleX) + InsideBottom(middleX)) / 2;
-    const auto corner = [&](double columnAtMiddle, bool onTop) {
+  // columns at the box's middle, leaning by the lines' slope.
+  static Cell Corners(const Span& span, const Edge& top, const Edge& bottom) {
+    const double slope = (top.slope + bottom.slope) / 2;
+    const double middleX = (span.innerLeft + span.innerRight) / 2;
+    const double middleY = (top.At(middleX) + bottom.At(middleX)) / 2;
+    const auto corner = [&](double columnAtMiddle, const Edge& edge) {
       double x = columnAtMiddle;
       double y = middleY;
-      for (int pass = 0; pass < 2; ++pass) {  // the wall and the line meet
-        y = onTop ? InsideTop(x) : InsideBottom(x);
+      for (int pass = 0; pass < 2; ++pass) {  // where the wall meets the edge
+        y = edge.At(x);
         x = columnAtMiddle - slope * (y - middleY);
       }
       return std::pair<std::int32_t, std::int32_t>(static_cast<std::int32_t>(std::lround(x)),
                                                    static_cast<std::int32_t>(std::lround(y)));
     };
     const std::pair<std::int32_t, std::int32_t> points[4] = {
-        corner(span.innerLeft, true), corner(span.innerRight, true), corner(span.innerRight, false),
-        corner(span.innerLeft, false)};
+        corner(span.innerLeft, top), corner(span.innerRight, top), corner(span.innerRight, bottom),
+        corner(span.innerLeft, bottom)};
     Cell cell;
     cell.left = cell.right = points[0].first;
     cell.top = cell.bottom = points[0].second;
@@ -209,10 +385,11 @@ class RowCells {
   }
 
   const BitPlane& image_;
-  const std::vector<TickRun>& walls_;
   LineCourse top_, bottom_;
-  std::int32_t pitch_ = 0;
-  std::int32_t wallWidth_ = 1;
+  std::vector<Wall> walls_;
+  double pitch_ = 0;
+  double wallWidth_ = 1;
+  std::vector<Edge> topEdges_, bottomEdges_;
 };
 
 }  // namespace
@@ -225,6 +402,8 @@ LineCourse CourseOf(const LineSegment& line) {
     course.slope = double(line.rightY - line.leftY) / double(line.rightX - line.leftX);
   }
   course.thickness = std::max(1, line.thickness);
+  course.leftX = line.leftX;
+  course.rightX = line.rightX;
   return course;
 }
 

@@ -19,6 +19,7 @@ namespace ostrel::engine {
 // at column x is y0 + slope * (x - x0); its ink takes `thickness` rows below.
 struct LineCourse {
   double x0 = 0, y0 = 0, slope = 0;
+  std::int32_t leftX = 0, rightX = 0;  // the line's ends
   std::int32_t thickness = 1;
 
   double TransitionAt(double x) const { return y0 + slope * (x - x0); }
