@@ -2,6 +2,9 @@
 box with its cleaned pixels and a square of it, the same as the tool's."""
 
 import json
+import os
+import pathlib
+import sys
 import subprocess
 
 import numpy as np
@@ -76,3 +79,21 @@ def test_cells_equal_the_tools_box_images(tmp_path, cli_tool):
         for name, pixels in ((line["file"], item.image), (line["square"], item.square)):
             with Image.open(tmp_path / "boxes" / name) as written:
                 assert np.array_equal(np.asarray(written.convert("L")) < 128, pixels)
+
+
+def test_the_grid_example_lays_out_every_box(tmp_path):
+    page = np.zeros((260, 700), dtype=bool)
+    for x in (40, 153):  # two fields of two boxes, 30 columns apart
+        forms.draw_box_row(page, x, 40, 2, 40, 50)
+    forms.draw_box_row(page, 40, 150, 6, 40, 50)
+    forms.draw_stroke(page, 135, 165, 145, 190)
+    Image.fromarray(forms.to_grey(page), mode="L").save(tmp_path / "form.png")
+    example = pathlib.Path(__file__).parents[2] / "examples" / "cells_grid.py"
+    done = subprocess.run([sys.executable, example, tmp_path / "form.png", tmp_path / "grid.png",
+                           "--size", "20"], check=True, capture_output=True, text=True,
+                          env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+    assert done.stdout.splitlines() == ["row at (43, 43): 4 boxes, 2 fields, 0 with ink",
+                                        "row at (43, 153): 6 boxes, 1 field, 1 with ink"]
+    with Image.open(tmp_path / "grid.png") as grid:
+        # Six squares and five gaps of 2 on the widest line; two lines.
+        assert grid.size == (6 * 20 + 5 * 2, 2 * 20 + 2)
