@@ -11,6 +11,9 @@
 # Needs python3 with numpy and Pillow, and the generator and scorer in
 # ../shared/quality (or --quality DIR). Prints one table per set, both modes
 # side by side; with --diff the diff maps are left in WORK/out/MODE/SET/diff.
+# Then the boxes of the report against the drawn ones (scripts/cell_score.py):
+# drawn boxes found (a reported cell covers one with IoU >= 0.8), reported
+# cells that find none, rows of several fields parted as drawn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
@@ -61,7 +64,7 @@ for mode in classic enhanced; do
     rm -rf "$out"
     mkdir -p "$out"
     start=$(date +%s.%N)
-    inputs "$set" | xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out"
+    inputs "$set" | xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out" --report "$out.report.json"
     seconds[$mode/$set]=$(echo "$(date +%s.%N) - $start" | bc)
   done
 done
@@ -82,5 +85,19 @@ for set in dev double thickframe negatives; do
   for mode in classic enhanced; do
     printf '%-9s %s  (%.1f s)\n' "$mode" "$(grep '^TOTAL' "$work/out/$mode/$set.txt")" \
       "${seconds[$mode/$set]}"
+  done
+done
+
+for mode in classic enhanced; do
+  for set in dev double thickframe; do
+    "$py" scripts/cell_score.py "$work/pages/$set" "$work/out/$mode/$set.report.json" \
+      >"$work/out/$mode/$set.cells.txt"
+  done
+done
+for set in dev double thickframe; do
+  echo "== cells: $set"
+  printf '%-9s %s\n' mode "$(head -1 "$work/out/classic/$set.cells.txt")"
+  for mode in classic enhanced; do
+    printf '%-9s %s\n' "$mode" "$(grep '^TOTAL' "$work/out/$mode/$set.cells.txt")"
   done
 done
