@@ -26,6 +26,8 @@ constexpr double kPitchTolerance = 0.25;
 // multiple of it.
 constexpr double kMultipleTolerance = 0.15;
 constexpr std::int32_t kMaxBoxesInStretch = 4;
+// Boxes on each side whose line edges count toward a box's own.
+constexpr std::size_t kEdgeNeighbours = 2;
 
 // A wall as its ink lies at the row's middle: first and last column.
 struct Wall {
@@ -142,20 +144,75 @@ class RowCells {
     std::vector<double> widths;
     for (const Wall& wall : walls_) widths.push_back(wall.right - wall.left + 1);
     wallWidth_ = std::max(1.0, Median(widths));
-    return pitch_ > wallWidth_ + 1;
+    if (pitch_ <= wallWidth_ + 1) return false;
+    NarrowWideWalls();
+    MeasureGaps();
+    return true;
+  }
+
+  // A wall measured wider than the row's walls took in a stroke that runs
+  // along it: of its two ends, the one a box width from the nearest wall of
+  // the row's width on either side keeps the row's wall width.
+  void NarrowWideWalls() {
+    const std::vector<Wall> measured = walls_;
+    for (std::size_t i = 0; i < walls_.size(); ++i) {
+      const Wall& wall = measured[i];
+      if (wall.right - wall.left + 1 <= wallWidth_ + 1) continue;
+      std::vector<double> expected;
+      const auto fromNeighbour = [&](std::size_t k, double side) {
+        const Wall& other = measured[k];
+        if (other.right - other.left + 1 > wallWidth_ + 1) return;
+        const double distance = side * (wall.Centre() - other.Centre());
+        if (std::abs(distance - pitch_) <= kPitchTolerance * pitch_) {
+          expected.push_back(other.Centre() + side * pitch_);
+        }
+      };
+      for (std::size_t k = i; k-- > 0 && wall.Centre() - measured[k].Centre() < 2 * pitch_;) {
+        fromNeighbour(k, +1);
+      }
+      for (std::size_t k = i + 1;
+           k < measured.size() && measured[k].Centre() - wall.Centre() < 2 * pitch_; ++k) {
+        fromNeighbour(k, -1);
+      }
+      if (expected.empty()) continue;
+      double centre = 0;
+      for (const double e : expected) centre += e;
+      centre /= double(expected.size());
+      const Wall leftPart{wall.left, wall.left + wallWidth_ - 1};
+      const Wall rightPart{wall.right - wallWidth_ + 1, wall.right};
+      walls_[i] = std::abs(leftPart.Centre() - centre) <= std::abs(rightPart.Centre() - centre)
+                      ? leftPart
+                      : rightPart;
+    }
   }
 
   // How many boxes the stretch between two walls holds: 0 when it is not
   // a box or a run of boxes of the row's width.
+  // In a row of separate boxes, a stretch of several boxes also holds the
+  // gaps between them (gapStep_ from wall to wall).
   std::int32_t BoxesBetween(const Wall& a, const Wall& b) const {
     const double distance = b.Centre() - a.Centre();
     if (std::abs(distance - pitch_) <= kPitchTolerance * pitch_) return 1;
-    const auto boxes = static_cast<std::int32_t>(std::lround(distance / pitch_));
+    const auto boxes =
+        static_cast<std::int32_t>(std::lround((distance + gapStep_) / (pitch_ + gapStep_)));
+    const double span = boxes * pitch_ + (boxes - 1) * gapStep_;
     if (boxes >= 2 && boxes <= kMaxBoxesInStretch &&
-        std::abs(distance - boxes * pitch_) <= kMultipleTolerance * pitch_) {
+        std::abs(distance - span) <= kMultipleTolerance * pitch_) {
       return boxes;
     }
     return 0;
+  }
+
+  // The step across the gaps of a row of separate boxes: the distance of the
+  // walls on either side of the narrow stretches without lines, when the row
+  // has at least two; 0 for boxes that share their walls.
+  void MeasureGaps() {
+    std::vector<double> steps;
+    for (std::size_t i = 0; i + 1 < walls_.size(); ++i) {
+      const double step = walls_[i + 1].Centre() - walls_[i].Centre();
+      if (step < pitch_ / 2 && !BoxBetween(walls_[i], walls_[i + 1])) steps.push_back(step);
+    }
+    if (steps.size() >= 2) gapStep_ = Median(steps);
   }
 
   // The walls that bound boxes, left to right: from each wall kept, the next
@@ -197,22 +254,22 @@ class RowCells {
   // missed inside it, or a gap.
   void AddStretch(std::vector<Span>& spans, const Wall& left, const Wall& right) const {
     if (!BoxBetween(left, right)) return;
-    const std::int32_t boxes = std::max(1, BoxesBetween(left, right));
+    const std::int32_t boxes = BoxesBetween(left, right);
+    if (boxes == 0) return;  // neither a box of the row nor a run of them
     if (boxes == 1) {
       spans.push_back({left.right + 1, right.left - 1, left.left, right.right, false});
       return;
     }
-    // Walls placed evenly between the two found ones.
-    const double step = (right.Centre() - left.Centre()) / boxes;
-    Wall previous = left;
-    for (std::int32_t k = 1; k <= boxes; ++k) {
-      Wall wall = right;
-      if (k < boxes) {
-        const double centre = left.Centre() + k * step;
-        wall = {centre - (wallWidth_ - 1) / 2, centre + (wallWidth_ - 1) / 2};
-      }
-      spans.push_back({previous.right + 1, wall.left - 1, previous.left, wall.right, true});
-      previous = wall;
+    // Walls placed evenly between the two found ones: each box and the gap
+    // after it (if any) take the same share.
+    const double step = (right.Centre() - left.Centre() + gapStep_) / boxes;
+    const double half = (wallWidth_ - 1) / 2;
+    for (std::int32_t k = 0; k < boxes; ++k) {
+      const double leftCentre = left.Centre() + k * step;
+      const double rightCentre = leftCentre + step - gapStep_;
+      const Wall first = k == 0 ? left : Wall{leftCentre - half, leftCentre + half};
+      const Wall last = k + 1 == boxes ? right : Wall{rightCentre - half, rightCentre + half};
+      spans.push_back({first.right + 1, last.left - 1, first.left, last.right, true});
     }
   }
 
@@ -293,8 +350,8 @@ class RowCells {
   }
 
   // The top and bottom inside edges of the row: their slope from the whole
-  // row, their place from each box's own columns (medians, so that strokes
-  // crossing a line move them little).
+  // row, their place from the columns of each box and its neighbours
+  // (medians, so that strokes crossing a line move them little).
   void FitEdges(const std::vector<Span>& spans) {
     for (const bool top : {true, false}) {
       std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> samples(spans.size());
@@ -324,9 +381,15 @@ class RowCells {
       edges.assign(spans.size(), {});
       for (std::size_t i = 0; i < spans.size(); ++i) {
         Edge edge{0, slope};
-        if (samples[i].size() >= 3) {
-          std::vector<double> offsets;
-          for (const auto& [x, y] : samples[i]) offsets.push_back(y - slope * x);
+        // The box and its neighbours: a stroke across the line in one box
+        // moves the median little.
+        std::vector<double> offsets;
+        const std::size_t first = i < kEdgeNeighbours ? 0 : i - kEdgeNeighbours;
+        const std::size_t last = std::min(spans.size() - 1, i + kEdgeNeighbours);
+        for (std::size_t k = first; k <= last; ++k) {
+          for (const auto& [x, y] : samples[k]) offsets.push_back(y - slope * x);
+        }
+        if (offsets.size() >= 3) {
           edge.y0 = Median(offsets);
         } else {
           const double x = (spans[i].innerLeft + spans[i].innerRight) / 2;
@@ -389,6 +452,7 @@ class RowCells {
   std::vector<Wall> walls_;
   double pitch_ = 0;
   double wallWidth_ = 1;
+  double gapStep_ = 0;
   std::vector<Edge> topEdges_, bottomEdges_;
 };
 
@@ -430,16 +494,57 @@ std::vector<Cell> FindRowCells(const BitPlane& workImage, const BoxRow& row) {
   return RowCells(workImage, row).Find();
 }
 
+namespace {
+
+bool Overlap(const Cell& a, const Cell& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// An inferred box that lies on a box found between walls of another row is
+// that row's: the lines it was inferred from go on as that row's lines.
+void DropInferredOverlaps(BoxRow* boxRowList) {
+  for (BoxRow* row = boxRowList; row; row = row->next) {
+    std::vector<Cell>& cells = row->cells;
+    const auto taken = [&](const Cell& cell) {
+      if (!cell.inferred) return false;
+      for (const BoxRow* other = boxRowList; other; other = other->next) {
+        if (other == row) continue;
+        for (const Cell& found : other->cells) {
+          if (!found.inferred && Overlap(cell, found)) return true;
+        }
+      }
+      return false;
+    };
+    // Only boxes at the ends: an inferred box inside the row has found
+    // boxes on both sides.
+    std::size_t first = 0;
+    std::size_t last = cells.size();
+    while (first < last && taken(cells[first])) ++first;
+    while (last > first && taken(cells[last - 1])) --last;
+    if (first == 0 && last == cells.size()) continue;
+    cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(last), cells.end());
+    cells.erase(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(first));
+    const std::int32_t firstField = cells.empty() ? 0 : cells.front().field;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      cells[i].index = static_cast<std::int32_t>(i);
+      cells[i].field -= firstField;
+    }
+  }
+}
+
+}  // namespace
+
 void FindCells(const BitPlane& workImage, BoxRow* boxRowList, AllocationGuard& guard) {
   try {
     for (BoxRow* row = boxRowList; row; row = row->next) {
       std::vector<Cell> cells = FindRowCells(workImage, *row);
       if (cells.empty()) continue;
-      if (!TryCopy(row->cells, cells, guard)) return;
+      if (!TryCopy(row->cells, cells, guard)) break;
     }
   } catch (const std::bad_alloc&) {
     // The rows measured so far keep their cells.
   }
+  DropInferredOverlaps(boxRowList);
 }
 
 }  // namespace ostrel::engine
