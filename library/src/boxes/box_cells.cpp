@@ -458,11 +458,61 @@ class RowCells {
 
 }  // namespace
 
+namespace {
+
+// Pieces shorter than this follow the slope of the whole line beyond their ends.
+constexpr double kSteadyPiece = 64;
+
+void AddPieces(const LineSegment& line, std::vector<LineCourse::Piece>& pieces) {
+  if (!line.members) {
+    pieces.push_back(
+        {double(line.leftX), double(line.leftY), double(line.rightX), double(line.rightY)});
+    return;
+  }
+  for (const LineSegment* member = line.members; member; member = member->next) {
+    AddPieces(*member, pieces);
+  }
+}
+
+}  // namespace
+
+double LineCourse::TransitionAt(double x) const {
+  const Piece* nearest = nullptr;
+  double distance = 0;
+  for (const Piece& piece : pieces) {
+    const double away = x < piece.x0 ? piece.x0 - x : (x > piece.x1 ? x - piece.x1 : 0);
+    if (!nearest || away < distance) {
+      nearest = &piece;
+      distance = away;
+    }
+  }
+  if (!nearest) return 0;
+  const Piece& p = *nearest;
+  const double span = p.x1 - p.x0;
+  if (span > 0 && (distance == 0 || span >= kSteadyPiece)) {
+    return p.y0 + (p.y1 - p.y0) * (x - p.x0) / span;
+  }
+  // Beyond a short piece: from its nearer end at the line's slope.
+  return x < p.x0 ? p.y0 + slope * (x - p.x0) : p.y1 + slope * (x - p.x1);
+}
+
 LineCourse CourseOf(const LineSegment& line) {
   LineCourse course;
-  course.x0 = line.leftX;
-  course.y0 = line.leftY;
-  if (line.rightX > line.leftX) {
+  AddPieces(line, course.pieces);
+  std::sort(course.pieces.begin(), course.pieces.end(),
+            [](const LineCourse::Piece& a, const LineCourse::Piece& b) { return a.x0 < b.x0; });
+  // The slope: of the pieces long enough to hold one, weighted by length.
+  double weighted = 0;
+  double length = 0;
+  for (const LineCourse::Piece& piece : course.pieces) {
+    const double span = piece.x1 - piece.x0;
+    if (span < kSteadyPiece) continue;
+    weighted += (piece.y1 - piece.y0);
+    length += span;
+  }
+  if (length > 0) {
+    course.slope = weighted / length;
+  } else if (line.rightX > line.leftX) {
     course.slope = double(line.rightY - line.leftY) / double(line.rightX - line.leftX);
   }
   course.thickness = std::max(1, line.thickness);

@@ -16,13 +16,19 @@
 namespace ostrel::engine {
 
 // The course of one line of a row: the row just above its ink (toward row 0)
-// at column x is y0 + slope * (x - x0); its ink takes `thickness` rows below.
+// at column x, from the piece of the line over x (a line joined from pieces
+// has one per piece), else from the nearest piece, carried on at the line's
+// slope; its ink takes `thickness` rows below.
 struct LineCourse {
-  double x0 = 0, y0 = 0, slope = 0;
-  std::int32_t leftX = 0, rightX = 0;  // the line's ends
+  struct Piece {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  std::vector<Piece> pieces;  // left to right
+  double slope = 0;           // of the whole line, rows per column
   std::int32_t thickness = 1;
+  std::int32_t leftX = 0, rightX = 0;  // the line's ends
 
-  double TransitionAt(double x) const { return y0 + slope * (x - x0); }
+  double TransitionAt(double x) const;
 };
 
 LineCourse CourseOf(const LineSegment& line);
