@@ -26,6 +26,9 @@ constexpr double kPitchTolerance = 0.25;
 // multiple of it.
 constexpr double kMultipleTolerance = 0.15;
 constexpr std::int32_t kMaxBoxesInStretch = 4;
+// The box width of a row, in heights of its inside, at least and at most.
+constexpr double kNarrowestBox = 0.35;
+constexpr double kWidestBox = 2.0;
 // Boxes on each side whose line edges count toward a box's own.
 constexpr std::size_t kEdgeNeighbours = 2;
 
@@ -65,6 +68,9 @@ class RowCells {
   std::vector<Cell> Find() {
     if (!MeasurePitch()) return {};
     const std::vector<std::size_t> chain = ChainOfWalls();
+    // Where most walls found are strokes between walls, the row's walls
+    // cannot be told from its handwriting: no boxes rather than wrong ones.
+    if (2 * (walls_.size() - chain.size()) > walls_.size()) return {};
     std::vector<Span> spans;
     AddEndBoxes(spans, walls_[chain.front()], -1);
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
@@ -130,16 +136,35 @@ class RowCells {
       }
     }
     if (distances.empty()) return false;
+    // Each distance is scored by the walls that have another wall that far
+    // to their right; the walls of the row share the box width, strokes
+    // taken for walls lie anywhere.
     std::size_t bestVotes = 0;
     for (const double d : distances) {
+      const double tolerance = std::max(2.0, 0.1 * d);
       std::vector<double> agreeing;
-      for (const double other : distances) {
-        if (std::abs(other - d) <= std::max(2.0, 0.1 * d)) agreeing.push_back(other);
+      for (std::size_t i = 0; i < walls_.size(); ++i) {
+        for (std::size_t j = i + 1; j < walls_.size(); ++j) {
+          const double apart = walls_[j].Centre() - walls_[i].Centre();
+          if (apart > d + tolerance) break;
+          if (apart >= d - tolerance) {
+            agreeing.push_back(apart);
+            break;
+          }
+        }
       }
-      if (agreeing.size() > bestVotes || (agreeing.size() == bestVotes && d > pitch_)) {
+      // On a tie the shorter distance: every wall a box width from the next
+      // is also two from the one after.
+      if (agreeing.size() > bestVotes || (agreeing.size() == bestVotes && d < pitch_)) {
         bestVotes = agreeing.size();
         pitch_ = Median(agreeing);
       }
+    }
+    // A box width that two walls agree on, and boxes about as wide as high.
+    const double middle = (walls_.front().Centre() + walls_.back().Centre()) / 2;
+    const double height = InsideBottomByCourse(middle) - InsideTopByCourse(middle) + 1;
+    if (bestVotes < 2 || pitch_ < kNarrowestBox * height || pitch_ > kWidestBox * height) {
+      return false;
     }
     std::vector<double> widths;
     for (const Wall& wall : walls_) widths.push_back(wall.right - wall.left + 1);
