@@ -67,7 +67,8 @@ class RowCells {
 
   std::vector<Cell> Find() {
     if (!MeasurePitch()) return {};
-    const std::vector<std::size_t> chain = ChainOfWalls();
+    std::vector<std::size_t> chain = ChainOfWalls();
+    TrimChain(chain);
     // Where most walls found are strokes between walls, the row's walls
     // cannot be told from its handwriting: no boxes rather than wrong ones.
     if (2 * (walls_.size() - chain.size()) > walls_.size()) return {};
@@ -136,12 +137,17 @@ class RowCells {
       }
     }
     if (distances.empty()) return false;
-    // Each distance is scored by the walls that have another wall that far
-    // to their right; the walls of the row share the box width, strokes
-    // taken for walls lie anywhere.
+    // Each distance that two stretches between neighbouring walls share
+    // is scored by the walls that have another wall that far to their
+    // right: the walls of the row share the box width, strokes taken for
+    // walls lie anywhere. (A box and the gap after it, in a row of separate
+    // boxes, lie between neighbouring walls only where a wall was missed.)
     std::size_t bestVotes = 0;
     for (const double d : distances) {
       const double tolerance = std::max(2.0, 0.1 * d);
+      std::size_t shared = 0;
+      for (const double other : distances) shared += std::abs(other - d) <= tolerance ? 1 : 0;
+      if (shared < 2 && distances.size() >= 2) continue;
       std::vector<double> agreeing;
       for (std::size_t i = 0; i < walls_.size(); ++i) {
         for (std::size_t j = i + 1; j < walls_.size(); ++j) {
@@ -275,6 +281,28 @@ class RowCells {
     return chain;
   }
 
+  // Walls at the ends of the chain that bound no box of the row's width
+  // (a stroke beside the row's first or last wall) are left off, so that
+  // end boxes are inferred from a wall of the row.
+  void TrimChain(std::vector<std::size_t>& chain) const {
+    const auto bounding = [&](std::size_t a, std::size_t b) {
+      return BoxesBetween(walls_[chain[a]], walls_[chain[b]]) > 0 ||
+             !BoxBetween(walls_[chain[a]], walls_[chain[b]]);
+    };
+    std::size_t first = 0;
+    std::size_t last = chain.size() - 1;
+    while (first < last && BoxBetween(walls_[chain[first]], walls_[chain[first + 1]]) &&
+           !bounding(first, first + 1)) {
+      ++first;
+    }
+    while (last > first && BoxBetween(walls_[chain[last - 1]], walls_[chain[last]]) &&
+           !bounding(last - 1, last)) {
+      --last;
+    }
+    chain = std::vector<std::size_t>(chain.begin() + static_cast<std::ptrdiff_t>(first),
+                                     chain.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+  }
+
   // The stretch between two walls kept: one box, several when walls were
   // missed inside it, or a gap.
   void AddStretch(std::vector<Span>& spans, const Wall& left, const Wall& right) const {
@@ -309,8 +337,11 @@ class RowCells {
         std::max(top_.rightX, bottom_.rightX) + kLineEndSlack};
     for (std::int32_t k = 0; k < kMaxEndBoxes; ++k) {
       const Wall beyond{wall.left + side * pitch_, wall.right + side * pitch_};
-      if (beyond.left < std::max(0, reach.first) ||
-          beyond.right > std::min(image_.width - 1, reach.second)) {
+      if (beyond.left < 0 || beyond.right >= image_.width) break;
+      // The box begins where a line still runs (its far wall may lie
+      // beyond the line's reported end).
+      if ((side < 0 && wall.left - 1 < reach.first) ||
+          (side > 0 && wall.right + 1 > reach.second)) {
         break;
       }
       const Wall& left = side < 0 ? beyond : wall;
