@@ -69,7 +69,12 @@ def remove_boxes_with_rows(
     image: _PillowImage, mode: _Mode = ...
 ) -> Tuple[_PillowImage, List[BoxRow]]: ...
 def remove_boxes_file(
-    path: _Path, out: _Path, mode: _Mode = ..., *, accept_partial: bool = ...
+    path: _Path,
+    out: _Path,
+    mode: _Mode = ...,
+    *,
+    accept_partial: bool = ...,
+    binarize: Literal["otsu", "sauvola", "nearest"] = ...,
 ) -> List[BoxRow]: ...
 def cells(
     image: Union[npt.NDArray[np.bool_], npt.NDArray[np.uint8], _PillowImage],

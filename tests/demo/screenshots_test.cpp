@@ -41,6 +41,8 @@ class ScreenshotsSuite : public QObject {
     Settle();
     const QString form = QDir(OSTREL_SOURCE_DIR).filePath("samples/form-skewed.pbm");
     QVERIFY(test.app().OpenDocumentFile(form));
+    // The result shows what was found: rows, boxes and erased pixels.
+    test.frame().action(demo::kViewShowFoundRows)->setChecked(true);
     test.frame().action(demo::kRemoveBoxes)->trigger();
     Settle();
     // The form on the left, its result on the right, each fitted whole.
