@@ -26,6 +26,9 @@
 # Needs python3 with numpy, scipy and Pillow, and the generator and scorer in
 # ../shared/quality (or --quality DIR). Prints one table per set, both modes
 # side by side; with --diff the diff maps are left in WORK/out/MODE/SET/diff.
+# Then the boxes of the report against the drawn ones (scripts/cell_score.py):
+# drawn boxes found (a reported cell covers one with IoU >= 0.8), reported
+# cells that find none, rows of several fields parted as drawn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
@@ -90,9 +93,9 @@ for mode in classic enhanced; do
     start=$(date +%s.%N)
     if [ "$set" = grey ]; then  # the tool reads the scans, the scorer the clean cut
       find "$work/pages/grey/scans" -name '*.png' | sort |
-        xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out"
+        xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out" --report "$out.report.json"
     else
-      inputs "$set" | xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out"
+      inputs "$set" | xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out" --report "$out.report.json"
     fi
     seconds[$mode/$set]=$(echo "$(date +%s.%N) - $start" | bc)
   done
@@ -141,3 +144,17 @@ if command -v tesseract >/dev/null; then
 else
   echo "== digits: tesseract not installed, not measured"
 fi
+
+for mode in classic enhanced; do
+  for set in dev double thickframe; do
+    "$py" scripts/cell_score.py "$work/pages/$set" "$work/out/$mode/$set.report.json" \
+      >"$work/out/$mode/$set.cells.txt"
+  done
+done
+for set in dev double thickframe; do
+  echo "== cells: $set"
+  printf '%-9s %s\n' mode "$(head -1 "$work/out/classic/$set.cells.txt")"
+  for mode in classic enhanced; do
+    printf '%-9s %s\n' "$mode" "$(grep '^TOTAL' "$work/out/$mode/$set.cells.txt")"
+  done
+done

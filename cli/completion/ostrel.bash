@@ -6,18 +6,18 @@ _ostrel() {
   command=
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      remove | detect)
+      remove | detect | cells)
         command=${COMP_WORDS[i]}
         break
         ;;
     esac
   done
   if [[ -z $command ]]; then
-    COMPREPLY=($(compgen -W "remove detect --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "remove detect cells --help --version" -- "$cur"))
     return
   fi
   case $prev in
-    -d | --output-dir | --overlay)
+    -d | --output-dir | --overlay | --cells)
       COMPREPLY=($(compgen -d -- "$cur"))
       return
       ;;
@@ -33,14 +33,14 @@ _ostrel() {
       COMPREPLY=($(compgen -W "nearest otsu sauvola" -- "$cur"))
       return
       ;;
-    -j | --jobs | --pages | --suffix)
+    -j | --jobs | --pages | --suffix | --cell-size)
       return
       ;;
   esac
   local common="--files-from -0 --null --binarize --pages -j --jobs -q --quiet -v --verbose
     --report-lines --help"
   local remove="-o --output -d --output-dir --in-place --format --suffix --skip-existing
-    --dry-run --overlay --report"
+    --dry-run --overlay --report --cells --cell-size"
   if [[ $cur == -* ]]; then
     if [[ $command == remove ]]; then
       COMPREPLY=($(compgen -W "$common $remove" -- "$cur"))

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "cell_output.h"
 #include "file_output.h"
 #include "interruption.h"
 #include "output_plan.h"
@@ -33,9 +34,10 @@ struct FileJob {
   std::atomic<std::size_t> pagesLeft{0};
   Clock::time_point start;
   FileRecord record;
-  std::vector<std::uint8_t> standardOutput;  // the output, when it goes to stdout
-  PendingFile output;                        // the output file until it is committed
-  bool done = false;                         // guarded by the batch's doneMutex_
+  std::vector<std::uint8_t> standardOutput;         // the output, when it goes to stdout
+  PendingFile output;                               // the output file until it is committed
+  std::vector<std::vector<std::string>> cellLines;  // per page: the index lines of its boxes
+  bool done = false;                                // guarded by the batch's doneMutex_
 };
 
 // The format an input's extension names; the PNM family by any of its names.
@@ -180,6 +182,10 @@ class Batch {
       const auto [entry, added] = claimedOverlays_.emplace(OverlayStem(input), input);
       if (!added) return "its overlays would also be the overlays of " + entry->second;
     }
+    if (!options_.cellsDir.empty()) {
+      const auto [entry, added] = claimedCells_.emplace(OverlayStem(input), input);
+      if (!added) return "its box images would also be those of " + entry->second;
+    }
     return {};
   }
 
@@ -237,6 +243,7 @@ class Batch {
     NoteRenderedPages(job);
     const std::size_t count = job.loaded.pages.size();
     job.outcomes.resize(count);
+    job.cellLines.resize(count);
     job.pagesLeft = count;
     for (std::size_t page = count; page-- > 0;) {
       queue_->PushFront([this, &job, page] { DoPage(job, page); });
@@ -278,6 +285,16 @@ class Batch {
       job.outcomes[page].error = std::string("internal error: ") + error.what();
     }
     job.loaded.pages[page] = imagekit::Image{};  // free the input page early
+    if (WantsCells() && job.outcomes[page].error.empty()) {
+      try {
+        job.outcomes[page].error =
+            PageCells(job.outcomes[page].cleaned, job.outcomes[page].report, job.input,
+                      OverlayStem(job.input), job.pageNumbers[page],
+                      {options_.cellsDir, options_.cellSize}, job.cellLines[page]);
+      } catch (const std::exception& error) {
+        job.outcomes[page].error = std::string("internal error: ") + error.what();
+      }
+    }
     progress_.PageDone();
     if (--job.pagesLeft == 0) Guarded(job, [this, &job] { FinishFile(job); });
   }
@@ -300,6 +317,7 @@ class Batch {
       outcome.report = RemovalReport{};
       cleaned.push_back(std::move(outcome.cleaned));
     }
+    if (std::string error = FinishCells(job); !error.empty()) return Fail(job, error);
     if (options_.command == Command::kRemove) {
       // A PDF takes its cleaned pages back when all of them were kept;
       // pages picked with --pages make a new PDF of their own.
@@ -343,6 +361,35 @@ class Batch {
       return;
     }
     Done(job);
+  }
+
+  bool WantsCells() const {
+    return options_.command == Command::kCells || !options_.cellsDir.empty();
+  }
+
+  // The index of the file's boxes: STEM.cells.jsonl beside their images, or
+  // the lines kept for standard output (`cells` command).
+  std::string FinishCells(FileJob& job) {
+    if (!WantsCells()) return {};
+    std::string text;
+    for (const std::vector<std::string>& page : job.cellLines) {
+      for (const std::string& line : page) text += line + "\n";
+    }
+    job.cellLines.clear();
+    if (options_.command == Command::kCells) {
+      job.standardOutput.assign(text.begin(), text.end());
+      return {};
+    }
+    const std::string path =
+        (fs::path(options_.cellsDir) / (OverlayStem(job.input) + ".cells.jsonl")).string();
+    sweeper_.Sweep(options_.cellsDir);
+    if (std::string error = WriteFileSafely(
+            path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                text.size()));
+        !error.empty()) {
+      return path + ": " + error;
+    }
+    return {};
   }
 
   void FinishOverlays(FileJob& job) {
@@ -487,6 +534,7 @@ class Batch {
   WorkQueue* commits_ = nullptr;
   std::map<std::string, std::string> claimedOutputs_;   // output path -> input
   std::map<std::string, std::string> claimedOverlays_;  // overlay stem -> input
+  std::map<std::string, std::string> claimedCells_;     // stem of the box images -> input
   StaleTemporarySweeper sweeper_;
   std::mutex commitMutex_;
   std::condition_variable commitRoomChanged_;

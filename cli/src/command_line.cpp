@@ -27,7 +27,7 @@ const std::map<std::string, imagekit::Binarization> kBinarizations = {
     {"sauvola", imagekit::Binarization::kSauvola},
 };
 
-const char* const kCommands[] = {"remove", "detect"};
+const char* const kCommands[] = {"remove", "detect", "cells"};
 
 const std::map<std::string, RemovalMode> kModes = {
     {"classic", RemovalMode::kClassic},
@@ -146,7 +146,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
     for (const char* command : kCommands) known = known || std::strcmp(argv[i], command) == 0;
     if (!known) {
       return Usage(std::string("unknown command '") + argv[i] +
-                   "' (the commands are remove and detect; see ostrel --help)");
+                   "' (the commands are remove, detect and cells; see ostrel --help)");
     }
     break;
   }
@@ -159,6 +159,9 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
       "  ostrel remove a.tif --overlay check/ --report report.json\n"
       "  ostrel remove scan.pdf -o clean.pdf           cleans the scan images of a PDF in place\n"
       "  ostrel detect form.tif > rows.json            reports the rows of boxes, writes no image\n"
+      "  ostrel remove form.tif --cells boxes/ --cell-size 28\n"
+      "                                                an image of each box, and their index\n"
+      "  ostrel cells form.tif > boxes.jsonl           one line per box, writes no image\n"
       "  cat form.pbm | ostrel remove - > clean.pbm",
       "ostrel"};
   app.set_version_flag("--version", std::string("ostrel ") + OSTREL_VERSION);
@@ -202,6 +205,16 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
                      "Folder for a colour PNG per page: kept ink black, erased pixels red");
   remove->add_option("--report", options.reportPath,
                      "Write a JSON report of what was found (- for standard output)");
+  CLI::Option* cells = remove->add_option(
+      "--cells", options.cellsDir,
+      "Folder for a 1-bit PNG of each box's cleaned content, STEM-pPAGE-rROW-cCELL.png, "
+      "and STEM.cells.jsonl, their index (one JSON line per box)");
+  remove
+      ->add_option("--cell-size", options.cellSize,
+                   "With --cells, also each box's ink centred and scaled into a square of N "
+                   "pixels (STEM-pPAGE-rROW-cCELL-NxN.png), as digit recognizers take it")
+      ->check(CLI::Range(8, 1024))
+      ->needs(cells);
 
   CLI::App* detect =
       app.add_subcommand("detect", "Print the JSON report of the rows of boxes; write no image");
@@ -212,14 +225,27 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
   CommonText detectText;
   AddCommonOptions(*detect, options, detectText);
 
+  CLI::App* cellsCommand = app.add_subcommand(
+      "cells", "Print one JSON line per box found (place, field, ink); write no image");
+  cellsCommand->footer(
+      "Examples:\n"
+      "  ostrel cells form.tif > boxes.jsonl\n"
+      "  ostrel cells scans/*.tif --mode classic");
+  CommonText cellsText;
+  AddCommonOptions(*cellsCommand, options, cellsText);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     const int code = app.exit(error);
     return code == 0 ? kExitOk : kExitUsage;
   }
-  options.command = detect->parsed() ? Command::kDetect : Command::kRemove;
-  const CommonText& text = detect->parsed() ? detectText : removeText;
+  options.command = detect->parsed()         ? Command::kDetect
+                    : cellsCommand->parsed() ? Command::kCells
+                                             : Command::kRemove;
+  const CommonText& text = detect->parsed()         ? detectText
+                           : cellsCommand->parsed() ? cellsText
+                                                    : removeText;
   options.binarize = kBinarizations.at(text.binarize);
   options.mode = kModes.at(text.mode);
   if (!format.empty()) options.format = kFormats.at(format);

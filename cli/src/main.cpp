@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   ToolOptions options;
   if (auto exitCode = ParseCommandLine(argc, argv, options)) return *exitCode;
-  for (const std::string& folder : {options.outputDir, options.overlayDir}) {
+  for (const std::string& folder : {options.outputDir, options.overlayDir, options.cellsDir}) {
     if (!options.dryRun && !folder.empty() && !PrepareFolder(folder)) return kExitSomeFailed;
   }
 

@@ -13,6 +13,20 @@ LineInfo LineOnPage(const LineInfo& line, std::int32_t pageHeight) {
   return onPage;
 }
 
+CellInfo CellOnPage(const CellInfo& cell, std::int32_t pageHeight) {
+  const std::int32_t lastRow = pageHeight - 1;
+  CellInfo onPage = cell;
+  // The engine's first corners lie on its top line, the lower one on the page.
+  static constexpr int kFrom[4] = {3, 2, 1, 0};
+  for (int k = 0; k < 4; ++k) {
+    const PagePoint& p = cell.corners[kFrom[k]];
+    onPage.corners[k] = {p.x, lastRow - p.y};
+  }
+  onPage.top = lastRow - cell.bottom;
+  onPage.bottom = lastRow - cell.top;
+  return onPage;
+}
+
 PageRow RowOnPage(const BoxRowInfo& row, std::int32_t pageHeight) {
   const std::int32_t lastRow = pageHeight - 1;
   PageRow onPage;
@@ -28,6 +42,7 @@ PageRow RowOnPage(const BoxRowInfo& row, std::int32_t pageHeight) {
   onPage.ticksUp = row.downTicks;
   onPage.topLine = LineOnPage(row.bottomLine, pageHeight);
   onPage.bottomLine = LineOnPage(row.topLine, pageHeight);
+  for (const CellInfo& cell : row.cells) onPage.cells.push_back(CellOnPage(cell, pageHeight));
   return onPage;
 }
 

@@ -22,7 +22,11 @@ struct PageRow {
   std::vector<TickRunInfo> ticksDown;   // walls seen from the upper line (pointing down)
   std::vector<TickRunInfo> ticksUp;     // walls seen from the lower line (pointing up)
   LineInfo topLine, bottomLine;         // the upper and the lower line on the page
+  std::vector<CellInfo> cells;          // the boxes, left to right
 };
+
+// A box with y turned to page rows; its corners again from the top-left.
+CellInfo CellOnPage(const CellInfo& cell, std::int32_t pageHeight);
 
 PageRow RowOnPage(const BoxRowInfo& row, std::int32_t pageHeight);
 

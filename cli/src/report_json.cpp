@@ -1,5 +1,7 @@
 #include "report_json.h"
 
+#include "cells_json.h"
+
 namespace ostrel::cli {
 namespace {
 
@@ -68,7 +70,8 @@ nlohmann::json RowToJson(const PageRow& row) {
           {"ticksDown", TicksToJson(row.ticksDown)},
           {"ticksUp", TicksToJson(row.ticksUp)},
           {"topLine", LineToJson(row.topLine)},
-          {"bottomLine", LineToJson(row.bottomLine)}};
+          {"bottomLine", LineToJson(row.bottomLine)},
+          {"cells", CellsToJson(row.cells)}};
 }
 
 nlohmann::json ReportToJson(const std::vector<FileRecord>& files, bool withLines,

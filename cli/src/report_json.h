@@ -13,7 +13,7 @@
 namespace ostrel::cli {
 
 // Version of the report's layout; raised whenever a field changes meaning.
-inline constexpr int kReportSchemaVersion = 2;
+inline constexpr int kReportSchemaVersion = 3;
 
 inline constexpr const char* kReportCoordinates =
     "pixels; origin at the top-left pixel of the page, x to the right, y down";

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "cells_json.h"
+
 namespace ostrel::cli {
 namespace {
 
@@ -139,6 +141,8 @@ void WriteRow(PrettyWriter& w, const PageRow& row) {
   w.Json(row.angle);
   w.Key("bottomLine");
   WriteLine(w, row.bottomLine);
+  w.Key("cells");
+  w.Json(CellsToJson(row.cells));
   w.Key("height");
   w.Int(row.height);
   w.Key("leftX");

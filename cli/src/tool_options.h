@@ -11,7 +11,7 @@
 
 namespace ostrel::cli {
 
-enum class Command { kRemove, kDetect };
+enum class Command { kRemove, kDetect, kCells };
 
 // The removal rules the tool follows unless --mode says otherwise.
 inline constexpr RemovalMode kDefaultToolMode = RemovalMode::kEnhanced;
@@ -31,6 +31,8 @@ struct ToolOptions {
   imagekit::LoadOptions load;     // --accept-partial
   std::string overlayDir;         // --overlay
   std::string reportPath;         // --report
+  std::string cellsDir;           // --cells: an image of each box and their index
+  std::int32_t cellSize = 0;      // --cell-size: square images of the boxes too
   bool reportLines = false;       // --report-lines: every line of each page
   std::string suffix = ".clean";  // --suffix: NAME<suffix>.EXT beside the input
   bool skipExisting = false;      // --skip-existing

@@ -49,9 +49,12 @@ from . import _ostrel
 
 __all__ = [
     "BoxRow",
+    "Cell",
+    "CellImage",
     "FileError",
     "MissingFileError",
     "Wall",
+    "cells",
     "detect",
     "remove_boxes",
     "remove_boxes_file",
@@ -76,6 +79,31 @@ class Wall:
 
 
 @dataclass(frozen=True)
+class Cell:
+    """One box of a row: its inside, between two walls and the two lines.
+
+    - ``index``: its place in the row, 0 for the leftmost box.
+    - ``field``: the field of the row it belongs to, 0 first; fields are
+      parted by a gap or a separator, as in date and phone rows.
+    - ``corners``: the inside's corner pixels, top-left, top-right,
+      bottom-right, bottom-left (the lines of a skewed page slope).
+    - ``left``, ``top``, ``right``, ``bottom``: the rectangle that bounds
+      the corners, inclusive.
+    - ``inferred``: the box was placed from the row's pitch where its lines
+      go on (walls missed), not between two walls found.
+    """
+
+    index: int
+    field: int
+    corners: Tuple[Tuple[int, int], ...]
+    left: int
+    top: int
+    right: int
+    bottom: int
+    inferred: bool
+
+
+@dataclass(frozen=True)
 class BoxRow:
     """A row of boxes that was found (and erased), in the page's coordinates.
 
@@ -91,6 +119,7 @@ class BoxRow:
     - ``angle``: the slope of the lines in degrees, positive when they descend
       to the right.
     - ``walls``: the walls, left to right.
+    - ``cells``: the boxes, left to right (:class:`Cell`).
     - ``page``: the page of the file the row is on, from 1
       (:func:`remove_boxes_file` on a multi-page file; 1 elsewhere).
 
@@ -107,6 +136,31 @@ class BoxRow:
     angle: float
     walls: Tuple[Wall, ...]
     page: int = 1
+    cells: Tuple[Cell, ...] = ()
+
+
+@dataclass(frozen=True)
+class CellImage:
+    """A box of a page with its cleaned content, as :func:`cells` returns it.
+
+    - ``row``: the row's place in the list of :func:`detect`; ``cell`` the
+      box itself (:class:`Cell`).
+    - ``image``: the cleaned pixels of the box's bounding rectangle, a 2-D
+      ``bool`` array (True is ink).
+    - ``ink``: its ink pixels; ``empty``: fewer than 1 % of its pixels are
+      ink (specks, the last pixels of erased lines).
+    - ``square``: with ``size``, the ink centred and scaled, keeping its
+      proportions, into a ``size`` x ``size`` ``bool`` array, its longer side
+      filling ``size - 2 * (size // 7)`` pixels (20 of 28, as in the common
+      digit sets); None without ``size``.
+    """
+
+    row: int
+    cell: Cell
+    image: Any
+    ink: int
+    empty: bool
+    square: Any = None
 
 
 class FileError(OSError):
@@ -137,8 +191,10 @@ class MissingFileError(FileError, FileNotFoundError):
 def _rows(raw: List[tuple], pages: "List[int] | None" = None) -> List[BoxRow]:
     pages = pages if pages is not None else [1] * len(raw)
     return [
-        BoxRow(lx, ly, rx, ry, h, a, tuple(Wall(*w) for w in walls), page)
-        for (lx, ly, rx, ry, h, a, walls), page in zip(raw, pages)
+        BoxRow(lx, ly, rx, ry, h, a, tuple(Wall(*w) for w in walls), page,
+               tuple(Cell(i, f, tuple(tuple(p) for p in corners), l, t, r, b, inferred)
+                     for i, f, corners, l, t, r, b, inferred in boxes))
+        for (lx, ly, rx, ry, h, a, walls, boxes), page in zip(raw, pages)
     ]
 
 
@@ -247,6 +303,64 @@ def remove_boxes_with_rows(image: Any, mode: str = "enhanced") -> Tuple[Any, Lis
     _check_array(image)
     cleaned, raw = _ostrel.remove_boxes_with_rows(image, mode)
     return cleaned, _rows(raw)
+
+
+def _square(ink: Any, size: int) -> Any:
+    """The ink of a box centred and scaled into a square (see :class:`CellImage`)."""
+    square = np.zeros((size, size), dtype=bool)
+    ys, xs = np.nonzero(ink)
+    if len(xs) == 0:
+        return square
+    top, left = ys.min(), xs.min()
+    ink = ink[top:ys.max() + 1, left:xs.max() + 1]
+    height, width = ink.shape
+    scale = (size - 2 * (size // 7)) / max(width, height)
+    offset_x = (size - width * scale) / 2
+    offset_y = (size - height * scale) / 2
+    # Four by four samples of the box under each pixel of the square; a
+    # pixel is ink when a quarter of them are.
+    samples = 4
+    steps = (np.arange(samples) + 0.5) / samples
+    sx = ((np.arange(size)[:, None] + steps[None, :]).ravel() - offset_x) / scale
+    sy = ((np.arange(size)[:, None] + steps[None, :]).ravel() - offset_y) / scale
+    inside_x = (sx >= 0) & (sx < width)
+    inside_y = (sy >= 0) & (sy < height)
+    cols = np.clip(sx, 0, width - 1).astype(np.int64)
+    rows = np.clip(sy, 0, height - 1).astype(np.int64)
+    hits = ink[rows[:, None], cols[None, :]] & inside_y[:, None] & inside_x[None, :]
+    counts = hits.reshape(size, samples, size, samples).sum(axis=(1, 3))
+    return counts * 4 >= samples * samples
+
+
+def cells(image: Any, size: "int | None" = None, mode: str = "enhanced") -> List[CellImage]:
+    """Removes the boxes and returns every box found with its cleaned content.
+
+    Takes the same images and ``mode`` as :func:`remove_boxes` and raises the
+    same errors. The boxes come row by row in the order of :func:`detect`,
+    each row's boxes left to right. With ``size`` (8 or more), each also
+    carries its content centred and scaled into a square of that many
+    pixels, ready for a classifier of character images (28 for the common
+    digit sets); see :class:`CellImage`.
+    """
+    if size is not None and (not isinstance(size, int) or isinstance(size, bool) or size < 8):
+        raise ValueError(f"size must be an int of 8 or more, got {size!r}")
+    if _is_pillow_image(image):
+        image = _pillow_to_array(image)
+    cleaned, rows = remove_boxes_with_rows(image, mode)
+    ink = cleaned if cleaned.dtype == np.bool_ else cleaned < 128
+    height, width = ink.shape
+    found = []
+    for r, row in enumerate(rows):
+        for cell in row.cells:
+            crop = np.zeros((cell.bottom - cell.top + 1, cell.right - cell.left + 1), dtype=bool)
+            y0, y1 = max(cell.top, 0), min(cell.bottom + 1, height)
+            x0, x1 = max(cell.left, 0), min(cell.right + 1, width)
+            if y1 > y0 and x1 > x0:
+                crop[y0 - cell.top:y1 - cell.top, x0 - cell.left:x1 - cell.left] = ink[y0:y1, x0:x1]
+            count = int(crop.sum())
+            found.append(CellImage(r, cell, crop, count, count * 100 < crop.size,
+                                   _square(crop, size) if size else None))
+    return found
 
 
 def _system_error(error: OSError, filename: Any) -> FileError:

@@ -1,6 +1,6 @@
 import os
 from dataclasses import dataclass
-from typing import List, Literal, Tuple, TypeVar, Union, overload
+from typing import List, Literal, Optional, Tuple, TypeVar, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -19,6 +19,17 @@ class Wall:
     columns: int
 
 @dataclass(frozen=True)
+class Cell:
+    index: int
+    field: int
+    corners: Tuple[Tuple[int, int], ...]
+    left: int
+    top: int
+    right: int
+    bottom: int
+    inferred: bool
+
+@dataclass(frozen=True)
 class BoxRow:
     left_x: int
     left_y: int
@@ -28,6 +39,16 @@ class BoxRow:
     angle: float
     walls: Tuple[Wall, ...]
     page: int = ...
+    cells: Tuple[Cell, ...] = ...
+
+@dataclass(frozen=True)
+class CellImage:
+    row: int
+    cell: Cell
+    image: npt.NDArray[np.bool_]
+    ink: int
+    empty: bool
+    square: Optional[npt.NDArray[np.bool_]] = ...
 
 class FileError(OSError): ...
 class MissingFileError(FileError, FileNotFoundError): ...
@@ -55,3 +76,8 @@ def remove_boxes_file(
     accept_partial: bool = ...,
     binarize: Literal["otsu", "sauvola", "nearest"] = ...,
 ) -> List[BoxRow]: ...
+def cells(
+    image: Union[npt.NDArray[np.bool_], npt.NDArray[np.uint8], _PillowImage],
+    size: Optional[int] = ...,
+    mode: _Mode = ...,
+) -> List[CellImage]: ...

@@ -78,8 +78,11 @@ PixelView ViewOf(const py::handle& image) {
 }
 
 using WallTuple = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+using PointTuple = std::tuple<std::int32_t, std::int32_t>;
+using CellTuple = std::tuple<std::int32_t, std::int32_t, std::vector<PointTuple>, std::int32_t,
+                             std::int32_t, std::int32_t, std::int32_t, bool>;
 using RowTuple = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                            double, std::vector<WallTuple>>;
+                            double, std::vector<WallTuple>, std::vector<CellTuple>>;
 
 std::vector<RowTuple> AsTuples(const std::vector<PageRow>& rows) {
   std::vector<RowTuple> tuples;
@@ -88,8 +91,15 @@ std::vector<RowTuple> AsTuples(const std::vector<PageRow>& rows) {
     for (const PageWall& wall : row.walls) {
       walls.emplace_back(wall.firstX, wall.lastX, wall.length, wall.columns);
     }
+    std::vector<CellTuple> cells;
+    for (const PageCell& cell : row.cells) {
+      std::vector<PointTuple> corners;
+      for (int k = 0; k < 4; ++k) corners.emplace_back(cell.cornerX[k], cell.cornerY[k]);
+      cells.emplace_back(cell.index, cell.field, std::move(corners), cell.left, cell.top,
+                         cell.right, cell.bottom, cell.inferred);
+    }
     tuples.emplace_back(row.leftX, row.leftY, row.rightX, row.rightY, row.height, row.angle,
-                        std::move(walls));
+                        std::move(walls), std::move(cells));
   }
   return tuples;
 }
@@ -165,7 +175,7 @@ PYBIND11_MODULE(_ostrel, module) {
       },
       py::arg("image"), py::arg("mode") = kDefaultMode,
       "Returns the rows of boxes found as tuples "
-      "(left_x, left_y, right_x, right_y, height, angle, walls).");
+      "(left_x, left_y, right_x, right_y, height, angle, walls, cells).");
   module.def(
       "remove_boxes_with_rows",
       [](const py::object& image, const std::string& mode) {

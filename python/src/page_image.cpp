@@ -157,6 +157,28 @@ void UnpackBottomUp(const PixelView& input, const MonoImage& result, std::uint8_
   }
 }
 
+namespace {
+
+// The engine's first corners lie on its top line, the lower one on the page.
+PageCell CellOnPage(const CellInfo& cell, std::int32_t lastRow) {
+  static constexpr int kFrom[4] = {3, 2, 1, 0};
+  PageCell onPage;
+  onPage.index = cell.index;
+  onPage.field = cell.field;
+  for (int k = 0; k < 4; ++k) {
+    onPage.cornerX[k] = cell.corners[kFrom[k]].x;
+    onPage.cornerY[k] = lastRow - cell.corners[kFrom[k]].y;
+  }
+  onPage.left = cell.left;
+  onPage.right = cell.right;
+  onPage.top = lastRow - cell.bottom;
+  onPage.bottom = lastRow - cell.top;
+  onPage.inferred = cell.inferred;
+  return onPage;
+}
+
+}  // namespace
+
 std::vector<PageRow> RowsOnPage(const RemovalReport& report, std::int32_t pageHeight) {
   std::vector<PageRow> rows;
   rows.reserve(report.rows.size());
@@ -171,6 +193,7 @@ std::vector<PageRow> RowsOnPage(const RemovalReport& report, std::int32_t pageHe
     onPage.angle = 0.0 - row.angle;  // the engine's rows run up the page (0.0 - keeps +0)
     // A paired row holds its walls twice (as up and down runs); one copy.
     onPage.walls = WallsOf(row.upTicks);
+    for (const CellInfo& cell : row.cells) onPage.cells.push_back(CellOnPage(cell, lastRow));
     rows.push_back(std::move(onPage));
   }
   return rows;

@@ -65,12 +65,21 @@ struct PageWall {
   std::int32_t length = 0;             // mean stroke length over its columns, rows
   std::int32_t columns = 0;            // lastX - firstX + 1
 };
+// A box of a row in page coordinates: its corners from the top-left
+// clockwise and the rectangle that bounds them (inclusive).
+struct PageCell {
+  std::int32_t index = 0, field = 0;
+  std::int32_t cornerX[4] = {}, cornerY[4] = {};
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool inferred = false;
+};
 struct PageRow {
   std::int32_t leftX = 0, leftY = 0;    // left end; leftY is just below the lower line's ink
   std::int32_t rightX = 0, rightY = 0;  // right end; rightY is just below the upper line's ink
   std::int32_t height = 0;  // rows from leftY up to the upper line's top ink row, inclusive
   double angle = 0.0;       // degrees; positive when the lines descend to the right
   std::vector<PageWall> walls;
+  std::vector<PageCell> cells;  // the boxes, left to right
 };
 
 // The rows of a report made on a page of `pageHeight` rows handed over

@@ -223,11 +223,18 @@ TEST(Tool, ReportSchema) {
       }
       EXPECT_TRUE(row[line]["members"].is_array());
     }
+    ASSERT_FALSE(row["cells"].empty());
+    for (const auto& cell : row["cells"]) {
+      for (const char* key : {"index", "field"}) EXPECT_TRUE(cell[key].is_number_integer()) << key;
+      EXPECT_EQ(cell["box"].size(), 4u);
+      EXPECT_EQ(cell["corners"].size(), 4u);
+      EXPECT_TRUE(cell["inferred"].is_boolean());
+    }
   }
   // The lines of the page only when asked for; their count always.
   EXPECT_FALSE(page.contains("lines"));
   EXPECT_GE(page["lineCount"], 4);
-  EXPECT_EQ(report["schemaVersion"], 2);
+  EXPECT_EQ(report["schemaVersion"], 3);
   EXPECT_TRUE(report["interrupted"].is_null());
   const auto& bad = report["files"][1];
   EXPECT_EQ(bad["status"], "error");

@@ -68,6 +68,18 @@ FileRecord RandomRecord(std::mt19937& random, int index) {
       row.ticksUp = RandomTicks(random);
       row.topLine = RandomLine(random, 0);
       row.bottomLine = RandomLine(random, 0);
+      for (std::uint32_t c = random() % 4; c > 0; --c) {
+        CellInfo cell;
+        cell.index = static_cast<std::int32_t>(row.cells.size());
+        cell.field = static_cast<std::int32_t>(random() % 3);
+        for (PagePoint& corner : cell.corners) {
+          corner = {static_cast<std::int32_t>(random() % 3000),
+                    static_cast<std::int32_t>(random() % 3000)};
+        }
+        cell.left = static_cast<std::int32_t>(random() % 3000);
+        cell.inferred = random() % 2 == 0;
+        row.cells.push_back(cell);
+      }
       page.rows.push_back(std::move(row));
     }
     file.pages.push_back(std::move(page));

@@ -40,6 +40,20 @@ struct TickRun {
   std::int32_t columnCount = 0;
 };
 
+// One box of a paired row: its inside, between two walls and the two lines,
+// in WorkImage coordinates (x, row). Corners are the inside's first and last
+// pixels: 0 at the left end of the top line (toward row 0), 1 at its right end,
+// 2 at the right end of the bottom line, 3 at its left end. left..right and
+// top..bottom bound them, inclusive.
+struct Cell {
+  std::int32_t index = 0;  // place in the row from the left, 0 first
+  std::int32_t field = 0;  // group of boxes it belongs to, 0 first
+  std::int32_t cornerX[4] = {};
+  std::int32_t cornerY[4] = {};
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool inferred = false;  // placed from the row's pitch, not between two found walls
+};
+
 // A row of boxes: made by the tick scan for each line with strokes above or
 // below it, completed by pairing with the line below.
 struct BoxRow {
@@ -58,6 +72,8 @@ struct BoxRow {
   // Strokes below the top line, left to right; after pairing a second copy of
   // the matched walls, one run per wall, which erasure and the fill test read.
   std::vector<TickRun> downTicks;
+  // The boxes between the walls, left to right; filled after detection.
+  std::vector<Cell> cells;
   LineSegment* bottomLine = nullptr;  // the partner's top line; null until paired
   LineSegment* topLine = nullptr;     // the line the row was scanned along
   BoxRow* next = nullptr;

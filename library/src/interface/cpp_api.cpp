@@ -38,6 +38,24 @@ std::vector<TickRunInfo> DescribeTicks(const std::vector<engine::TickRun>& ticks
   return runs;
 }
 
+std::vector<CellInfo> DescribeCells(const std::vector<engine::Cell>& cells) {
+  std::vector<CellInfo> infos;
+  infos.reserve(cells.size());
+  for (const engine::Cell& c : cells) {
+    CellInfo info;
+    info.index = c.index;
+    info.field = c.field;
+    for (int k = 0; k < 4; ++k) info.corners[k] = {c.cornerX[k], c.cornerY[k]};
+    info.left = c.left;
+    info.top = c.top;
+    info.right = c.right;
+    info.bottom = c.bottom;
+    info.inferred = c.inferred;
+    infos.push_back(info);
+  }
+  return infos;
+}
+
 // Takes the map's pixels: the run's state ends right after its report.
 EvidenceMap DescribeMap(engine::BitPlane& map) {
   return EvidenceMap{map.width, map.height, map.stride, std::move(map.pixels)};
@@ -65,6 +83,7 @@ RemovalReport Describe(engine::EngineState& state, bool withMaps) {
     info.downTicks = DescribeTicks(row->downTicks);
     if (row->topLine) info.topLine = DescribeLine(*row->topLine);
     if (row->bottomLine) info.bottomLine = DescribeLine(*row->bottomLine);
+    info.cells = DescribeCells(row->cells);
     report.rows.push_back(std::move(info));
   }
   return report;

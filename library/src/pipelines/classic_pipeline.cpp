@@ -1,5 +1,6 @@
 #include "pipelines/classic_pipeline.h"
 
+#include "boxes/box_cells.h"
 #include "boxes/boxes.h"
 #include "erase/erase.h"
 #include "lines/lines.h"
@@ -33,7 +34,10 @@ void RunRemovalPipeline(EngineState& state, BitPlane& workImage) {
   // on a ruled background rather than empty boxes.
   DetectBoxRows(&workImage, state.segmentList, state.records, state.boxRowList);
 
-  // 3. Erasure: both lines and the walls of every row. Walking a line reads
+  // 3. Cells: the boxes between the walls, read before erasure takes the lines.
+  FindCells(workImage, state.boxRowList, state.allocation);
+
+  // 4. Erasure: both lines and the walls of every row. Walking a line reads
   // the two maps as detection left them, and keeps the strokes that cross it.
   const LineErasure erasure{{state.transitionMap, state.topEdgeMap}, state.params.eraseSelection};
   EraseBoxRows(erasure, workImage, state.boxRowList);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "boxes/box_cells.h"
 #include "enhanced/enhanced.h"
 #include "lines/lines.h"
 #include "pipelines/classic_pipeline.h"
@@ -34,6 +35,7 @@ void RunEnhancedPipeline(EngineState& state, BitPlane& workImage, const Enhanced
     JoinCollinearLines(state.segmentList, detection.groupingGap, state.records);
   }
   DetectBoxRowsEnhanced(workImage, state.segmentList, state.records, state.boxRowList, options);
+  FindCells(workImage, state.boxRowList, state.allocation);
   const LineErasure erasure{{state.transitionMap, state.topEdgeMap}, state.params.eraseSelection};
   EraseBoxRowsEnhanced(erasure, workImage, state.boxRowList, state.segmentList, options);
 }

@@ -1,0 +1,656 @@
+#include "boxes/box_cells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace ostrel::engine {
+namespace {
+
+// Share of a stretch's columns in which both lines must have ink for the
+// stretch to be a box; gaps between boxes and fields have none.
+constexpr double kBoxLineCover = 0.3;
+// The same beyond an outer wall, where a box is only inferred.
+constexpr double kEndBoxLineCover = 0.7;
+// Boxes inferred at most beyond each outer wall.
+constexpr std::int32_t kMaxEndBoxes = 8;
+// Columns a line's reported end may lie short of its last ink.
+constexpr std::int32_t kLineEndSlack = 8;
+
+// Rows a line's inside edge is looked for beyond where its course puts it.
+constexpr std::int32_t kEdgeReach = 3;
+// A stretch between walls is one box when its width is within this share of
+// the box width of the row.
+constexpr double kPitchTolerance = 0.25;
+// ... and several boxes (walls missed inside it) within this share of a
+// multiple of it.
+constexpr double kMultipleTolerance = 0.15;
+constexpr std::int32_t kMaxBoxesInStretch = 4;
+// The box width of a row, in heights of its inside, at least and at most.
+constexpr double kNarrowestBox = 0.35;
+constexpr double kWidestBox = 2.0;
+// Boxes on each side whose line edges count toward a box's own.
+constexpr std::size_t kEdgeNeighbours = 2;
+
+// A wall as its ink lies at the row's middle: first and last column.
+struct Wall {
+  double left = 0, right = 0;
+  double Centre() const { return (left + right) / 2; }
+};
+
+// One box before its corners are known: the columns of its inside at the
+// row's middle and the outer columns of its two walls.
+struct Span {
+  double innerLeft = 0, innerRight = 0;
+  double wallLeft = 0, wallRight = 0;  // first column of the left wall, last of the right
+  bool inferred = false;
+};
+
+template <typename T>
+T Median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// A straight edge y = y0 + slope * x.
+struct Edge {
+  double y0 = 0, slope = 0;
+  double At(double x) const { return y0 + slope * x; }
+};
+
+class RowCells {
+ public:
+  RowCells(const BitPlane& image, const BoxRow& row)
+      : image_(image), top_(CourseOf(*row.topLine)), bottom_(CourseOf(*row.bottomLine)) {
+    for (const TickRun& run : row.upTicks) walls_.push_back(MeasureWall(run));
+  }
+
+  std::vector<Cell> Find() {
+    if (!MeasurePitch()) return {};
+    std::vector<std::size_t> chain = ChainOfWalls();
+    TrimChain(chain);
+    // Where most walls found are strokes between walls, the row's walls
+    // cannot be told from its handwriting: no boxes rather than wrong ones.
+    if (2 * (walls_.size() - chain.size()) > walls_.size()) return {};
+    std::vector<Span> spans;
+    AddEndBoxes(spans, walls_[chain.front()], -1);
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+      AddStretch(spans, walls_[chain[i]], walls_[chain[i + 1]]);
+    }
+    AddEndBoxes(spans, walls_[chain.back()], +1);
+    if (spans.empty()) return {};
+    FitEdges(spans);
+    return Cells(spans);
+  }
+
+ private:
+  double InsideTopByCourse(double x) const { return top_.TransitionAt(x) + top_.thickness + 1; }
+  double InsideBottomByCourse(double x) const { return bottom_.TransitionAt(x); }
+
+  // The wall's columns at the row's middle: the columns, leaning with the
+  // walls, that have ink in most rows between the lines. Strokes that touch
+  // a wall fill few of those rows.
+  Wall MeasureWall(const TickRun& run) const {
+    const std::int32_t centre = run.firstX + (run.lastX - run.firstX) / 2;
+    const auto top = static_cast<std::int32_t>(std::lround(InsideTopByCourse(centre))) + 1;
+    const auto bottom = static_cast<std::int32_t>(std::lround(InsideBottomByCourse(centre))) - 1;
+    const double middle = (top + bottom) / 2.0;
+    const double lean = -top_.slope;  // columns per row along a wall
+    const std::int32_t first = run.firstX - kEdgeReach;
+    const std::int32_t last = run.lastX + kEdgeReach;
+    std::vector<std::int32_t> inked(static_cast<std::size_t>(last - first + 1), 0);
+    for (std::int32_t x = first; x <= last; ++x) {
+      for (std::int32_t r = top; r <= bottom; ++r) {
+        const auto column = static_cast<std::int32_t>(std::lround(x + lean * (r - middle)));
+        inked[static_cast<std::size_t>(x - first)] += TestBitOrClear(image_, column, r) ? 1 : 0;
+      }
+    }
+    const auto most = std::max_element(inked.begin(), inked.end());
+    if (bottom <= top || *most * 10 < (bottom - top + 1) * 3) {
+      return {double(run.firstX), double(run.lastX)};
+    }
+    auto left = most;
+    auto right = most;
+    while (left != inked.begin() && *(left - 1) * 2 >= *most) --left;
+    while (right + 1 != inked.end() && *(right + 1) * 2 >= *most) ++right;
+    return {double(first + (left - inked.begin())), double(first + (right - inked.begin()))};
+  }
+
+  bool Lined(double x0, double x1, double cover) const {
+    const auto first = static_cast<std::int32_t>(std::ceil(x0));
+    const auto last = static_cast<std::int32_t>(std::floor(x1));
+    return last >= first && LineCover(image_, top_, first, last) >= cover &&
+           LineCover(image_, bottom_, first, last) >= cover;
+  }
+  bool BoxBetween(const Wall& a, const Wall& b) const {
+    return Lined(a.right + 1, b.left - 1, kBoxLineCover);
+  }
+
+  // The box width of the row: the distance between neighbouring walls with
+  // a box between them that most other such distances agree with (strokes
+  // taken for walls split boxes in unequal parts, which agree with little).
+  bool MeasurePitch() {
+    std::vector<double> distances;
+    for (std::size_t i = 0; i + 1 < walls_.size(); ++i) {
+      if (BoxBetween(walls_[i], walls_[i + 1])) {
+        distances.push_back(walls_[i + 1].Centre() - walls_[i].Centre());
+      }
+    }
+    if (distances.empty()) return false;
+    // Each distance that two stretches between neighbouring walls share
+    // is scored by the walls that have another wall that far to their
+    // right: the walls of the row share the box width, strokes taken for
+    // walls lie anywhere. (A box and the gap after it, in a row of separate
+    // boxes, lie between neighbouring walls only where a wall was missed.)
+    std::size_t bestVotes = 0;
+    for (const double d : distances) {
+      const double tolerance = std::max(2.0, 0.1 * d);
+      std::size_t shared = 0;
+      for (const double other : distances) shared += std::abs(other - d) <= tolerance ? 1 : 0;
+      if (shared < 2 && distances.size() >= 2) continue;
+      std::vector<double> agreeing;
+      for (std::size_t i = 0; i < walls_.size(); ++i) {
+        for (std::size_t j = i + 1; j < walls_.size(); ++j) {
+          const double apart = walls_[j].Centre() - walls_[i].Centre();
+          if (apart > d + tolerance) break;
+          if (apart >= d - tolerance) {
+            agreeing.push_back(apart);
+            break;
+          }
+        }
+      }
+      // On a tie the shorter distance: every wall a box width from the next
+      // is also two from the one after.
+      if (agreeing.size() > bestVotes || (agreeing.size() == bestVotes && d < pitch_)) {
+        bestVotes = agreeing.size();
+        pitch_ = Median(agreeing);
+      }
+    }
+    // A box width that two walls agree on, and boxes about as wide as high.
+    const double middle = (walls_.front().Centre() + walls_.back().Centre()) / 2;
+    const double height = InsideBottomByCourse(middle) - InsideTopByCourse(middle) + 1;
+    if (bestVotes < 2 || pitch_ < kNarrowestBox * height || pitch_ > kWidestBox * height) {
+      return false;
+    }
+    std::vector<double> widths;
+    for (const Wall& wall : walls_) widths.push_back(wall.right - wall.left + 1);
+    wallWidth_ = std::max(1.0, Median(widths));
+    if (pitch_ <= wallWidth_ + 1) return false;
+    NarrowWideWalls();
+    MeasureGaps();
+    return true;
+  }
+
+  // A wall measured wider than the row's walls took in a stroke that runs
+  // along it: of its two ends, the one a box width from the nearest wall of
+  // the row's width on either side keeps the row's wall width.
+  void NarrowWideWalls() {
+    const std::vector<Wall> measured = walls_;
+    for (std::size_t i = 0; i < walls_.size(); ++i) {
+      const Wall& wall = measured[i];
+      if (wall.right - wall.left + 1 <= wallWidth_ + 1) continue;
+      std::vector<double> expected;
+      const auto fromNeighbour = [&](std::size_t k, double side) {
+        const Wall& other = measured[k];
+        if (other.right - other.left + 1 > wallWidth_ + 1) return;
+        const double distance = side * (wall.Centre() - other.Centre());
+        if (std::abs(distance - pitch_) <= kPitchTolerance * pitch_) {
+          expected.push_back(other.Centre() + side * pitch_);
+        }
+      };
+      for (std::size_t k = i; k-- > 0 && wall.Centre() - measured[k].Centre() < 2 * pitch_;) {
+        fromNeighbour(k, +1);
+      }
+      for (std::size_t k = i + 1;
+           k < measured.size() && measured[k].Centre() - wall.Centre() < 2 * pitch_; ++k) {
+        fromNeighbour(k, -1);
+      }
+      if (expected.empty()) continue;
+      double centre = 0;
+      for (const double e : expected) centre += e;
+      centre /= double(expected.size());
+      const Wall leftPart{wall.left, wall.left + wallWidth_ - 1};
+      const Wall rightPart{wall.right - wallWidth_ + 1, wall.right};
+      walls_[i] = std::abs(leftPart.Centre() - centre) <= std::abs(rightPart.Centre() - centre)
+                      ? leftPart
+                      : rightPart;
+    }
+  }
+
+  // How many boxes the stretch between two walls holds: 0 when it is not
+  // a box or a run of boxes of the row's width.
+  // In a row of separate boxes, a stretch of several boxes also holds the
+  // gaps between them (gapStep_ from wall to wall).
+  std::int32_t BoxesBetween(const Wall& a, const Wall& b) const {
+    const double distance = b.Centre() - a.Centre();
+    if (std::abs(distance - pitch_) <= kPitchTolerance * pitch_) return 1;
+    const auto boxes =
+        static_cast<std::int32_t>(std::lround((distance + gapStep_) / (pitch_ + gapStep_)));
+    const double span = boxes * pitch_ + (boxes - 1) * gapStep_;
+    if (boxes >= 2 && boxes <= kMaxBoxesInStretch &&
+        std::abs(distance - span) <= kMultipleTolerance * pitch_) {
+      return boxes;
+    }
+    return 0;
+  }
+
+  // The step across the gaps of a row of separate boxes: the distance of the
+  // walls on either side of the narrow stretches without lines, when the row
+  // has at least two; 0 for boxes that share their walls.
+  void MeasureGaps() {
+    std::vector<double> steps;
+    for (std::size_t i = 0; i + 1 < walls_.size(); ++i) {
+      const double step = walls_[i + 1].Centre() - walls_[i].Centre();
+      if (step < pitch_ / 2 && !BoxBetween(walls_[i], walls_[i + 1])) steps.push_back(step);
+    }
+    if (steps.size() >= 2) gapStep_ = Median(steps);
+  }
+
+  // The walls that bound boxes, left to right: from each wall kept, the next
+  // one is the first at the end of a gap, else the one a box width away,
+  // else one a few box widths away; the walls skipped are strokes.
+  std::vector<std::size_t> ChainOfWalls() const {
+    std::vector<std::size_t> chain{0};
+    std::size_t i = 0;
+    while (i + 1 < walls_.size()) {
+      std::size_t next = i + 1;
+      if (BoxBetween(walls_[i], walls_[i + 1])) {
+        std::size_t single = 0;
+        std::size_t multiple = 0;
+        double closest = 0;
+        for (std::size_t j = i + 1; j < walls_.size(); ++j) {
+          const double distance = walls_[j].Centre() - walls_[i].Centre();
+          if (distance > (kMaxBoxesInStretch + 0.5) * pitch_) break;
+          const std::int32_t boxes = BoxesBetween(walls_[i], walls_[j]);
+          if (boxes == 1 && (single == 0 || std::abs(distance - pitch_) < closest)) {
+            single = j;
+            closest = std::abs(distance - pitch_);
+          } else if (boxes > 1 && multiple == 0) {
+            multiple = j;
+          }
+        }
+        if (single != 0) {
+          next = single;
+        } else if (multiple != 0) {
+          next = multiple;
+        }
+      }
+      chain.push_back(next);
+      i = next;
+    }
+    return chain;
+  }
+
+  // Walls at the ends of the chain that bound no box of the row's width
+  // (a stroke beside the row's first or last wall) are left off, so that
+  // end boxes are inferred from a wall of the row.
+  void TrimChain(std::vector<std::size_t>& chain) const {
+    const auto bounding = [&](std::size_t a, std::size_t b) {
+      return BoxesBetween(walls_[chain[a]], walls_[chain[b]]) > 0 ||
+             !BoxBetween(walls_[chain[a]], walls_[chain[b]]);
+    };
+    std::size_t first = 0;
+    std::size_t last = chain.size() - 1;
+    while (first < last && BoxBetween(walls_[chain[first]], walls_[chain[first + 1]]) &&
+           !bounding(first, first + 1)) {
+      ++first;
+    }
+    while (last > first && BoxBetween(walls_[chain[last - 1]], walls_[chain[last]]) &&
+           !bounding(last - 1, last)) {
+      --last;
+    }
+    chain = std::vector<std::size_t>(chain.begin() + static_cast<std::ptrdiff_t>(first),
+                                     chain.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+  }
+
+  // The stretch between two walls kept: one box, several when walls were
+  // missed inside it, or a gap.
+  void AddStretch(std::vector<Span>& spans, const Wall& left, const Wall& right) const {
+    if (!BoxBetween(left, right)) return;
+    const std::int32_t boxes = BoxesBetween(left, right);
+    if (boxes == 0) return;  // neither a box of the row nor a run of them
+    if (boxes == 1) {
+      spans.push_back({left.right + 1, right.left - 1, left.left, right.right, false});
+      return;
+    }
+    // Walls placed evenly between the two found ones: each box and the gap
+    // after it (if any) take the same share.
+    const double step = (right.Centre() - left.Centre() + gapStep_) / boxes;
+    const double half = (wallWidth_ - 1) / 2;
+    for (std::int32_t k = 0; k < boxes; ++k) {
+      const double leftCentre = left.Centre() + k * step;
+      const double rightCentre = leftCentre + step - gapStep_;
+      const Wall first = k == 0 ? left : Wall{leftCentre - half, leftCentre + half};
+      const Wall last = k + 1 == boxes ? right : Wall{rightCentre - half, rightCentre + half};
+      spans.push_back({first.right + 1, last.left - 1, first.left, last.right, true});
+    }
+  }
+
+  // Boxes beyond the outer wall on one side (-1 left, +1 right) where both
+  // lines go on for a whole box width.
+  void AddEndBoxes(std::vector<Span>& spans, const Wall& outer, int side) const {
+    std::vector<Span> found;
+    Wall wall = outer;
+    // Where either line reaches.
+    const std::pair<std::int32_t, std::int32_t> reach{
+        std::min(top_.leftX, bottom_.leftX) - kLineEndSlack,
+        std::max(top_.rightX, bottom_.rightX) + kLineEndSlack};
+    for (std::int32_t k = 0; k < kMaxEndBoxes; ++k) {
+      const Wall beyond{wall.left + side * pitch_, wall.right + side * pitch_};
+      if (beyond.left < 0 || beyond.right >= image_.width) break;
+      // The box begins where a line still runs (its far wall may lie
+      // beyond the line's reported end).
+      if ((side < 0 && wall.left - 1 < reach.first) ||
+          (side > 0 && wall.right + 1 > reach.second)) {
+        break;
+      }
+      const Wall& left = side < 0 ? beyond : wall;
+      const Wall& right = side < 0 ? wall : beyond;
+      if (!Lined(left.right + 1, right.left - 1, kEndBoxLineCover)) break;
+      found.push_back({left.right + 1, right.left - 1, left.left, right.right, true});
+      wall = beyond;
+    }
+    if (side < 0) std::reverse(found.begin(), found.end());
+    spans.insert(spans.end(), found.begin(), found.end());
+  }
+
+  // A new field begins after a gap between two boxes. When boxes of the row
+  // share walls, every gap parts fields; in a row of separate boxes, only
+  // gaps clearly wider than the narrowest one do.
+  static std::vector<std::int32_t> Fields(const std::vector<Span>& spans) {
+    std::vector<double> gaps;
+    bool sharedWalls = false;
+    double narrowest = -1;
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+      const double gap = spans[i].wallLeft - spans[i - 1].wallRight - 1;
+      gaps.push_back(gap);
+      if (gap < 0) sharedWalls = true;
+      if (gap >= 0 && (narrowest < 0 || gap < narrowest)) narrowest = gap;
+    }
+    std::vector<std::int32_t> fields(spans.size(), 0);
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+      const double gap = gaps[i - 1];
+      const bool parts = gap >= 0 && (sharedWalls || gap > 1.5 * narrowest + 3);
+      fields[i] = fields[i - 1] + (parts ? 1 : 0);
+    }
+    return fields;
+  }
+
+  // Where the line's inside edge lies at column x: the first white row below
+  // the top line's ink, or the last white row above the bottom line's;
+  // false where no line ink is near its course.
+  bool EdgeAt(bool top, std::int32_t x, std::int32_t& edge) const {
+    const LineCourse& line = top ? top_ : bottom_;
+    const auto transition = static_cast<std::int32_t>(std::lround(line.TransitionAt(x)));
+    // The ink row next to the inside, as the course has it, and the step
+    // toward the inside.
+    std::int32_t r = top ? transition + line.thickness : transition + 1;
+    const std::int32_t inward = top ? 1 : -1;
+    if (TestBitOrClear(image_, x, r)) {
+      std::int32_t steps = 0;
+      while (steps < kEdgeReach && TestBitOrClear(image_, x, r + inward)) {
+        r += inward;
+        ++steps;
+      }
+    } else {
+      std::int32_t steps = 0;
+      while (steps < kEdgeReach && !TestBitOrClear(image_, x, r - inward)) {
+        r -= inward;
+        ++steps;
+      }
+      if (steps == kEdgeReach) return false;
+      r -= inward;
+    }
+    edge = r + inward;
+    return true;
+  }
+
+  // The top and bottom inside edges of the row: their slope from the whole
+  // row, their place from the columns of each box and its neighbours
+  // (medians, so that strokes crossing a line move them little).
+  void FitEdges(const std::vector<Span>& spans) {
+    for (const bool top : {true, false}) {
+      std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> samples(spans.size());
+      std::vector<std::pair<std::int32_t, std::int32_t>> all;
+      for (std::size_t i = 0; i < spans.size(); ++i) {
+        const auto first = static_cast<std::int32_t>(std::ceil(spans[i].innerLeft)) + 1;
+        const auto last = static_cast<std::int32_t>(std::floor(spans[i].innerRight)) - 1;
+        for (std::int32_t x = first; x <= last; ++x) {
+          std::int32_t edge = 0;
+          if (EdgeAt(top, x, edge)) samples[i].push_back({x, edge});
+        }
+        all.insert(all.end(), samples[i].begin(), samples[i].end());
+      }
+      const LineCourse& line = top ? top_ : bottom_;
+      double slope = line.slope;
+      if (all.size() >= 8) {
+        const std::size_t half = all.size() / 2;
+        std::vector<double> xs0, ys0, xs1, ys1;
+        for (std::size_t k = 0; k < all.size(); ++k) {
+          (k < half ? xs0 : xs1).push_back(all[k].first);
+          (k < half ? ys0 : ys1).push_back(all[k].second);
+        }
+        const double dx = Median(xs1) - Median(xs0);
+        if (dx > 0) slope = (Median(ys1) - Median(ys0)) / dx;
+      }
+      std::vector<Edge>& edges = top ? topEdges_ : bottomEdges_;
+      edges.assign(spans.size(), {});
+      for (std::size_t i = 0; i < spans.size(); ++i) {
+        Edge edge{0, slope};
+        // The box and its neighbours: a stroke across the line in one box
+        // moves the median little.
+        std::vector<double> offsets;
+        const std::size_t first = i < kEdgeNeighbours ? 0 : i - kEdgeNeighbours;
+        const std::size_t last = std::min(spans.size() - 1, i + kEdgeNeighbours);
+        for (std::size_t k = first; k <= last; ++k) {
+          for (const auto& [x, y] : samples[k]) offsets.push_back(y - slope * x);
+        }
+        if (offsets.size() >= 3) {
+          edge.y0 = Median(offsets);
+        } else {
+          const double x = (spans[i].innerLeft + spans[i].innerRight) / 2;
+          edge.y0 = (top ? InsideTopByCourse(x) : InsideBottomByCourse(x)) - slope * x;
+        }
+        edges[i] = edge;
+      }
+    }
+  }
+
+  std::vector<Cell> Cells(const std::vector<Span>& spans) const {
+    const std::vector<std::int32_t> fields = Fields(spans);
+    std::vector<Cell> cells;
+    cells.reserve(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      Cell cell = Corners(spans[i], topEdges_[i], bottomEdges_[i]);
+      cell.index = static_cast<std::int32_t>(i);
+      cell.field = fields[i];
+      cell.inferred = spans[i].inferred;
+      cells.push_back(cell);
+    }
+    return cells;
+  }
+
+  // The walls stand at right angles to the lines: through the inside's
+  // columns at the box's middle, leaning by the lines' slope.
+  static Cell Corners(const Span& span, const Edge& top, const Edge& bottom) {
+    const double slope = (top.slope + bottom.slope) / 2;
+    const double middleX = (span.innerLeft + span.innerRight) / 2;
+    const double middleY = (top.At(middleX) + bottom.At(middleX)) / 2;
+    const auto corner = [&](double columnAtMiddle, const Edge& edge) {
+      double x = columnAtMiddle;
+      double y = middleY;
+      for (int pass = 0; pass < 2; ++pass) {  // where the wall meets the edge
+        y = edge.At(x);
+        x = columnAtMiddle - slope * (y - middleY);
+      }
+      return std::pair<std::int32_t, std::int32_t>(static_cast<std::int32_t>(std::lround(x)),
+                                                   static_cast<std::int32_t>(std::lround(y)));
+    };
+    const std::pair<std::int32_t, std::int32_t> points[4] = {
+        corner(span.innerLeft, top), corner(span.innerRight, top), corner(span.innerRight, bottom),
+        corner(span.innerLeft, bottom)};
+    Cell cell;
+    cell.left = cell.right = points[0].first;
+    cell.top = cell.bottom = points[0].second;
+    for (int k = 0; k < 4; ++k) {
+      cell.cornerX[k] = points[k].first;
+      cell.cornerY[k] = points[k].second;
+      cell.left = std::min(cell.left, points[k].first);
+      cell.right = std::max(cell.right, points[k].first);
+      cell.top = std::min(cell.top, points[k].second);
+      cell.bottom = std::max(cell.bottom, points[k].second);
+    }
+    return cell;
+  }
+
+  const BitPlane& image_;
+  LineCourse top_, bottom_;
+  std::vector<Wall> walls_;
+  double pitch_ = 0;
+  double wallWidth_ = 1;
+  double gapStep_ = 0;
+  std::vector<Edge> topEdges_, bottomEdges_;
+};
+
+}  // namespace
+
+namespace {
+
+// Pieces shorter than this follow the slope of the whole line beyond their ends.
+constexpr double kSteadyPiece = 64;
+
+void AddPieces(const LineSegment& line, std::vector<LineCourse::Piece>& pieces) {
+  if (!line.members) {
+    pieces.push_back(
+        {double(line.leftX), double(line.leftY), double(line.rightX), double(line.rightY)});
+    return;
+  }
+  for (const LineSegment* member = line.members; member; member = member->next) {
+    AddPieces(*member, pieces);
+  }
+}
+
+}  // namespace
+
+double LineCourse::TransitionAt(double x) const {
+  const Piece* nearest = nullptr;
+  double distance = 0;
+  for (const Piece& piece : pieces) {
+    const double away = x < piece.x0 ? piece.x0 - x : (x > piece.x1 ? x - piece.x1 : 0);
+    if (!nearest || away < distance) {
+      nearest = &piece;
+      distance = away;
+    }
+  }
+  if (!nearest) return 0;
+  const Piece& p = *nearest;
+  const double span = p.x1 - p.x0;
+  if (span > 0 && (distance == 0 || span >= kSteadyPiece)) {
+    return p.y0 + (p.y1 - p.y0) * (x - p.x0) / span;
+  }
+  // Beyond a short piece: from its nearer end at the line's slope.
+  return x < p.x0 ? p.y0 + slope * (x - p.x0) : p.y1 + slope * (x - p.x1);
+}
+
+LineCourse CourseOf(const LineSegment& line) {
+  LineCourse course;
+  AddPieces(line, course.pieces);
+  std::sort(course.pieces.begin(), course.pieces.end(),
+            [](const LineCourse::Piece& a, const LineCourse::Piece& b) { return a.x0 < b.x0; });
+  // The slope: of the pieces long enough to hold one, weighted by length.
+  double weighted = 0;
+  double length = 0;
+  for (const LineCourse::Piece& piece : course.pieces) {
+    const double span = piece.x1 - piece.x0;
+    if (span < kSteadyPiece) continue;
+    weighted += (piece.y1 - piece.y0);
+    length += span;
+  }
+  if (length > 0) {
+    course.slope = weighted / length;
+  } else if (line.rightX > line.leftX) {
+    course.slope = double(line.rightY - line.leftY) / double(line.rightX - line.leftX);
+  }
+  course.thickness = std::max(1, line.thickness);
+  course.leftX = line.leftX;
+  course.rightX = line.rightX;
+  return course;
+}
+
+double LineCover(const BitPlane& workImage, const LineCourse& line, std::int32_t x0,
+                 std::int32_t x1) {
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, workImage.width - 1);
+  if (x1 < x0) return 0;
+  std::int32_t inked = 0;
+  for (std::int32_t x = x0; x <= x1; ++x) {
+    const auto transition = static_cast<std::int32_t>(std::lround(line.TransitionAt(x)));
+    for (std::int32_t r = transition; r <= transition + line.thickness + 1; ++r) {
+      if (TestBitOrClear(workImage, x, r)) {
+        ++inked;
+        break;
+      }
+    }
+  }
+  return double(inked) / double(x1 - x0 + 1);
+}
+
+std::vector<Cell> FindRowCells(const BitPlane& workImage, const BoxRow& row) {
+  if (row.upTicks.size() < 2 || !row.topLine || !row.bottomLine) return {};
+  return RowCells(workImage, row).Find();
+}
+
+namespace {
+
+bool Overlap(const Cell& a, const Cell& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// An inferred box that lies on a box found between walls of another row is
+// that row's: the lines it was inferred from go on as that row's lines.
+void DropInferredOverlaps(BoxRow* boxRowList) {
+  for (BoxRow* row = boxRowList; row; row = row->next) {
+    std::vector<Cell>& cells = row->cells;
+    const auto taken = [&](const Cell& cell) {
+      if (!cell.inferred) return false;
+      for (const BoxRow* other = boxRowList; other; other = other->next) {
+        if (other == row) continue;
+        for (const Cell& found : other->cells) {
+          if (!found.inferred && Overlap(cell, found)) return true;
+        }
+      }
+      return false;
+    };
+    // Only boxes at the ends: an inferred box inside the row has found
+    // boxes on both sides.
+    std::size_t first = 0;
+    std::size_t last = cells.size();
+    while (first < last && taken(cells[first])) ++first;
+    while (last > first && taken(cells[last - 1])) --last;
+    if (first == 0 && last == cells.size()) continue;
+    cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(last), cells.end());
+    cells.erase(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(first));
+    const std::int32_t firstField = cells.empty() ? 0 : cells.front().field;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      cells[i].index = static_cast<std::int32_t>(i);
+      cells[i].field -= firstField;
+    }
+  }
+}
+
+}  // namespace
+
+void FindCells(const BitPlane& workImage, BoxRow* boxRowList, AllocationGuard& guard) {
+  try {
+    for (BoxRow* row = boxRowList; row; row = row->next) {
+      std::vector<Cell> cells = FindRowCells(workImage, *row);
+      if (cells.empty()) continue;
+      if (!TryCopy(row->cells, cells, guard)) break;
+    }
+  } catch (const std::bad_alloc&) {
+    // The rows measured so far keep their cells.
+  }
+  DropInferredOverlaps(boxRowList);
+}
+
+}  // namespace ostrel::engine
