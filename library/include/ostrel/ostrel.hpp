@@ -168,6 +168,14 @@ struct EnhancedOptions {
   // line, along the same stretch, is erased with the row (double lines).
   bool doubleLines = true;
   std::int32_t doubleLineGap = 12;
+  // A row's erasure stays inside the row: its lines go only from its first
+  // wall to its last (a table rule or a label's line running past the row
+  // keeps the rest), and its wall strips end two rows outside its lines.
+  bool eraseWithinRows = true;
+  // Where both lines of a row go on past its outer wall by less than one and
+  // a half pitches and end together, the row reaches to their ends (a last
+  // wall lost under handwriting); a line that runs on alone does not.
+  bool rowsToLineEnds = true;
 };
 
 struct RemovalReport {
