@@ -1,11 +1,12 @@
 // The enhanced pipeline: the classic line detection with the options'
 // density and run height, the enhanced box detection, then erasure.
+#include "pipelines/enhanced_pipeline.h"
+
 #include <algorithm>
 
-#include "boxes/boxes.h"
-#include "engine/pipeline.h"
 #include "enhanced/enhanced.h"
 #include "lines/lines.h"
+#include "pipelines/classic_pipeline.h"
 
 namespace ostrel::engine {
 int ProcessMonoBitmapEnhanced(MonoBitmap& bitmap, EngineState& state,
@@ -35,15 +36,6 @@ void RunEnhancedPipeline(EngineState& state, BitPlane& workImage, const Enhanced
   DetectBoxRowsEnhanced(workImage, state.segmentList, state.records, state.boxRowList, options);
   const LineErasure erasure{{state.transitionMap, state.topEdgeMap}, state.params.eraseSelection};
   EraseBoxRowsEnhanced(erasure, workImage, state.boxRowList, state.segmentList, options);
-}
-
-void DetectBoxRowsEnhanced(const BitPlane& workImage, LineSegment*& segmentList,
-                           RecordStore& records, BoxRow*& boxRowList,
-                           const EnhancedOptions& options) {
-  records.FreeBoxRowList(boxRowList);
-  ScanTicksEnhanced(workImage, segmentList, records, boxRowList, options);
-  PairBoxRowsEnhanced(boxRowList, segmentList, records, options);
-  DropFilledRows(workImage, boxRowList, records, options.rowFillRatio);
 }
 
 }  // namespace ostrel::engine

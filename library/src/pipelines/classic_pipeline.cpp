@@ -1,4 +1,4 @@
-#include "engine/pipeline.h"
+#include "pipelines/classic_pipeline.h"
 
 #include "boxes/boxes.h"
 #include "erase/erase.h"
