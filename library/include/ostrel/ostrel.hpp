@@ -77,6 +77,9 @@ struct BoxRowInfo {
   double angle = 0.0;
   std::vector<TickRunInfo> upTicks, downTicks;
   LineInfo topLine, bottomLine;
+  // Enhanced mode: the second line of a double top or bottom line, erased
+  // with the row (kind 0 when there is none).
+  LineInfo outerTopLine, outerBottomLine;
   std::vector<CellInfo> cells;
   bool operator==(const BoxRowInfo&) const = default;
 };

@@ -82,10 +82,11 @@ StrokeBridge BridgeWhiteRow(const BitPlane& workImage, std::int32_t x, std::int3
 void PairBoxRowsEnhanced(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& records,
                          const EnhancedOptions& options);
 
-// Erases both lines of every row (and their doubles, found among
-// `segmentList`), then its wall strips.
+// Erases both lines of every row (and their doubles, outerTopLine and
+// outerBottomLine, which detection sets with doubleLines), then its wall
+// strips.
 void EraseBoxRowsEnhanced(const LineErasure& erasure, BitPlane& workImage, const BoxRow* boxRowList,
-                          const LineSegment* segmentList, const EnhancedOptions& options);
+                          const EnhancedOptions& options);
 
 // Lines that double a row's top line and its bottom line: within `gap` rows
 // of it on either side, covering at least 80 percent of the row's stretch

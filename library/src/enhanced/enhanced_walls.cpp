@@ -202,24 +202,23 @@ ColumnWindow RowColumns(const BoxRow& row) {
 }
 
 void EraseBoxRowsEnhanced(const LineErasure& erasure, BitPlane& workImage, const BoxRow* boxRowList,
-                          const LineSegment* segmentList, const EnhancedOptions& options) {
+                          const EnhancedOptions& options) {
   for (const BoxRow* row = boxRowList; row; row = row->next) {
     const ColumnWindow window = options.eraseWithinRows ? RowColumns(*row) : ColumnWindow{};
     EraseLine(erasure, workImage, row->topLine, window);
     EraseLine(erasure, workImage, row->bottomLine, window);
     std::int32_t firstRow = -1;
     std::int32_t extraBelow = 0;
-    if (options.doubleLines) {
-      const CompanionLines doubled = FindCompanionLines(segmentList, *row, options.doubleLineGap);
-      EraseLine(erasure, workImage, doubled.ofTop, window);
-      EraseLine(erasure, workImage, doubled.ofBottom, window);
-      // Walls may reach an outer line: the strips start just above it.
-      if (doubled.ofTop) firstRow = std::max(doubled.ofTop->leftY - 1, 0);
-      if (doubled.ofBottom && row->bottomLine) {
-        extraBelow = std::max(doubled.ofBottom->leftY + doubled.ofBottom->thickness -
-                                  row->bottomLine->leftY - row->bottomLine->thickness,
-                              0);
-      }
+    const LineSegment* outerTop = row->outerTopLine;
+    const LineSegment* outerBottom = row->outerBottomLine;
+    EraseLine(erasure, workImage, outerTop, window);
+    EraseLine(erasure, workImage, outerBottom, window);
+    // Walls may reach an outer line: the strips start just above it.
+    if (outerTop) firstRow = std::max(outerTop->leftY - 1, 0);
+    if (outerBottom && row->bottomLine) {
+      extraBelow = std::max(outerBottom->leftY + outerBottom->thickness - row->bottomLine->leftY -
+                                row->bottomLine->thickness,
+                            0);
     }
     EraseWallsEnhanced(workImage, *row, options, firstRow, extraBelow);
   }

@@ -279,7 +279,8 @@ void EraseColumnWithin(const WalkPlanes& planes, const LineWalk& walk, std::int3
       saved.push_back({r, byte, planes.direct.image.At(r, byte)});
     }
   }
-  for (std::int32_t y = firstRow; y <= lastRow; ++y) ApplyRowRules<true>(planes.checked, walk, y, c);
+  for (std::int32_t y = firstRow; y <= lastRow; ++y)
+    ApplyRowRules<true>(planes.checked, walk, y, c);
   for (const Saved& s : saved) {
     std::uint8_t outside = 0;
     for (std::int32_t bit = 0; bit < 8; ++bit) {
@@ -327,7 +328,8 @@ int EraseAlongTopEdgeFast(const LineEvidenceMaps& maps, BitPlane& workImage,
       // The line's rows in this column and the row below them.
       const std::int32_t firstRow = row + 1;
       const std::int32_t lastRow = row + runLength + 1;
-      if ((c == fromColumn || c == endColumn - 1) && WritesOutside(walk, window, planes.stride, c)) {
+      if ((c == fromColumn || c == endColumn - 1) &&
+          WritesOutside(walk, window, planes.stride, c)) {
         EraseColumnWithin(planes, walk, firstRow, lastRow, c, window);
       } else if (NeighbourhoodInside(planes.height, planes.stride, firstRow, lastRow, c)) {
         if (c != walk.firstColumn && c != walk.endColumn - 1) {

@@ -35,7 +35,7 @@ void RunEnhancedPipeline(EngineState& state, BitPlane& workImage, const Enhanced
   }
   DetectBoxRowsEnhanced(workImage, state.segmentList, state.records, state.boxRowList, options);
   const LineErasure erasure{{state.transitionMap, state.topEdgeMap}, state.params.eraseSelection};
-  EraseBoxRowsEnhanced(erasure, workImage, state.boxRowList, state.segmentList, options);
+  EraseBoxRowsEnhanced(erasure, workImage, state.boxRowList, options);
 }
 
 }  // namespace ostrel::engine
