@@ -179,6 +179,10 @@ struct EnhancedOptions {
   // a half pitches and end together, the row reaches to their ends (a last
   // wall lost under handwriting); a line that runs on alone does not.
   bool rowsToLineEnds = true;
+  // A wall more than twice as wide as the row's others is a bar the row
+  // meets (a page border, an edge bar): with stripsKeepStrokes, its strip
+  // clears only runs of a usual wall's width, and the bar stays.
+  bool keepBarsAtWalls = true;
 };
 
 struct RemovalReport {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "engine/line_slope.h"
 #include "enhanced/enhanced.h"
@@ -138,6 +139,15 @@ void ClearStripRunsPlain(BitPlane& image, std::int32_t x0, std::int32_t x1, std:
 using ClearStripRunsOf = void (*)(BitPlane&, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                   std::int32_t);
 
+// The median width of the row's wall runs.
+std::int32_t MedianWallWidth(const BoxRow& row) {
+  std::vector<std::int32_t> widths;
+  for (const TickRun& wall : row.downTicks) widths.push_back(wall.lastX - wall.firstX + 1);
+  if (widths.empty()) return 0;
+  std::nth_element(widths.begin(), widths.begin() + widths.size() / 2, widths.end());
+  return widths[widths.size() / 2];
+}
+
 template <ClearStripRunsOf kClearRuns>
 void EraseWallStrips(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
                      std::int32_t firstRow, std::int32_t extraBelow) {
@@ -163,6 +173,7 @@ void EraseWallStrips(BitPlane& workImage, const BoxRow& row, const EnhancedOptio
           : std::min(row.height + kStripExtraRows + extra, workImage.height - topRow - 1 + extra);
   if (stripHeight <= 0) return;
   const double slope = SlopeOfAngle(row.angle);
+  const std::int32_t usualWidth = MedianWallWidth(row);
   for (std::size_t i = 0; i < row.downTicks.size(); ++i) {
     const TickRun& wall = row.downTicks[i];
     // The row of the top line at this wall.
@@ -175,7 +186,13 @@ void EraseWallStrips(BitPlane& workImage, const BoxRow& row, const EnhancedOptio
         std::min(options.eraseWithinRows ? lineRow - margin + stripHeight : first + stripHeight,
                  workImage.height);
     if (options.stripsKeepStrokes) {
-      const std::int32_t widest = wall.lastX - wall.firstX + 1 + kStrokeWidthSlack;
+      std::int32_t width = wall.lastX - wall.firstX + 1;
+      // A wall run far wider than the row's others is a bar the row meets
+      // (a page-edge bar): only runs of a usual wall's width go.
+      if (options.keepBarsAtWalls && width > 2 * usualWidth + kStrokeWidthSlack) {
+        width = usualWidth;
+      }
+      const std::int32_t widest = width + kStrokeWidthSlack;
       kClearRuns(workImage, x0, x1, first, end, widest);
     } else {
       ClearStrip(workImage, x0, x1, first, end - first);
