@@ -80,7 +80,7 @@ for mode in classic enhanced; do
     rm -rf "$out"
     mkdir -p "$out"
     start=$(date +%s.%N)
-    inputs "$set" | xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out"
+    inputs "$set" | xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out" --report "$out.json"
     seconds[$mode/$set]=$(echo "$(date +%s.%N) - $start" | bc)
   done
 done
@@ -107,6 +107,13 @@ for set in $sets; do
         "$work/out/$mode/$set.txt"
     fi
   done
+done
+
+# Rows the classic rules find and the enhanced ones miss: on pages without
+# box rows they are false rows; elsewhere each one listed is worth a look.
+for set in $sets; do
+  echo "== $set: rows classic finds that enhanced misses"
+  "$py" tests/quality/missed_rows.py "$work/out/classic/$set.json" "$work/out/enhanced/$set.json"
 done
 
 if command -v tesseract >/dev/null; then
