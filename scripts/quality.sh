@@ -11,6 +11,10 @@
 #   scanned     the dev pages as a scanner gives them: blurred, grainy, cut at a
 #               threshold of 0.42-0.58, a few specks, truth carried along
 #               (tests/quality/scanned_pages.py, seed 1)
+#   grey        the first 10 dev pages as grey or colour scans, unevenly lit,
+#               some with blue pen (scanned_pages.py --grey-out, seed 2): the
+#               tool binarizes them as it does by default, and the result is
+#               scored against the pages cut cleanly at mid-grey
 #   forms       8 printed-form pages without box rows: bold headings, black
 #               section bars, edge bars, tables with black headers, check
 #               boxes (tests/quality/printed_form_pages.py, seed 1): "erased"
@@ -54,6 +58,9 @@ generate() {  # set pages seed [profile]
     "$py" tests/quality/negative_pages.py --out "$dir" --pages "$2" --seed "$3"
   elif [ "$1" = forms ]; then
     "$py" tests/quality/printed_form_pages.py --out "$dir" --pages "$2" --seed "$3"
+  elif [ "$1" = grey ]; then
+    "$py" tests/quality/scanned_pages.py --src "$work/pages/dev" --out "$dir" \
+      --grey-out "$dir/scans" --pages 10 --seed "$3"
   elif [ "$1" = scanned ]; then
     "$py" tests/quality/scanned_pages.py --src "$work/pages/dev" --out "$dir" --seed "$3"
   else
@@ -67,7 +74,8 @@ generate thickframe 6 7 thickframe
 generate negatives 8 1
 generate scanned "$pages" 1
 generate forms 8 1
-sets="dev double thickframe negatives scanned forms"
+generate grey 10 2
+sets="dev double thickframe negatives scanned grey forms"
 without_rows() { [ "$1" = negatives ] || [ "$1" = forms ]; }
 
 # The pages themselves, not their truth images.
@@ -80,7 +88,12 @@ for mode in classic enhanced; do
     rm -rf "$out"
     mkdir -p "$out"
     start=$(date +%s.%N)
-    inputs "$set" | xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out" --report "$out.json"
+    if [ "$set" = grey ]; then  # the tool reads the scans, the scorer the clean cut
+      find "$work/pages/grey/scans" -name '*.png' | sort |
+        xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out" --report "$out.json"
+    else
+      inputs "$set" | xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out" --report "$out.json"
+    fi
     seconds[$mode/$set]=$(echo "$(date +%s.%N) - $start" | bc)
   done
 done

@@ -6,7 +6,7 @@ sprinkled with a few specks, and its truth masks are carried to the new
 pixels, so the scorer reads the new set as it reads the old one.
 
   scanned_pages.py --src DIR --out DIR [--seed S]
-  scanned_pages.py --src DIR --out DIR --grey-out DIR [--seed S]
+  scanned_pages.py --src DIR --out DIR --grey-out DIR [--seed S] [--pages N]
 
 With --grey-out the page is not cut: the grey page, unevenly lit, with grain
 and on some pages in colour (blue handwriting on tinted paper), goes to
@@ -144,11 +144,13 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--grey-out")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--pages", type=int, help="only the first N pages of --src")
     a = ap.parse_args()
     pages = sorted(p[:-4] for p in glob.glob(os.path.join(a.src, "*.png"))
                    if os.path.basename(p).count(".") == 1)
     if not pages:
         raise SystemExit("no pages in " + a.src)
+    pages = pages[:a.pages] if a.pages else pages
     os.makedirs(a.out, exist_ok=True)
     if a.grey_out:
         os.makedirs(a.grey_out, exist_ok=True)

@@ -132,7 +132,8 @@ struct EnhancedOptions {
   bool stackedRows = true;
   // Stroke measurement steps one column aside where a wall drifts on a skewed
   // page (sideStep) and over gaps of up to maxWallGap white rows of a broken,
-  // faded or dotted wall (oneRowGap, named for its first form).
+  // faded or dotted wall (oneRowGap, named for its first form); maxWallGap
+  // is taken between 0 and 255.
   bool sideStep = true;
   bool oneRowGap = true;
   std::int32_t maxWallGap = 4;

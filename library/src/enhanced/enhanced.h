@@ -55,8 +55,11 @@ inline constexpr std::int32_t kLongestDot = 3;
 // BridgeRows rows beyond it. Without ink there the stroke ends at the white
 // row. The fast stroke measurement's candidate test relies on it: a change to
 // BridgeWhiteRow that looks further must widen this reach.
+// maxWallGap is taken between 0 and kLongestWallGap: the row arithmetic of
+// a bridge stays far from overflow whatever the option says.
+inline constexpr std::int32_t kLongestWallGap = 255;
 inline std::int32_t BridgeRows(const EnhancedOptions& options) {
-  return options.oneRowGap ? std::max(options.maxWallGap, 0) : 0;
+  return options.oneRowGap ? std::clamp(options.maxWallGap, 0, kLongestWallGap) : 0;
 }
 
 // Length in rows of the stroke that leaves row `startRow` at column x going
