@@ -124,7 +124,7 @@ void BM_EnhancedEraseFormA4(benchmark::State& state) {
     state.PauseTiming();
     BitPlane page = FormPagePlane();
     state.ResumeTiming();
-    EraseBoxRowsEnhanced(erasure, page, engine.boxRowList, engine.segmentList, kOptions);
+    EraseBoxRowsEnhanced(erasure, page, engine.boxRowList, kOptions);
     benchmark::DoNotOptimize(page.pixels.data());
   }
 }

@@ -93,9 +93,9 @@ for mode in classic enhanced; do
     start=$(date +%s.%N)
     if [ "$set" = grey ]; then  # the tool reads the scans, the scorer the clean cut
       find "$work/pages/grey/scans" -name '*.png' | sort |
-        xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out" --report "$out.report.json"
+        xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out" --report "$out.json"
     else
-      inputs "$set" | xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out" --report "$out.report.json"
+      inputs "$set" | xargs "$tool" remove -q -j 1 --mode "$mode" -d "$out" --report "$out.json"
     fi
     seconds[$mode/$set]=$(echo "$(date +%s.%N) - $start" | bc)
   done
@@ -125,6 +125,13 @@ for set in $sets; do
   done
 done
 
+# Rows the classic rules find and the enhanced ones miss: on pages without
+# box rows they are false rows; elsewhere each one listed is worth a look.
+for set in $sets; do
+  echo "== $set: rows classic finds that enhanced misses"
+  "$py" tests/quality/missed_rows.py "$work/out/classic/$set.json" "$work/out/enhanced/$set.json"
+done
+
 if command -v tesseract >/dev/null; then
   dir="$work/pages/digits"
   if [ ! -f "$dir/.done-3-1" ]; then
@@ -147,7 +154,7 @@ fi
 
 for mode in classic enhanced; do
   for set in dev double thickframe; do
-    "$py" scripts/cell_score.py "$work/pages/$set" "$work/out/$mode/$set.report.json" \
+    "$py" scripts/cell_score.py "$work/pages/$set" "$work/out/$mode/$set.json" \
       >"$work/out/$mode/$set.cells.txt"
   done
 done

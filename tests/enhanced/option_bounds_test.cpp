@@ -104,8 +104,9 @@ TEST(SmallRowDistance, RowsCloserThanItNeedWallsAtASteadyPitch) {
     SCOPED_TRACE(::testing::Message()
                  << "smallRowDistance " << c.smallRowDistance << ", distance " << c.distance);
     MonoImage uneven = BlankImage(500, 100);
-    FillRect(uneven, 40, 40, 440, 41);
-    FillRect(uneven, 40, 40 + c.distance, 440, 41 + c.distance);
+    // The rules end at the outer stems: a row's erasure stays within its walls.
+    FillRect(uneven, 50, 40, 216, 41);
+    FillRect(uneven, 50, 40 + c.distance, 216, 41 + c.distance);
     for (const std::int32_t x : {50, 61, 75, 84, 101, 113, 122, 140, 149, 171, 180, 203, 215}) {
       FillRect(uneven, x, 42, x + 1, 39 + c.distance);
     }

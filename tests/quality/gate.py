@@ -23,13 +23,15 @@ from PIL import Image
 
 # Floors for the enhanced mode, page by page: frame removed % and characters
 # kept %, about a point under what each page reached when they were set
-# (measured: dev_003 98.2 / 99.0, dev_007 95.1 / 97.3, dev_011 93.4 / 98.5,
-# double_001 99.0 / 99.5, thick_001 98.2 / 96.5). A page with box rows that
+# (measured: dev_003 98.2 / 99.0, dev_007 95.1 / 97.3, dev_011 91.4 / 98.5,
+# double_001 99.0 / 99.5, thick_001 98.2 / 96.5). dev_011 had 93.4 while
+# lines were erased past a row's last wall: the end of its skewed stacked
+# rows, whose last walls are not found, now keeps its lines. A page with box rows that
 # is not in the table fails: its floors are to be set when it is added.
 PAGE_FLOORS = {
     "dev_003": (97.0, 98.0),
     "dev_007": (94.0, 96.3),
-    "dev_011": (92.4, 97.5),
+    "dev_011": (90.4, 97.5),
     "double_001": (98.0, 98.5),
     "thick_001": (97.2, 95.5),
 }

@@ -77,6 +77,9 @@ struct BoxRowInfo {
   double angle = 0.0;
   std::vector<TickRunInfo> upTicks, downTicks;
   LineInfo topLine, bottomLine;
+  // Enhanced mode: the second line of a double top or bottom line, erased
+  // with the row (kind 0 when there is none).
+  LineInfo outerTopLine, outerBottomLine;
   std::vector<CellInfo> cells;
   bool operator==(const BoxRowInfo&) const = default;
 };
@@ -169,6 +172,18 @@ struct EnhancedOptions {
   // line, along the same stretch, is erased with the row (double lines).
   bool doubleLines = true;
   std::int32_t doubleLineGap = 12;
+  // A row's erasure stays inside the row: its lines go only from its first
+  // wall to its last (a table rule or a label's line running past the row
+  // keeps the rest), and its wall strips end two rows outside its lines.
+  bool eraseWithinRows = true;
+  // Where both lines of a row go on past its outer wall by less than one and
+  // a half pitches and end together, the row reaches to their ends (a last
+  // wall lost under handwriting); a line that runs on alone does not.
+  bool rowsToLineEnds = true;
+  // A wall more than twice as wide as the row's others is a bar the row
+  // meets (a page border, an edge bar): with stripsKeepStrokes, its strip
+  // clears only runs of a usual wall's width, and the bar stays.
+  bool keepBarsAtWalls = true;
 };
 
 struct RemovalReport {

@@ -76,6 +76,10 @@ struct BoxRow {
   std::vector<Cell> cells;
   LineSegment* bottomLine = nullptr;  // the partner's top line; null until paired
   LineSegment* topLine = nullptr;     // the line the row was scanned along
+  // Enhanced mode: the second line of a double top or bottom line, erased
+  // with the row; null when there is none.
+  const LineSegment* outerTopLine = nullptr;
+  const LineSegment* outerBottomLine = nullptr;
   BoxRow* next = nullptr;
 
   std::int32_t UpCount() const { return static_cast<std::int32_t>(upTicks.size()); }

@@ -85,10 +85,11 @@ StrokeBridge BridgeWhiteRow(const BitPlane& workImage, std::int32_t x, std::int3
 void PairBoxRowsEnhanced(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& records,
                          const EnhancedOptions& options);
 
-// Erases both lines of every row (and their doubles, found among
-// `segmentList`), then its wall strips.
+// Erases both lines of every row (and their doubles, outerTopLine and
+// outerBottomLine, which detection sets with doubleLines), then its wall
+// strips.
 void EraseBoxRowsEnhanced(const LineErasure& erasure, BitPlane& workImage, const BoxRow* boxRowList,
-                          const LineSegment* segmentList, const EnhancedOptions& options);
+                          const EnhancedOptions& options);
 
 // Lines that double a row's top line and its bottom line: within `gap` rows
 // of it on either side, covering at least 80 percent of the row's stretch
@@ -100,15 +101,22 @@ struct CompanionLines {
 CompanionLines FindCompanionLines(const LineSegment* lines, const BoxRow& row, std::int32_t gap);
 
 // Clears one row's wall strips (geometry of the classic strips); with
-// stripsKeepStrokes only the ink runs that lie wholly inside a strip.
+// stripsKeepStrokes only the ink runs that lie wholly inside a strip; with
+// eraseWithinRows the strips end two rows outside the row's lines.
 // `firstRow`, when not below 0, is where the strips start at the first wall
-// if that is above their usual start (a double top line).
+// if that is above their usual start (a double top line); `extraBelow` the
+// rows a double bottom line adds below the row.
 // Runs inside a strip are found a word at a time.
 void EraseWallsEnhanced(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
-                        std::int32_t firstRow = -1);
+                        std::int32_t firstRow = -1, std::int32_t extraBelow = 0);
 
 // The same strips, pixel by pixel: the reference for EraseWallsEnhanced.
 void EraseWallsEnhancedPlain(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
-                             std::int32_t firstRow = -1);
+                             std::int32_t firstRow = -1, std::int32_t extraBelow = 0);
+
+// The columns of a paired row that its erasure may change: from its first
+// wall's strip to its last wall's, or to the row's ends where they lie
+// beyond (rowsToLineEnds).
+ColumnWindow RowColumns(const BoxRow& row);
 
 }  // namespace ostrel::engine

@@ -1,4 +1,5 @@
-// The enhanced box detection: tick scan, pairing, fill test.
+// The enhanced box detection: tick scan, pairing, fill test, and the
+// double lines of the rows kept.
 #include "boxes/boxes.h"
 #include "enhanced/enhanced.h"
 
@@ -11,6 +12,12 @@ void DetectBoxRowsEnhanced(const BitPlane& workImage, LineSegment*& segmentList,
   ScanTicksEnhanced(workImage, segmentList, records, boxRowList, options);
   PairBoxRowsEnhanced(boxRowList, segmentList, records, options);
   DropFilledRows(workImage, boxRowList, records, options.rowFillRatio);
+  if (!options.doubleLines) return;
+  for (BoxRow* row = boxRowList; row; row = row->next) {
+    const CompanionLines doubled = FindCompanionLines(segmentList, *row, options.doubleLineGap);
+    row->outerTopLine = doubled.ofTop;
+    row->outerBottomLine = doubled.ofBottom;
+  }
 }
 
 }  // namespace ostrel::engine

@@ -129,6 +129,42 @@ void TrimTicksToRow(BoxRow& row) {
   std::erase_if(row.downTicks, outside);
 }
 
+// The median interval of at least half the pair distance between
+// neighbouring walls; 0 when there is none.
+double WallPitch(const std::vector<TickRun>& walls, double distance) {
+  std::vector<std::int32_t> intervals;
+  for (std::size_t i = 1; i < walls.size(); ++i) {
+    const std::int32_t w = WallCentre(walls[i]) - WallCentre(walls[i - 1]);
+    if (w >= distance / 2) intervals.push_back(w);
+  }
+  if (intervals.empty()) return 0;
+  std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+  return intervals[intervals.size() / 2];
+}
+
+// With rowsToLineEnds: where both lines of the row go on past its outer
+// wall by less than kLineEndPitches pitches and end within half a pitch of
+// each other, the row's box there lost its wall (handwriting over it): the
+// row reaches to the lines' ends. A line that runs on alone (a table rule,
+// the line of the next row) does not move the row's end.
+constexpr double kLineEndPitches = 1.5;
+// Line ends are known to the map column: up to 7 pixels more.
+constexpr std::int32_t kLineEndSlack = 7;
+
+void ReachLineEnds(BoxRow& a, const LineSegment& top, const LineSegment& bottom, double pitch) {
+  if (pitch <= 0) return;
+  const std::int32_t reach = static_cast<std::int32_t>(kLineEndPitches * pitch);
+  const std::int32_t right = std::max(top.rightX, bottom.rightX) + kLineEndSlack;
+  if (std::abs(top.rightX - bottom.rightX) <= pitch / 2 && right > a.rightX &&
+      right - a.rightX < reach) {
+    a.rightX = right;
+  }
+  const std::int32_t left = std::min(top.leftX, bottom.leftX);
+  if (std::abs(top.leftX - bottom.leftX) <= pitch / 2 && left < a.leftX && a.leftX - left < reach) {
+    a.leftX = left;
+  }
+}
+
 void Merge(Pairing& p, BoxRow& a, BoxRow& b, BoxRow* beforeB, std::vector<TickRun> walls) {
   BoxRow* const afterB = b.next;
   const bool marked = IsBottomLine(p, a.topLine) || IsBottomLine(p, b.topLine);
@@ -147,6 +183,9 @@ void Merge(Pairing& p, BoxRow& a, BoxRow& b, BoxRow* beforeB, std::vector<TickRu
   a.downTicks = std::move(walls);
   a.leftX = a.downTicks.front().firstX;
   a.rightX = a.downTicks.back().lastX;
+  if (p.options.rowsToLineEnds && a.topLine && b.topLine) {
+    ReachLineEnds(a, *a.topLine, *b.topLine, WallPitch(a.downTicks, distance));
+  }
   a.rightY = b.rightY;
   a.height = b.topLine->thickness + static_cast<std::int32_t>(std::lround(distance)) + 1;
   if (p.options.stackedRows) {

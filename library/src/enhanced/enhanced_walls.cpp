@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "engine/line_slope.h"
 #include "enhanced/enhanced.h"
@@ -15,6 +16,9 @@ constexpr std::int32_t kStripMarginRows = 5;
 constexpr std::int32_t kStripExtraRows = 15;
 constexpr std::int32_t kStripLeftColumns = 3;
 constexpr std::int32_t kStripRightColumns = 2;
+// With eraseWithinRows, how far above the top line and below the bottom
+// line a row's erasure may reach: the rows the line erase thins and trims.
+constexpr std::int32_t kRowExtentMarginRows = 2;
 
 // A run in a wall strip this many columns wider than the wall is a stroke
 // lying on the wall, not the wall alone.
@@ -135,25 +139,41 @@ void ClearStripRunsPlain(BitPlane& image, std::int32_t x0, std::int32_t x1, std:
 using ClearStripRunsOf = void (*)(BitPlane&, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                   std::int32_t);
 
+// The median width of the row's wall runs.
+std::int32_t MedianWallWidth(const BoxRow& row) {
+  std::vector<std::int32_t> widths;
+  for (const TickRun& wall : row.downTicks) widths.push_back(wall.lastX - wall.firstX + 1);
+  if (widths.empty()) return 0;
+  std::nth_element(widths.begin(), widths.begin() + widths.size() / 2, widths.end());
+  return widths[widths.size() / 2];
+}
+
 template <ClearStripRunsOf kClearRuns>
 void EraseWallStrips(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
-                     std::int32_t firstRow) {
-  if (!options.stripsKeepStrokes && firstRow < 0) {
+                     std::int32_t firstRow, std::int32_t extraBelow) {
+  if (!options.stripsKeepStrokes && firstRow < 0 && !options.eraseWithinRows) {
     EraseWalls(workImage, row);
     return;
   }
   if (row.topLine == nullptr || row.downTicks.empty()) return;
   const std::int32_t topRow = row.topLine->leftY;
-  std::int32_t margin = std::min(topRow, kStripMarginRows);
+  std::int32_t margin =
+      std::min(topRow, options.eraseWithinRows ? kRowExtentMarginRows : kStripMarginRows);
   std::int32_t extra = 0;
   if (firstRow >= 0 && topRow - firstRow > margin) {
     extra = topRow - firstRow - margin;
     margin = topRow - firstRow;
   }
+  // Within the row the strips end kRowExtentMarginRows below the bottom
+  // line (or its double); the bottom line's last row is height - 1 below
+  // the top line's first.
   const std::int32_t stripHeight =
-      std::min(row.height + kStripExtraRows + extra, workImage.height - topRow - 1 + extra);
+      options.eraseWithinRows
+          ? row.height + margin + kRowExtentMarginRows + extraBelow
+          : std::min(row.height + kStripExtraRows + extra, workImage.height - topRow - 1 + extra);
   if (stripHeight <= 0) return;
   const double slope = SlopeOfAngle(row.angle);
+  const std::int32_t usualWidth = MedianWallWidth(row);
   for (std::size_t i = 0; i < row.downTicks.size(); ++i) {
     const TickRun& wall = row.downTicks[i];
     // The row of the top line at this wall.
@@ -162,9 +182,17 @@ void EraseWallStrips(BitPlane& workImage, const BoxRow& row, const EnhancedOptio
     const std::int32_t x1 = std::min(wall.lastX + kStripRightColumns + 1, workImage.width);
     if (x0 >= x1) continue;
     const std::int32_t first = std::max(lineRow - margin, 0);
-    const std::int32_t end = std::min(first + stripHeight, workImage.height);
+    const std::int32_t end =
+        std::min(options.eraseWithinRows ? lineRow - margin + stripHeight : first + stripHeight,
+                 workImage.height);
     if (options.stripsKeepStrokes) {
-      const std::int32_t widest = wall.lastX - wall.firstX + 1 + kStrokeWidthSlack;
+      std::int32_t width = wall.lastX - wall.firstX + 1;
+      // A wall run far wider than the row's others is a bar the row meets
+      // (a page-edge bar): only runs of a usual wall's width go.
+      if (options.keepBarsAtWalls && width > 2 * usualWidth + kStrokeWidthSlack) {
+        width = usualWidth;
+      }
+      const std::int32_t widest = width + kStrokeWidthSlack;
       kClearRuns(workImage, x0, x1, first, end, widest);
     } else {
       ClearStrip(workImage, x0, x1, first, end - first);
@@ -175,29 +203,41 @@ void EraseWallStrips(BitPlane& workImage, const BoxRow& row, const EnhancedOptio
 }  // namespace
 
 void EraseWallsEnhanced(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
-                        std::int32_t firstRow) {
-  EraseWallStrips<ClearStripRuns>(workImage, row, options, firstRow);
+                        std::int32_t firstRow, std::int32_t extraBelow) {
+  EraseWallStrips<ClearStripRuns>(workImage, row, options, firstRow, extraBelow);
 }
 
 void EraseWallsEnhancedPlain(BitPlane& workImage, const BoxRow& row, const EnhancedOptions& options,
-                             std::int32_t firstRow) {
-  EraseWallStrips<ClearStripRunsPlain>(workImage, row, options, firstRow);
+                             std::int32_t firstRow, std::int32_t extraBelow) {
+  EraseWallStrips<ClearStripRunsPlain>(workImage, row, options, firstRow, extraBelow);
+}
+
+ColumnWindow RowColumns(const BoxRow& row) {
+  if (row.downTicks.empty()) return {};
+  return {std::min(row.leftX, row.downTicks.front().firstX) - kStripLeftColumns,
+          std::max(row.rightX, row.downTicks.back().lastX) + kStripRightColumns};
 }
 
 void EraseBoxRowsEnhanced(const LineErasure& erasure, BitPlane& workImage, const BoxRow* boxRowList,
-                          const LineSegment* segmentList, const EnhancedOptions& options) {
+                          const EnhancedOptions& options) {
   for (const BoxRow* row = boxRowList; row; row = row->next) {
-    EraseLine(erasure, workImage, row->topLine);
-    EraseLine(erasure, workImage, row->bottomLine);
+    const ColumnWindow window = options.eraseWithinRows ? RowColumns(*row) : ColumnWindow{};
+    EraseLine(erasure, workImage, row->topLine, window);
+    EraseLine(erasure, workImage, row->bottomLine, window);
     std::int32_t firstRow = -1;
-    if (options.doubleLines) {
-      const CompanionLines doubled = FindCompanionLines(segmentList, *row, options.doubleLineGap);
-      EraseLine(erasure, workImage, doubled.ofTop);
-      EraseLine(erasure, workImage, doubled.ofBottom);
-      // Walls may reach an outer line: the strips start just above it.
-      if (doubled.ofTop) firstRow = std::max(doubled.ofTop->leftY - 1, 0);
+    std::int32_t extraBelow = 0;
+    const LineSegment* outerTop = row->outerTopLine;
+    const LineSegment* outerBottom = row->outerBottomLine;
+    EraseLine(erasure, workImage, outerTop, window);
+    EraseLine(erasure, workImage, outerBottom, window);
+    // Walls may reach an outer line: the strips start just above it.
+    if (outerTop) firstRow = std::max(outerTop->leftY - 1, 0);
+    if (outerBottom && row->bottomLine) {
+      extraBelow = std::max(outerBottom->leftY + outerBottom->thickness - row->bottomLine->leftY -
+                                row->bottomLine->thickness,
+                            0);
     }
-    EraseWallsEnhanced(workImage, *row, options, firstRow);
+    EraseWallsEnhanced(workImage, *row, options, firstRow, extraBelow);
   }
 }
 

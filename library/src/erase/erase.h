@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/bit_plane.h"
 #include "engine/records.h"
@@ -38,14 +39,23 @@ void EraseBoxRows(const LineErasure& erasure, BitPlane& workImage, const BoxRow*
 // Erases the row's top line, its bottom line, then its wall strips.
 void EraseBoxRow(const LineErasure& erasure, BitPlane& workImage, const BoxRow& row);
 
+// The pixel columns firstX to lastX, where a line erase may change ink.
+struct ColumnWindow {
+  std::int32_t firstX = 0;
+  std::int32_t lastX = std::numeric_limits<std::int32_t>::max() - 8;
+};
+
 // Erases a line (a group member by member) when its kind is selected:
-// kEraseDone, kEraseNoLine without a line, kEraseNotSelected.
-int EraseLine(const LineErasure& erasure, BitPlane& workImage, const LineSegment* line);
+// kEraseDone, kEraseNoLine without a line, kEraseNotSelected. With a window,
+// only the line's pixels in the window's columns go (the rest of a line
+// that runs past a row of boxes stays).
+int EraseLine(const LineErasure& erasure, BitPlane& workImage, const LineSegment* line,
+              const ColumnWindow& window = {});
 
 // The byte-wise erase along the line's top edge that keeps crossing strokes:
 // kWalkDone, or kWalkWithoutLine.
 int EraseLineKeepingStrokes(const LineEvidenceMaps& maps, BitPlane& workImage,
-                            const LineSegment* line);
+                            const LineSegment* line, const ColumnWindow& window = {});
 
 // The same erase column by column, with every byte access checked against
 // the image and the row above thinned pixel by pixel; the reference against

@@ -46,23 +46,24 @@ int EraseAlongTopEdgePlain(const LineEvidenceMaps& maps, BitPlane& workImage,
 
 }  // namespace
 
-int EraseLine(const LineErasure& erasure, BitPlane& workImage, const LineSegment* line) {
+int EraseLine(const LineErasure& erasure, BitPlane& workImage, const LineSegment* line,
+              const ColumnWindow& window) {
   if (line == nullptr) return kEraseNoLine;
   // A group is selected by its own kind only, whatever its members are.
   if ((line->kind & erasure.eraseSelection) == 0) return kEraseNotSelected;
   if (line->members != nullptr) {
     for (const LineSegment* member = line->members; member != nullptr; member = member->next) {
-      EraseLineKeepingStrokes(erasure.maps, workImage, member);
+      EraseLineKeepingStrokes(erasure.maps, workImage, member, window);
     }
     return kEraseDone;
   }
-  EraseLineKeepingStrokes(erasure.maps, workImage, line);
+  EraseLineKeepingStrokes(erasure.maps, workImage, line, window);
   return kEraseDone;
 }
 
 int EraseLineKeepingStrokes(const LineEvidenceMaps& maps, BitPlane& workImage,
-                            const LineSegment* line) {
-  return line_rules::EraseAlongTopEdgeFast(maps, workImage, line);
+                            const LineSegment* line, const ColumnWindow& window) {
+  return line_rules::EraseAlongTopEdgeFast(maps, workImage, line, window);
 }
 
 int EraseLineKeepingStrokesPlain(const LineEvidenceMaps& maps, BitPlane& workImage,

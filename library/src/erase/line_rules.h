@@ -184,8 +184,10 @@ void TrimBeyondEndsInRows(const Bytes& bytes, const LineWalk& walk, std::int32_t
 }
 
 // The walk with direct access where a column's reads cannot leave the
-// planes; gives the bits of the plain walk. kWalkDone, or kWalkWithoutLine.
+// planes; gives the bits of the plain walk. Pixels outside `window` keep
+// their ink (the walk still follows the line from its left end).
+// kWalkDone, or kWalkWithoutLine.
 int EraseAlongTopEdgeFast(const LineEvidenceMaps& maps, BitPlane& workImage,
-                          const LineSegment* line);
+                          const LineSegment* line, const ColumnWindow& window = {});
 
 }  // namespace ostrel::engine::line_rules

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "erase/line_rules.h"
 
@@ -249,10 +250,52 @@ bool EraseEightColumnsAtOnce(const WalkPlanes& planes, const LineWalk& walk, std
   return true;
 }
 
+// Whether the rules of column c may write a pixel outside `window`: byte c,
+// and the bytes beyond the line's ends that TrimBeyondEnds trims (bytes
+// outside the image are never written).
+bool WritesOutside(const LineWalk& walk, const ColumnWindow& window, std::int32_t stride,
+                   std::int32_t c) {
+  const auto outside = [&window, stride](std::int32_t byte) {
+    return byte >= 0 && byte < stride && (8 * byte < window.firstX || 8 * byte + 7 > window.lastX);
+  };
+  return outside(c) || (c == walk.firstColumn && outside(c - 1)) ||
+         (c == walk.endColumn - 1 && walk.rightEndInside && outside(walk.endColumn));
+}
+
+// The rules of rows firstRow to lastRow of column c, with the pixels outside
+// `window` that they change put back: bytes c - 1 to c + 1 of rows
+// firstRow - 1 to lastRow + 1 are all they write.
+void EraseColumnWithin(const WalkPlanes& planes, const LineWalk& walk, std::int32_t firstRow,
+                       std::int32_t lastRow, std::int32_t c, const ColumnWindow& window) {
+  struct Saved {
+    std::int32_t r, byte;
+    std::uint8_t value;
+  };
+  std::vector<Saved> saved;
+  for (std::int32_t r = std::max(firstRow - 1, 0); r <= std::min(lastRow + 1, planes.height - 1);
+       ++r) {
+    for (std::int32_t byte = std::max(c - 1, 0); byte <= std::min(c + 1, planes.stride - 1);
+         ++byte) {
+      saved.push_back({r, byte, planes.direct.image.At(r, byte)});
+    }
+  }
+  for (std::int32_t y = firstRow; y <= lastRow; ++y)
+    ApplyRowRules<true>(planes.checked, walk, y, c);
+  for (const Saved& s : saved) {
+    std::uint8_t outside = 0;
+    for (std::int32_t bit = 0; bit < 8; ++bit) {
+      const std::int32_t x = 8 * s.byte + bit;
+      if (x < window.firstX || x > window.lastX) outside |= static_cast<std::uint8_t>(0x80 >> bit);
+    }
+    std::uint8_t& now = planes.direct.image.At(s.r, s.byte);
+    now = static_cast<std::uint8_t>((now & ~outside) | (s.value & outside));
+  }
+}
+
 }  // namespace
 
 int EraseAlongTopEdgeFast(const LineEvidenceMaps& maps, BitPlane& workImage,
-                          const LineSegment* line) {
+                          const LineSegment* line, const ColumnWindow& window) {
   if (line == nullptr) return kWalkWithoutLine;
   const LineWalk walk = StartWalk(workImage, *line);
   if (walk.firstColumn >= walk.endColumn ||
@@ -261,11 +304,20 @@ int EraseAlongTopEdgeFast(const LineEvidenceMaps& maps, BitPlane& workImage,
   }
   const std::int32_t crossingLength = line->thickness + kCrossingExtraRows;
   const WalkPlanes planes(maps, workImage);
+  // The columns the window reaches; the walk follows the top edge from the
+  // line's left end all the same.
+  const std::int32_t fromColumn = std::max(walk.firstColumn, window.firstX >> 3);
+  const std::int32_t endColumn = std::min(walk.endColumn, (window.lastX >> 3) + 1);
 
   std::int32_t row = walk.leftRow;
   std::int32_t c = walk.firstColumn;
-  while (c < walk.endColumn) {
-    if ((c & 7) == 0 && c > walk.firstColumn && c + 8 < walk.endColumn && walk.keepAbove &&
+  while (c < endColumn) {
+    if (c < fromColumn) {
+      row = FollowTopEdgeFast(planes, row, c + 1);
+      ++c;
+      continue;
+    }
+    if ((c & 7) == 0 && c > fromColumn && c + 8 < endColumn && walk.keepAbove &&
         EraseEightColumnsAtOnce(planes, walk, row, c, crossingLength)) {
       row = FollowTopEdgeFast(planes, row, c + 8);
       c += 8;
@@ -276,7 +328,10 @@ int EraseAlongTopEdgeFast(const LineEvidenceMaps& maps, BitPlane& workImage,
       // The line's rows in this column and the row below them.
       const std::int32_t firstRow = row + 1;
       const std::int32_t lastRow = row + runLength + 1;
-      if (NeighbourhoodInside(planes.height, planes.stride, firstRow, lastRow, c)) {
+      if ((c == fromColumn || c == endColumn - 1) &&
+          WritesOutside(walk, window, planes.stride, c)) {
+        EraseColumnWithin(planes, walk, firstRow, lastRow, c, window);
+      } else if (NeighbourhoodInside(planes.height, planes.stride, firstRow, lastRow, c)) {
         if (c != walk.firstColumn && c != walk.endColumn - 1) {
           EraseInteriorColumn(planes.direct, walk, firstRow, lastRow, c);
         } else {

@@ -84,6 +84,8 @@ RemovalReport Describe(engine::EngineState& state, bool withMaps) {
     if (row->topLine) info.topLine = DescribeLine(*row->topLine);
     if (row->bottomLine) info.bottomLine = DescribeLine(*row->bottomLine);
     info.cells = DescribeCells(row->cells);
+    if (row->outerTopLine) info.outerTopLine = DescribeLine(*row->outerTopLine);
+    if (row->outerBottomLine) info.outerBottomLine = DescribeLine(*row->outerBottomLine);
     report.rows.push_back(std::move(info));
   }
   return report;
