@@ -69,12 +69,14 @@ inline constexpr std::int32_t kDefaultDpi = 300;
 // An image in memory. Rows are stored top row first, each `stride` bytes
 // (a multiple of 4). Pixel layout by `bitsPerPixel`:
 //   1: palette index, bit 0x80 of a byte is the leftmost pixel;
+//   2: palette index, bits 0xc0 of a byte are the leftmost pixel (written as
+//      PNG only: for pictures of a few colours, such as the tool's overlays);
 //   8: palette index (grey images carry a 256-entry grey palette);
 //   24: blue, green, red bytes.
 struct Image {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::int32_t bitsPerPixel = 0;  // 1, 8 or 24
+  std::int32_t bitsPerPixel = 0;  // 1, 2, 8 or 24
   std::int32_t stride = 0;
   std::vector<Rgb> palette;  // 2 entries for 1 bit, 256 for 8 bits, empty for 24
   std::vector<std::uint8_t> pixels;
@@ -86,7 +88,7 @@ struct Image {
     return static_cast<std::int32_t>(((static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32) *
                                      4);
   }
-  // Palette index of a 1- or 8-bit pixel; colour of any pixel.
+  // Palette index of a 1-, 2- or 8-bit pixel; colour of any pixel.
   std::uint8_t IndexAt(std::int32_t x, std::int32_t y) const;
   Rgb ColorAt(std::int32_t x, std::int32_t y) const;
   bool operator==(const Image&) const = default;
@@ -187,6 +189,10 @@ struct EncodeResult {
 };
 EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format,
                     const PdfSource* pdf = nullptr);
+
+// A PNG written for speed rather than size, for pictures looked at once (the
+// tool's overlays): zlib's fastest level, run-length matching, no filters.
+EncodeResult EncodeFastPng(const Image& image);
 
 // Saves several pages into one file (see Encode; `pdf` as there). Empty
 // string on success.
