@@ -13,9 +13,10 @@
 #include "boxes/boxes.h"
 #include "end_to_end/pbm_file.h"
 #include "engine/engine_state.h"
-#include "engine/pipeline.h"
 #include "enhanced/enhanced.h"
 #include "form_page.h"
+#include "pipelines/classic_pipeline.h"
+#include "pipelines/enhanced_pipeline.h"
 #include "stage_runs.h"
 #include "support/drawing.h"
 

@@ -30,4 +30,26 @@ inline bool SameColours(const imagekit::Image& a, const imagekit::Image& b) {
   return true;
 }
 
+// Whether pixel (x, y) of a 1-bit image is ink: the darker palette entry, the
+// second one when both are equally dark. This is the entry that the G4 coding
+// of a written PDF page makes black.
+inline bool IsInk(const imagekit::Image& image, std::int32_t x, std::int32_t y) {
+  const auto sum = [](const imagekit::Rgb& c) { return c.red + c.green + c.blue; };
+  const bool secondIsInk = sum(image.palette[0]) >= sum(image.palette[1]);
+  const std::uint8_t byte = image.pixels[static_cast<std::size_t>(y) * image.stride + x / 8];
+  const bool second = (byte & (0x80 >> (x % 8))) != 0;
+  return second == secondIsInk;
+}
+
+// Two 1-bit images have their ink at the same pixels, whatever their colours.
+inline bool SameInk(const imagekit::Image& a, const imagekit::Image& b) {
+  if (a.width != b.width || a.height != b.height) return false;
+  for (std::int32_t y = 0; y < a.height; ++y) {
+    for (std::int32_t x = 0; x < a.width; ++x) {
+      if (IsInk(a, x, y) != IsInk(b, x, y)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace ostrel::fuzz

@@ -351,6 +351,19 @@ def write_pdf_load(out):
         (out / name).write_bytes(data)
 
 
+def write_g4_decode(out):
+    """G4 strips behind the 2-byte width (less 1) and the height byte (less 1)
+    that the target reads: white pages, each row one V0 code over a white
+    reference row, ended by EOFB or cut before it."""
+    eofb = '000000000001' * 2
+    for width, height, end in ((8, 1, eofb), (100, 8, eofb), (1728, 40, eofb), (33, 5, '')):
+        bits = '1' * height + end
+        bits += '0' * (-len(bits) % 8)
+        strip = bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+        (out / f'white_{width}x{height}.g4').write_bytes(
+            struct.pack('<H', width - 1) + bytes([height - 1]) + strip)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -360,7 +373,8 @@ def main():
     for target, writer in (('osr_run_fuzzer', lambda d: write_osr_run(d, pages)),
                            ('dib_convert_fuzzer', lambda d: write_dib_convert(d, pages, rng)),
                            ('image_load_fuzzer', lambda d: write_image_load(d, pages)),
-                           ('pdf_load_fuzzer', write_pdf_load)):
+                           ('pdf_load_fuzzer', write_pdf_load),
+                           ('g4_decode_fuzzer', write_g4_decode)):
         directory = root / target
         directory.mkdir(parents=True, exist_ok=True)
         writer(directory)

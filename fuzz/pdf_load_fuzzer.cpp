@@ -4,7 +4,9 @@
 // Checks: a failed load says why; every page is consistent (depth, stride,
 // buffer and palette sizes, size limit) and has a source entry; the cleaned
 // form of the pages (1 bit) is written back without error, and the written
-// file reads back with the same number of pages and the same pixels.
+// file reads back with the same number of pages and its scan pages with their
+// ink where the cleaned page has it (a written page is black and white: the
+// darker colour of a two-colour page becomes black).
 // Pages without a scan image are rendered at the lowest resolution the tool
 // allows, to keep the executions fast.
 #include <cstdint>
@@ -17,7 +19,7 @@ namespace {
 
 using ostrel::fuzz::CheckConsistent;
 using ostrel::fuzz::Require;
-using ostrel::fuzz::SameColours;
+using ostrel::fuzz::SameInk;
 
 // Pages without a scan image are rendered small, to keep executions fast.
 imagekit::LoadOptions RenderSmall() {
@@ -52,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(again.pages.size() == cleaned.size(), "with every page");
   for (std::size_t i = 0; i < cleaned.size(); ++i) {
     if (loaded.pdf->pages[i].kind == imagekit::PdfPageKind::kScanImage) {
-      Require(SameColours(again.pages[i], cleaned[i]), "a scan page keeps the written pixels");
+      Require(again.pages[i].bitsPerPixel == 1 && SameInk(again.pages[i], cleaned[i]),
+              "a scan page keeps the written ink");
     }
   }
   return 0;

@@ -37,7 +37,7 @@ if [ $# -gt 0 ]; then
   targets=("$@")
 else
   targets=()
-  for t in osr_run_fuzzer image_load_fuzzer dib_convert_fuzzer pdf_load_fuzzer; do
+  for t in osr_run_fuzzer image_load_fuzzer dib_convert_fuzzer pdf_load_fuzzer g4_decode_fuzzer; do
     [ -x "$build/$t" ] && targets+=("$t")
   done
 fi

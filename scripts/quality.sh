@@ -8,7 +8,18 @@
 #   thickframe  6 pages of rows with lines of 5-12 px, seed 7
 #   negatives   8 pages of tables, ruled grids, underlined fields and text
 #               (tests/quality/negative_pages.py, seed 1): "erased" must stay near 0
-# Needs python3 with numpy and Pillow, and the generator and scorer in
+#   scanned     the dev pages as a scanner gives them: blurred, grainy, cut at a
+#               threshold of 0.42-0.58, a few specks, truth carried along
+#               (tests/quality/scanned_pages.py, seed 1)
+#   forms       8 printed-form pages without box rows: bold headings, black
+#               section bars, edge bars, tables with black headers, check
+#               boxes (tests/quality/printed_form_pages.py, seed 1): "erased"
+#               must stay near 0
+#   digits      3 pages of rows of boxes holding printed digits
+#               (tests/quality/digit_rows.py, seed 1): when tesseract is
+#               installed, the share of digits it reads right in each row,
+#               before the removal and after it in both modes
+# Needs python3 with numpy, scipy and Pillow, and the generator and scorer in
 # ../shared/quality (or --quality DIR). Prints one table per set, both modes
 # side by side; with --diff the diff maps are left in WORK/out/MODE/SET/diff.
 set -euo pipefail
@@ -41,6 +52,10 @@ generate() {  # set pages seed [profile]
   rm -rf "$dir"
   if [ "$1" = negatives ]; then
     "$py" tests/quality/negative_pages.py --out "$dir" --pages "$2" --seed "$3"
+  elif [ "$1" = forms ]; then
+    "$py" tests/quality/printed_form_pages.py --out "$dir" --pages "$2" --seed "$3"
+  elif [ "$1" = scanned ]; then
+    "$py" tests/quality/scanned_pages.py --src "$work/pages/dev" --out "$dir" --seed "$3"
   else
     "$py" "$quality/genforms.py" --out "$dir" --pages "$2" --seed "$3" ${4:+--profile "$4"} >/dev/null
   fi
@@ -50,13 +65,17 @@ generate dev "$pages" 1234
 generate double 6 7 double
 generate thickframe 6 7 thickframe
 generate negatives 8 1
+generate scanned "$pages" 1
+generate forms 8 1
+sets="dev double thickframe negatives scanned forms"
+without_rows() { [ "$1" = negatives ] || [ "$1" = forms ]; }
 
 # The pages themselves, not their truth images.
 inputs() { find "$work/pages/$1/" -maxdepth 1 -name '*.png' ! -name '*.*.png' | sort; }
 
 declare -A seconds
 for mode in classic enhanced; do
-  for set in dev double thickframe negatives; do
+  for set in $sets; do
     out="$work/out/$mode/$set"
     rm -rf "$out"
     mkdir -p "$out"
@@ -68,19 +87,44 @@ done
 
 # The scorer's table of every page, kept beside the outputs.
 for mode in classic enhanced; do
-  for set in dev double thickframe negatives; do
+  for set in $sets; do
     cmd=set
-    [ "$set" = negatives ] && cmd=realset
+    without_rows "$set" && cmd=realset
     "$py" "$quality/score.py" $cmd "$work/pages/$set" "$work/out/$mode/$set" \
       ${diff:+--diff-dir "$work/out/$mode/$set/diff"} >"$work/out/$mode/$set.txt"
   done
 done
 
-for set in dev double thickframe negatives; do
+for set in $sets; do
   echo "== $set ($(inputs "$set" | wc -l) pages)"
   printf '%-9s %s\n' mode "$(head -1 "$work/out/classic/$set.txt")"
   for mode in classic enhanced; do
     printf '%-9s %s  (%.1f s)\n' "$mode" "$(grep '^TOTAL' "$work/out/$mode/$set.txt")" \
       "${seconds[$mode/$set]}"
+    if without_rows "$set"; then  # the page that lost the most ink
+      awk 'BEGIN { worst = -1 } NR > 1 && !/^TOTAL/ && $5 + 0 > worst { worst = $5 + 0; page = $1 }
+           END { printf "%-9s worst page %s: %s %% of its ink erased\n", "", page, worst + 0 }' \
+        "$work/out/$mode/$set.txt"
+    fi
   done
 done
+
+if command -v tesseract >/dev/null; then
+  dir="$work/pages/digits"
+  if [ ! -f "$dir/.done-3-1" ]; then
+    rm -rf "$dir"
+    "$py" tests/quality/digit_rows.py make --out "$dir" --pages 3 --seed 1
+    touch "$dir/.done-3-1"
+  fi
+  echo "== digits read by tesseract (--psm 7, digits only)"
+  printf '%-9s %s\n' raw "$("$py" tests/quality/digit_rows.py read "$dir")"
+  for mode in classic enhanced; do
+    out="$work/out/$mode/digits"
+    rm -rf "$out"
+    mkdir -p "$out"
+    "$tool" remove -q -j 1 --mode "$mode" -d "$out" "$dir"/*.png
+    printf '%-9s %s\n' "$mode" "$("$py" tests/quality/digit_rows.py read "$dir" "$out")"
+  done
+else
+  echo "== digits: tesseract not installed, not measured"
+fi

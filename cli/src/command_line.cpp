@@ -49,7 +49,7 @@ int DefaultJobs() {
 
 // What the options of both commands fill in beside ToolOptions.
 struct CommonText {
-  std::string binarize = "nearest";
+  std::string binarize = "otsu";
   std::string mode = "enhanced";
   std::string filesFrom;
   bool nulSeparated = false;
@@ -90,7 +90,7 @@ void AddCommonOptions(CLI::App& command, ToolOptions& options, CommonText& text)
                    "The names of --files-from end with a NUL byte instead of a newline");
   command
       .add_option("--binarize", text.binarize,
-                  "How colour and grey pages become 1 bit: nearest (default), otsu, sauvola")
+                  "How colour and grey pages become 1 bit: otsu (default), sauvola, nearest")
       ->check(CLI::IsMember(kBinarizations));
   command
       .add_option("--pages", text.pages,

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -333,23 +334,42 @@ std::string WriteFileSafely(const std::string& path, std::span<const std::uint8_
   return file.Commit();
 }
 
+// The input is read in blocks of a fixed size and joined once at the end, each
+// block freed as it is copied: the memory in use stays near the input's size
+// plus one block, where a doubling buffer holds up to twice the limit.
 bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error, std::size_t limit) {
-  std::uint8_t buffer[1 << 16];
+  constexpr std::size_t kBlock = std::size_t{16} << 20;
+  struct Block {
+    std::unique_ptr<std::uint8_t[]> data = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
+    std::size_t used = 0;
+  };
+  std::vector<Block> blocks;
+  std::size_t total = 0;
   for (;;) {
-    const ssize_t n = ::read(0, buffer, sizeof buffer);
-    if (n == 0) return true;
+    if (blocks.empty() || blocks.back().used == kBlock) blocks.emplace_back();
+    Block& block = blocks.back();
+    const ssize_t n = ::read(0, block.data.get() + block.used, kBlock - block.used);
+    if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       error = Reason("cannot read standard input");
       return false;
     }
-    if (bytes.size() + static_cast<std::size_t>(n) > limit) {
-      error = "standard input is larger than the limit of " + std::to_string(limit) + " bytes";
+    block.used += static_cast<std::size_t>(n);
+    total += static_cast<std::size_t>(n);
+    if (total > limit) {
+      error = "the data is larger than the limit of " + std::to_string(limit) + " bytes";
       bytes = {};
       return false;
     }
-    bytes.insert(bytes.end(), buffer, buffer + n);
   }
+  bytes.clear();
+  bytes.reserve(total);
+  for (Block& block : blocks) {
+    bytes.insert(bytes.end(), block.data.get(), block.data.get() + block.used);
+    block.data.reset();
+  }
+  return true;
 }
 
 }  // namespace ostrel::cli

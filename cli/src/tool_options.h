@@ -24,7 +24,7 @@ struct ToolOptions {
   std::string outputDir;            // -d: folder for the outputs
   bool inPlace = false;
   std::optional<imagekit::OutputFormat> format;  // --format
-  imagekit::Binarization binarize = imagekit::Binarization::kNearest;
+  imagekit::Binarization binarize = imagekit::Binarization::kOtsu;
   RemovalMode mode = kDefaultToolMode;  // --mode
   int jobs = 1;
   bool quiet = false;

@@ -1,5 +1,6 @@
 #include "cchild_frame.h"
 
+#include <QCloseEvent>
 #include <algorithm>
 
 #include "ctarnel_doc.h"
@@ -38,4 +39,14 @@ void CChildFrame::UpdateCaption() {
                    .arg(document.pageCount());
   }
   setWindowTitle(caption);
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+  CTarnelDoc& document = view_->document();
+  const bool lastWindow = document.views().size() == 1;
+  if (lastWindow && closeGuard_ && !closeGuard_(document)) {
+    event->ignore();
+    return;
+  }
+  QMdiSubWindow::closeEvent(event);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <functional>
 
 class CTarnelDoc;
 class CTarnelView;
@@ -22,7 +23,14 @@ class CChildFrame : public QMdiSubWindow {
   // Sets the caption from the document's title and this window's number
   // among the document's windows.
   void UpdateCaption();
+  // Asked when the document's last window is about to close: false keeps
+  // it open (the user cancelled the question about unsaved changes).
+  void SetCloseGuard(std::function<bool(CTarnelDoc&)> guard) { closeGuard_ = std::move(guard); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   CTarnelView* view_;  // owned by this window as its widget
+  std::function<bool(CTarnelDoc&)> closeGuard_;
 };

@@ -1,15 +1,23 @@
 #include "cmain_frame.h"
 
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPrinter>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
+#include <algorithm>
 
 #include "cchild_frame.h"
 #include "command_ids.h"
@@ -21,6 +29,7 @@
 #include "lock_keys.h"
 #include "program_icons.h"
 #include "recent_file_list.h"
+#include "removal_run.h"
 #include "strings.h"
 #include "user_prompts.h"
 
@@ -31,10 +40,32 @@ namespace {
 constexpr int kIconSpacing = 4;      // pixels between arranged minimised windows
 constexpr int kLockKeyPollMs = 250;  // how often the lock-key indicators are read
 
+QSettings ProfileSettings() {
+  return QSettings(QString::fromUtf8(kProfileKey), QString::fromUtf8(kApplicationTitle));
+}
+
+// "2480 x 3508, 1 bit, 300 dpi": the page's size, depth and resolution.
+QString ImageDescription(const imagekit::Image& image) {
+  const QString depth = image.bitsPerPixel == 1 ? QStringLiteral("1 bit")
+                                                : QStringLiteral("%1 bits").arg(image.bitsPerPixel);
+  QString resolution = QStringLiteral("no resolution");
+  if (image.dpiX > 0 && image.dpiX == image.dpiY) {
+    resolution = QStringLiteral("%1 dpi").arg(image.dpiX);
+  } else if (image.dpiX > 0 || image.dpiY > 0) {
+    resolution = QStringLiteral("%1 x %2 dpi").arg(image.dpiX).arg(image.dpiY);
+  }
+  return QStringLiteral("%1 x %2, %3, %4")
+      .arg(image.width)
+      .arg(image.height)
+      .arg(depth, resolution);
+}
+
 }  // namespace
 
-CMainFrame::CMainFrame(CTarnelApp& app) : app_(app) {
+CMainFrame::CMainFrame(CTarnelApp& app)
+    : app_(app), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
   setObjectName("mainFrame");
+  setAcceptDrops(true);
   setWindowTitle(QString::fromUtf8(kMainWindowTitle));
   setWindowIcon(ProgramIcon());
   // Children of this window below are owned by it through Qt's parent links.
@@ -51,6 +82,10 @@ CMainFrame::CMainFrame(CTarnelApp& app) : app_(app) {
   CreateStatusBar();
   ConnectCommands();
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CMainFrame::RefreshUserInterface);
+  // The message pane follows the active window: a Remove Boxes result
+  // shows what was found.
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this,
+          [this] { statusBar()->showMessage(IdleMessage()); });
   RefreshUserInterface();
 }
 
@@ -116,6 +151,12 @@ void CMainFrame::CreateActions() {
     connect(entry, &QAction::triggered, this, [this, i] { app_.OnOpenRecentFile(i); });
     recentFileActions_.append(entry);
   }
+  // The two check marks are kept from one run of the program to the next.
+  const QSettings settings = ProfileSettings();
+  action(kRemoveBoxesEnhanced)
+      ->setChecked(settings.value(QString::fromUtf8(kEnhancedRulesKey), false).toBool());
+  action(kViewShowFoundRows)
+      ->setChecked(settings.value(QString::fromUtf8(kShowFoundRowsKey), false).toBool());
   recentFilePlaceholder_ = new QAction(QString::fromUtf8(kRecentFilePlaceholder), this);
   recentFilePlaceholder_->setData(kFileMruFirst);
   recentFilePlaceholder_->setEnabled(false);
@@ -141,10 +182,14 @@ void CMainFrame::CreateMenus() {
   viewMenuFull_->addSeparator();
   viewMenuFull_->addAction(action(kViewNextPage));
   viewMenuFull_->addAction(action(kViewPreviousPage));
+  viewMenuFull_->addSeparator();
+  viewMenuFull_->addAction(action(kViewShowFoundRows));
   colorMenu_ = new QMenu("&Color", this);
   colorMenu_->addAction(action(kDecreaseColorDepth));
   removeBoxesMenu_ = new QMenu("&Remove Boxes", this);
   removeBoxesMenu_->addAction(action(kRemoveBoxes));
+  removeBoxesMenu_->addSeparator();
+  removeBoxesMenu_->addAction(action(kRemoveBoxesEnhanced));
   windowMenu_ = new QMenu("&Window", this);
   connect(windowMenu_, &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
   FillWindowMenu();
@@ -164,6 +209,10 @@ void CMainFrame::FillFileMenu(QMenu* menu, bool documentOpen) {
     menu->addAction(action(kFileClose));
     menu->addAction(action(kFileSave));
     menu->addAction(action(kFileSaveAs));
+    menu->addSeparator();
+    menu->addAction(action(kFilePrint));
+    menu->addAction(action(kFilePrintPreview));
+    menu->addAction(action(kFilePrintSetup));
   }
   menu->addSeparator();
   const QStringList& files = app_.recentFiles().entries();
@@ -216,6 +265,8 @@ void CMainFrame::CreateToolBar() {
   toolBar_->addSeparator();
   toolBar_->addAction(action(kAppAbout));
   toolBar_->addSeparator();
+  toolBar_->addAction(action(kRemoveBoxes));
+  toolBar_->addSeparator();
   for (int zoom : {kViewZoomOut, kViewZoomIn, kViewActualSize, kViewFitPage, kViewFitWidth}) {
     toolBar_->addAction(action(zoom));
   }
@@ -227,14 +278,16 @@ void CMainFrame::CreateToolBar() {
 void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("statusBar");
-  // The page and zoom of the active view, then the three lock-key
-  // indicators, lit while their key is locked.
-  for (QLabel** pane : {&pagePane_, &zoomPane_}) {
+  // The page's size, depth and resolution, its number and the zoom of the
+  // active view, then the three lock-key indicators, lit while their key is
+  // locked.
+  for (QLabel** pane : {&imagePane_, &pagePane_, &zoomPane_}) {
     *pane = new QLabel(bar);
     (*pane)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     (*pane)->setAlignment(Qt::AlignCenter);
     bar->addPermanentWidget(*pane);
   }
+  imagePane_->setObjectName("imagePane");
   pagePane_->setObjectName("pagePane");
   zoomPane_->setObjectName("zoomPane");
   for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
@@ -270,8 +323,17 @@ void CMainFrame::ConnectCommands() {
   on(kWindowNew, [this] { app_.OnWindowNew(); });
   on(kAppAbout, [this] { app_.prompts().ShowAbout(this); });
   on(kFilePrint, [this] {
-    if (CTarnelView* view = activeView()) view->OnFilePrint();
+    if (CTarnelView* view = activeView()) view->OnFilePrint(*printer_);
   });
+  on(kFilePrintPreview, [this] {
+    if (CTarnelView* view = activeView()) view->OnFilePrintPreview(*printer_);
+  });
+  on(kFilePrintSetup, [this] { app_.prompts().SetUpPage(this, *printer_); });
+  on(kEditCopy, [this] { app_.OnEditCopy(); });
+  connect(action(kRemoveBoxesEnhanced), &QAction::toggled, this, [](bool checked) {
+    ProfileSettings().setValue(QString::fromUtf8(kEnhancedRulesKey), checked);
+  });
+  connect(action(kViewShowFoundRows), &QAction::toggled, this, &CMainFrame::OnShowFoundRows);
   on(kWindowCascade, [this] { CascadeChildFrames(); });
   const auto onView = [this, &on](int id, void (CTarnelView::*handler)()) {
     on(id, [this, handler] {
@@ -353,15 +415,26 @@ void CMainFrame::UpdateCommandStates() {
     action(always)->setEnabled(true);
   }
   // Commands without a handler anywhere in the program.
-  for (int unhandled : {kEditUndo, kEditCut, kEditCopy, kEditPaste, kNextPane, kPrevPane}) {
+  for (int unhandled : {kEditUndo, kEditCut, kEditPaste, kNextPane, kPrevPane}) {
     action(unhandled)->setEnabled(false);
   }
-  for (int onDocument : {kFileClose, kFileSave, kFileSaveAs, kFilePrint, kWindowNew, kWindowCascade,
-                         kWindowTile, kWindowArrange}) {
+  for (int onDocument : {kFileClose, kFileSave, kFileSaveAs, kFilePrint, kFilePrintPreview,
+                         kWindowNew, kWindowCascade, kWindowTile, kWindowArrange}) {
     action(onDocument)->setEnabled(hasDocument);
   }
+  for (int always : {kFilePrintSetup, kRemoveBoxesEnhanced, kViewShowFoundRows}) {
+    action(always)->setEnabled(true);
+  }
+  action(kEditCopy)->setEnabled(hasImage);
   action(kDecreaseColorDepth)->setEnabled(hasImage && !isOneBit);
   action(kRemoveBoxes)->setEnabled(isOneBit);
+  // Greyed on a grey or colour page, Remove Boxes says what it needs.
+  const QString removePrompt =
+      QString::fromUtf8(hasImage && !isOneBit ? kRemoveBoxesNeedsOneBit : kRemoveBoxesPrompt);
+  action(kRemoveBoxes)->setStatusTip(removePrompt.section('\n', 0, 0));
+  action(kRemoveBoxes)
+      ->setToolTip(hasImage && !isOneBit ? removePrompt : removePrompt.section('\n', 1, 1));
+  UpdateImagePane(hasImage ? document : nullptr);
   for (int zoom : {kViewZoomIn, kViewZoomOut, kViewActualSize, kViewFitPage, kViewFitWidth}) {
     action(zoom)->setEnabled(hasImage);
   }
@@ -369,8 +442,7 @@ void CMainFrame::UpdateCommandStates() {
   const ZoomMode mode = view != nullptr ? view->zoomMode() : ZoomMode::kFixed;
   action(kViewFitPage)->setChecked(hasImage && mode == ZoomMode::kFitPage);
   action(kViewFitWidth)->setChecked(hasImage && mode == ZoomMode::kFitWidth);
-  // Page Up and Page Down turn pages only where there is one to turn to;
-  // elsewhere the keys scroll the view.
+  // Next and Previous Page turn pages only where there is one to turn to.
   const int page = hasImage ? document->currentPage() : 0;
   const int pages = hasImage ? document->pageCount() : 0;
   action(kViewNextPage)->setEnabled(page + 1 < pages);
@@ -407,6 +479,58 @@ void CMainFrame::RefreshUserInterface() {
   UpdateTitle();
 }
 
+void CMainFrame::UpdateImagePane(const CTarnelDoc* document) {
+  imagePane_->setText(document != nullptr ? ImageDescription(document->image()) : QString());
+  imagePane_->setVisible(document != nullptr);
+}
+
+void CMainFrame::OnShowFoundRows(bool show) {
+  ProfileSettings().setValue(QString::fromUtf8(kShowFoundRowsKey), show);
+  for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+    if (auto* frame = qobject_cast<CChildFrame*>(window)) frame->view()->SetShowFoundRows(show);
+  }
+}
+
+void CMainFrame::ShowStatusMessage(const QString& text) {
+  statusBar()->showMessage(text);
+}
+
+QString CMainFrame::IdleMessage() const {
+  const CTarnelDoc* document = activeDocument();
+  if (document != nullptr && document->findings() != nullptr) {
+    return RemovalSummary(*document->findings());
+  }
+  return QString::fromUtf8(kIdleMessage);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  // Every modified document is offered for saving first; Cancel keeps the
+  // program running.
+  if (!app_.ConfirmExit()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  const bool anyFile =
+      std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+  if (anyFile) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  // Every file dropped opens as if chosen with File > Open.
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  for (const QString& path : paths) app_.OpenDocumentFile(path);
+}
+
 void CMainFrame::UpdateLockKeyPanes() {
   const LockKeyStates states = ReadLockKeyStates();
   const bool locked[] = {states.capsLock, states.numLock, states.scrollLock};
@@ -425,7 +549,7 @@ bool CMainFrame::event(QEvent* event) {
   if (event->type() == QEvent::StatusTip) {
     const auto* tip = static_cast<QStatusTipEvent*>(event);
     if (statusBar() != nullptr) {
-      statusBar()->showMessage(tip->tip().isEmpty() ? QString::fromUtf8(kIdleMessage) : tip->tip());
+      statusBar()->showMessage(tip->tip().isEmpty() ? IdleMessage() : tip->tip());
     }
     return true;
   }

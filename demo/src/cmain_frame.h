@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <map>
+#include <memory>
 
 class CChildFrame;
 class CTarnelApp;
@@ -17,6 +18,7 @@ class CTarnelView;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QPrinter;
 class QToolBar;
 
 class CMainFrame : public QMainWindow {
@@ -48,9 +50,19 @@ class CMainFrame : public QMainWindow {
   void CascadeChildFrames();
   // The title: the program's name and the active window's caption.
   QString Title() const;
+  // Shows `text` in the message pane until a prompt replaces it.
+  void ShowStatusMessage(const QString& text);
+  // What the message pane shows when no prompt is up: what Remove Boxes
+  // found, for its result, else "Ready".
+  QString IdleMessage() const;
+  // The printer the print commands use; Print Setup changes it.
+  QPrinter& printer() const { return *printer_; }
 
  protected:
   bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateActions();
@@ -65,6 +77,8 @@ class CMainFrame : public QMainWindow {
   void UpdateTitle();
   void ArrangeIcons();
   void UpdateLockKeyPanes();
+  void UpdateImagePane(const CTarnelDoc* document);
+  void OnShowFoundRows(bool show);
 
   CTarnelApp& app_;
   QMdiArea* mdiArea_ = nullptr;
@@ -84,8 +98,10 @@ class CMainFrame : public QMainWindow {
   QMenu* removeBoxesMenu_ = nullptr;
   QMenu* windowMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
+  QLabel* imagePane_ = nullptr;
   QLabel* pagePane_ = nullptr;
   QLabel* zoomPane_ = nullptr;
   QList<QLabel*> lockPanes_;
   bool settingTitle_ = false;
+  std::unique_ptr<QPrinter> printer_;
 };

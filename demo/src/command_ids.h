@@ -14,6 +14,9 @@ inline constexpr int kAboutDialogResource = 100;
 inline constexpr int kHintNewImage = 1025;
 // Hint passed to the views when their document shows another of its pages.
 inline constexpr int kHintNewPage = 1026;
+// Hint passed to the views when their document has received what Remove
+// Boxes found.
+inline constexpr int kHintFindings = 1027;
 
 enum CommandId : int {
   kFileNew = 57600,
@@ -21,6 +24,7 @@ enum CommandId : int {
   kFileClose = 57602,
   kFileSave = 57603,
   kFileSaveAs = 57604,
+  kFilePrintSetup = 57606,
   kFilePrint = 57607,
   kFilePrintDirect = 57608,
   kFilePrintPreview = 57609,
@@ -49,6 +53,10 @@ enum CommandId : int {
   kViewFitWidth = 32783,
   kViewNextPage = 32784,
   kViewPreviousPage = 32785,
+  // Remove Boxes with the library's enhanced rules (a check mark).
+  kRemoveBoxesEnhanced = 32786,
+  // Draws what Remove Boxes found over its result (a check mark).
+  kViewShowFoundRows = 32787,
 };
 
 // Number of entries of the recent-file list.

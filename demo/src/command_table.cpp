@@ -1,6 +1,7 @@
 #include "command_table.h"
 
 #include "command_ids.h"
+#include "strings.h"
 
 namespace demo {
 
@@ -22,6 +23,14 @@ const QList<CommandSpec>& CommandSpecs() {
       {kFileSave, "&Save", "Save the active document\nSave", {Keys(Qt::CTRL | Qt::Key_S)}},
       {kFileSaveAs, "Save &As...", "Save the active document with a new name\nSave As", {}},
       {kFilePrint, "&Print...", "Print the active document\nPrint", {Keys(Qt::CTRL | Qt::Key_P)}},
+      {kFilePrintPreview,
+       "Print Pre&view",
+       "Display full pages as they will be printed\nPrint Preview",
+       {}},
+      {kFilePrintSetup,
+       "P&rint Setup...",
+       "Change the printer, the paper and the printing options\nPrint Setup",
+       {}},
       {kAppExit, "E&xit", "Quit the application; prompts to save documents\nExit", {}},
       {kEditUndo,
        "&Undo",
@@ -50,7 +59,13 @@ const QList<CommandSpec>& CommandSpecs() {
        "&Decrease Color Depth",
        "Decrease Color Depth\nDecrease Color Depth",
        {Keys(Qt::CTRL | Qt::Key_D)}},
-      {kRemoveBoxes, "&Remove Boxes", "", {Keys(Qt::CTRL | Qt::Key_R)}},
+      {kRemoveBoxes, "&Remove Boxes", kRemoveBoxesPrompt, {Keys(Qt::CTRL | Qt::Key_R)}},
+      {kRemoveBoxesEnhanced,
+       "&Enhanced Rules",
+       "Remove Boxes finds rows with the library's enhanced rules (dashed, faded, skewed, "
+       "stacked rows); off, with the classic rules\nEnhanced Rules",
+       {},
+       true},
       {kViewZoomIn,
        "Zoom &In",
        "Show the image larger\nZoom In",
@@ -76,11 +91,17 @@ const QList<CommandSpec>& CommandSpecs() {
       {kViewNextPage,
        "&Next Page",
        "Show the next page of the file\nNext Page",
-       {Keys(Qt::Key_PageDown)}},
+       {Keys(Qt::CTRL | Qt::Key_PageDown)}},
       {kViewPreviousPage,
        "P&revious Page",
        "Show the previous page of the file\nPrevious Page",
-       {Keys(Qt::Key_PageUp)}},
+       {Keys(Qt::CTRL | Qt::Key_PageUp)}},
+      {kViewShowFoundRows,
+       "Show &Found Rows",
+       "Draw over a Remove Boxes result the rows and boxes found and, in red, the pixels "
+       "erased\nShow Found Rows",
+       {Keys(Qt::CTRL | Qt::Key_F)},
+       true},
       {kWindowNew, "&New Window", "Open another window for the active document\nNew Window", {}},
       {kWindowCascade, "&Cascade", "Arrange windows so they overlap\nCascade Windows", {}},
       {kWindowTile, "&Tile", "Arrange windows as non-overlapping tiles\nTile Windows", {}},

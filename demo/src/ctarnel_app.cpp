@@ -1,5 +1,6 @@
 #include "ctarnel_app.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,8 +18,10 @@
 #include "document_saving.h"
 #include "file_filters.h"
 #include "frame_placement.h"
+#include "image_conversion.h"
+#include "memory_release.h"
 #include "message_box.h"
-#include "remove_boxes.h"
+#include "removal_run.h"
 #include "strings.h"
 #include "user_prompts.h"
 #include "wait_cursor.h"
@@ -39,7 +42,9 @@ QSettings ProfileSettings() {
 }  // namespace
 
 CTarnelApp::CTarnelApp(std::unique_ptr<UserPrompts> prompts)
-    : prompts_(std::move(prompts)), recentFiles_(kRecentFileCount) {}
+    : prompts_(std::move(prompts)), recentFiles_(kRecentFileCount) {
+  MapLargeBlocksOnTheirOwn();
+}
 
 CTarnelApp::~CTarnelApp() = default;
 
@@ -56,13 +61,13 @@ bool CTarnelApp::InitInstance(const QStringList& arguments) {
     mainFrame_->resize(screen->availableSize() * kMainFrameShare);
   }
 
-  // No arguments: no document. One path: that file is opened, and the main
-  // window is shown once it is (a file that cannot be opened ends the
-  // program with its message and no window).
-  if (!arguments.isEmpty() && !arguments.constFirst().isEmpty()) {
-    if (OpenDocumentFile(arguments.constFirst()) == nullptr) return false;
+  // No arguments: no document. Every path named opens in its own window;
+  // one that cannot be opened is reported by its message and the rest go
+  // on.
+  ShowMainFrame();
+  for (const QString& path : arguments) {
+    if (!path.isEmpty()) OpenDocumentFile(path);
   }
-  if (!mainFrame_->isVisible()) ShowMainFrame();
   mainFrame_->RefreshUserInterface();
   return true;
 }
@@ -90,6 +95,7 @@ CChildFrame* CTarnelApp::MakeFrame(CTarnelDoc& document) {
   QMdiArea* area = mainFrame_->mdiArea();
   const int index = static_cast<int>(area->subWindowList().size());
   auto* frame = new CChildFrame(document, *prompts_);  // owned by the MDI area
+  frame->SetCloseGuard([this](CTarnelDoc& closing) { return ConfirmClose(closing); });
   area->addSubWindow(frame);
   // A new window goes to the next place of a cascade from the area's
   // top-left corner rather than into whatever corner is free, so that it
@@ -100,6 +106,7 @@ CChildFrame* CTarnelApp::MakeFrame(CTarnelDoc& document) {
   frame->resize(
       CascadedSize(areaSize * kNewFrameShare, position, areaSize, frame->minimumSizeHint()));
   connect(frame->view(), &CTarnelView::zoomChanged, this, &CTarnelApp::RefreshUserInterfaceLater);
+  frame->view()->SetShowFoundRows(mainFrame_->action(kViewShowFoundRows)->isChecked());
   return frame;
 }
 
@@ -109,6 +116,7 @@ void CTarnelApp::ReleaseDocument(CTarnelDoc* document) {
       std::find_if(documents_.begin(), documents_.end(),
                    [document](const auto& owned) { return owned.get() == document; });
   if (found != documents_.end()) documents_.erase(found);
+  ReturnFreedMemory();
   if (mainFrame_) mainFrame_->RefreshUserInterface();
 }
 
@@ -142,8 +150,7 @@ CTarnelDoc* CTarnelApp::OpenDocumentFile(const QString& path) {
 
   CTarnelDoc& document = AddDocument();
   // The file is read before any window is made for it, so that a file that
-  // cannot be read leaves nothing behind: at start-up not even the main
-  // window, which is shown only once the file is open.
+  // cannot be read leaves nothing behind.
   QWidget* messageParent = mainFrame_->isVisible() ? mainFrame_.get() : nullptr;
   if (!document.OnOpenDocument(path, *prompts_, messageParent)) {
     ReleaseDocument(&document);
@@ -225,47 +232,119 @@ bool CTarnelApp::SaveDocument(CTarnelDoc& document, const QString& path) {
   std::string error;
   {
     const WaitCursor wait;
-    error = WriteDocument(document, QFile::encodeName(path).toStdString(), *format);
+    error = WriteDocument(document, path, *format);
   }
   if (!error.empty()) {
     prompts_->ShowMessage(mainFrame_.get(), AboutFile(path, QString::fromStdString(error)));
     return false;
   }
-  document.SetSavedPathName(path);
   AddToRecentFiles(path);
+  // A file that holds one page of several is a copy of that page, not the
+  // document: the document keeps its name, so that Save does not write
+  // that file again with one page.
+  if (KeepsEveryPage(document, *format)) {
+    document.SetSavedPathName(path);
+    document.SetModified(false);
+  }
   return true;
 }
 
-void CTarnelApp::OnFileSave() {
+bool CTarnelApp::OnFileSave() {
   CTarnelDoc* document = mainFrame_->activeDocument();
-  if (document == nullptr) return;
+  if (document == nullptr) return false;
   // Only a file this program wrote is written again in place; any other
   // document, including one just read from a file, asks for a name.
-  if (document->SavesInPlace() && document->HasImage() &&
-      SaveFormatFor(document->pathName(), document->image())) {
-    SaveDocument(*document, document->pathName());
-    return;
+  if (document->SavesInPlace() && document->HasImage()) {
+    const auto format = SaveFormatFor(document->pathName(), document->image());
+    if (format && KeepsEveryPage(*document, *format)) {
+      return SaveDocument(*document, document->pathName());
+    }
   }
-  OnFileSaveAs();
+  return SaveDocumentAs(*document);
 }
 
-void CTarnelApp::OnFileSaveAs() {
+bool CTarnelApp::OnFileSaveAs() {
   CTarnelDoc* document = mainFrame_->activeDocument();
-  if (document == nullptr) return;
-  if (!document->HasImage()) {
+  if (document == nullptr) return false;
+  return SaveDocumentAs(*document);
+}
+
+bool CTarnelApp::SaveDocumentAs(CTarnelDoc& document) {
+  if (!document.HasImage()) {
     prompts_->ShowMessage(mainFrame_.get(), QString::fromUtf8(kNothingToSave));
-    return;
+    return false;
   }
   const SaveTarget target =
-      prompts_->ChooseFileToSave(mainFrame_.get(), SuggestedSavePath(*document));
-  if (target.path.isEmpty()) return;
+      prompts_->ChooseFileToSave(mainFrame_.get(), SuggestedSavePath(document));
+  if (target.path.isEmpty()) return false;
   QString path = target.path;
   const auto& filters = SaveFilters();
   if (target.filterIndex >= 0 && static_cast<std::size_t>(target.filterIndex) < filters.size()) {
     path = WithDefaultExtension(path, filters[static_cast<std::size_t>(target.filterIndex)]);
   }
-  if (QFileInfo::exists(path) && !prompts_->ConfirmReplace(mainFrame_.get(), path)) return;
-  SaveDocument(*document, path);
+  const auto format = SaveFormatFor(path, document.image());
+  const bool everyPage = !format || KeepsEveryPage(document, *format);
+  if (!everyPage && !prompts_->ConfirmDropPages(mainFrame_.get(), path, document.currentPage() + 1,
+                                                document.pageCount())) {
+    return false;
+  }
+  if (QFileInfo::exists(path) && !prompts_->ConfirmReplace(mainFrame_.get(), path)) return false;
+  return SaveDocument(document, path) && everyPage;
+}
+
+bool CTarnelApp::ConfirmClose(CTarnelDoc& document) {
+  if (!document.IsModified()) return true;
+  if (!document.views().empty()) {
+    auto* frame = qobject_cast<CChildFrame*>(document.views().front()->parentWidget());
+    if (frame != nullptr) mainFrame_->ActivateChildFrame(frame);
+  }
+  switch (prompts_->AskSaveChanges(mainFrame_.get(), document.title())) {
+    case SaveChangesAnswer::kSave:
+      return SaveDocumentAs(document) || !document.IsModified();
+    case SaveChangesAnswer::kDiscard:
+      document.SetModified(false);
+      return true;
+    case SaveChangesAnswer::kCancel:
+      break;
+  }
+  return false;
+}
+
+bool CTarnelApp::ConfirmExit() {
+  // A copy: saving may change the list's documents' names, not the list.
+  std::vector<CTarnelDoc*> open;
+  for (const auto& document : documents_) open.push_back(document.get());
+  for (CTarnelDoc* document : open) {
+    if (!ConfirmClose(*document)) return false;
+  }
+  return true;
+}
+
+CTarnelDoc* CTarnelApp::OpenResultDocument(const CTarnelDoc& source, imagekit::Image image,
+                                           const char* what, const char* suffix) {
+  QString sourceName = source.title();
+  if (source.pageCount() > 1)
+    sourceName += QStringLiteral(", page %1").arg(source.currentPage() + 1);
+  CTarnelDoc::Origin origin;
+  // A result of a result goes beside the file the first one came from.
+  origin.sourcePath =
+      source.origin().suffix.isEmpty() ? source.pathName() : source.origin().sourcePath;
+  origin.sourceTitle =
+      source.origin().suffix.isEmpty() ? source.title() : source.origin().sourceTitle;
+  origin.suffix = QString::fromUtf8(suffix);
+
+  CTarnelDoc& result = AddDocument();
+  result.SetImage(std::move(image));
+  result.SetTitle(QStringLiteral("%1 - %2").arg(sourceName, QString::fromUtf8(what)));
+  result.SetOrigin(std::move(origin));
+  result.SetModified(true);
+  CChildFrame* frame = MakeFrame(result);
+  result.UpdateAllViews(kHintNewImage);
+  frame->show();
+  frame->view()->OnInitialUpdate();
+  mainFrame_->ActivateChildFrame(frame);
+  mainFrame_->RefreshUserInterface();
+  return &result;
 }
 
 void CTarnelApp::OnDecreaseColorDepth() {
@@ -273,25 +352,40 @@ void CTarnelApp::OnDecreaseColorDepth() {
   if (source == nullptr || !source->HasImage() || source->image().bitsPerPixel == 1) return;
   const WaitCursor wait;
   imagekit::Image mono = imagekit::ReduceTo1Bit(source->image());
-  CTarnelDoc* result = OpenNewDocument();
-  result->SetImage(std::move(mono));
-  result->SetTitle(QString::fromUtf8(kMonoImageTitle));
-  result->UpdateAllViews(kHintNewImage);
+  mono.dpiX = source->image().dpiX;
+  mono.dpiY = source->image().dpiY;
+  mono.info.resolutionUnit = source->image().info.resolutionUnit;
+  OpenResultDocument(*source, std::move(mono), kMonoImageWhat, kResultSuffixMono);
 }
 
 void CTarnelApp::OnRemoveBoxes() {
   CTarnelDoc* source = mainFrame_->activeDocument();
   if (source == nullptr || !source->HasImage() || source->image().bitsPerPixel != 1) return;
-  std::optional<imagekit::Image> cleaned;
+  const bool enhanced = mainFrame_->action(kRemoveBoxesEnhanced)->isChecked();
+  std::optional<RemovalResult> run;
   {
     const WaitCursor wait;
-    cleaned = RemoveBoxesWithLibrary(source->image());
+    run = RunRemoveBoxes(source->image(), enhanced);
+    ReturnFreedMemory();  // the run's working copies
   }
-  if (!cleaned) return;  // the run failed: nothing is shown
-  CTarnelDoc* result = OpenNewDocument();
-  result->SetImage(std::move(*cleaned));
-  result->SetTitle(QString::fromUtf8(kRemoveBoxesTitle));
-  result->UpdateAllViews(kHintNewImage);
+  if (!run) {
+    // The run failed: nothing is shown but the reason.
+    mainFrame_->ShowStatusMessage(QString::fromUtf8(kRemoveBoxesFailed));
+    return;
+  }
+  const QString summary = RemovalSummary(run->findings);
+  CTarnelDoc* result =
+      OpenResultDocument(*source, std::move(run->image), kRemoveBoxesWhat, kResultSuffixClean);
+  result->SetFindings(std::move(run->findings));
+  result->UpdateAllViews(kHintFindings);
+  mainFrame_->ShowStatusMessage(summary);
+}
+
+void CTarnelApp::OnEditCopy() {
+  CTarnelDoc* document = mainFrame_->activeDocument();
+  if (document == nullptr || !document->HasImage()) return;
+  const WaitCursor wait;
+  QGuiApplication::clipboard()->setImage(ToQImage(document->image()));
 }
 
 void CTarnelApp::OnNextPage() {

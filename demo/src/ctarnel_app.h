@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "imagekit/imagekit.h"
 #include "recent_file_list.h"
 
 class CChildFrame;
@@ -25,9 +26,10 @@ class CTarnelApp : public QObject {
   ~CTarnelApp() override;
 
   // Start-up: loads the recent-file list, creates and shows the main frame,
-  // and opens the file named by the first argument, if any (arguments
-  // without the program's name). False when that file cannot be opened: the
-  // program then ends.
+  // and opens every file named by the arguments (without the program's
+  // name), in order. A file that cannot be opened is reported in a message
+  // and the others still open. False only when the main frame cannot be
+  // made.
   bool InitInstance(const QStringList& arguments);
 
   CMainFrame* mainFrame() const { return mainFrame_.get(); }
@@ -44,19 +46,31 @@ class CTarnelApp : public QObject {
   // One more window (child frame with a view) for `document`, shown.
   CChildFrame* CreateNewFrame(CTarnelDoc& document);
   // Saves the document's image to `path` in the format of its extension;
-  // shows the reason in a message box when it fails.
+  // shows the reason in a message box when it fails. A format that holds
+  // one page gets the current page of a document of several (the caller has
+  // asked first); the document then keeps its name, as that file is not all
+  // of it. True when the file was written.
   bool SaveDocument(CTarnelDoc& document, const QString& path);
 
-  // Commands.
+  // Asks whether the modified `document` is to be saved before it closes
+  // and saves it when the user says so. True when it may close.
+  bool ConfirmClose(CTarnelDoc& document);
+  // The same for every modified document, before the program ends.
+  bool ConfirmExit();
+
+  // Commands. Save and Save As answer whether every page of the document
+  // was written.
   void OnFileNew();
   void OnFileOpen();
   void OnFileClose();
-  void OnFileSave();
-  void OnFileSaveAs();
+  bool OnFileSave();
+  bool OnFileSaveAs();
   void OnOpenRecentFile(int index);
   void OnWindowNew();
   void OnDecreaseColorDepth();
   void OnRemoveBoxes();
+  // Edit > Copy: the page shown, to the clipboard.
+  void OnEditCopy();
   // Shows the next or previous page of the active document.
   void OnNextPage();
   void OnPreviousPage();
@@ -68,6 +82,11 @@ class CTarnelApp : public QObject {
   void AddToRecentFiles(const QString& path);
   void RefreshUserInterfaceLater();
   void ShowMainFrame();
+  bool SaveDocumentAs(CTarnelDoc& document);
+  // Makes a document of the result of a command on `source`, titled after
+  // the source and its page ("form.png, page 2 - boxes removed").
+  CTarnelDoc* OpenResultDocument(const CTarnelDoc& source, imagekit::Image image, const char* what,
+                                 const char* suffix);
 
   std::unique_ptr<demo::UserPrompts> prompts_;
   demo::RecentFileList recentFiles_;

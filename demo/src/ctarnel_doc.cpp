@@ -6,7 +6,6 @@
 
 #include "command_ids.h"
 #include "ctarnel_view.h"
-#include "jpeg_completeness.h"
 #include "message_box.h"
 #include "strings.h"
 #include "user_prompts.h"
@@ -23,24 +22,35 @@ bool CTarnelDoc::OnOpenDocument(const QString& path, demo::UserPrompts& prompts,
   }
 
   imagekit::PagesResult loaded;
+  std::string damage;
   {
     const demo::WaitCursor wait;
     const std::string localPath = QFile::encodeName(path).toStdString();
     const std::string extension = imagekit::ExtensionOf(localPath);
     if (extension.empty()) return false;
-    // A JPEG cut short still opens, with the warning below: the program
-    // shows what could be read.
-    imagekit::LoadOptions options;
-    options.acceptPartialPages = true;
-    loaded = imagekit::LoadPages(localPath, imagekit::FormatFromExtension(extension), options);
+    const imagekit::Format format = imagekit::FormatFromExtension(extension);
+    loaded = imagekit::LoadPages(localPath, format);
+    if (!loaded.ok()) {
+      // A page that did not decode whole still opens, with its missing rows
+      // white and the reason the strict reading gave: the program shows
+      // what could be read and says what could not.
+      imagekit::LoadOptions options;
+      options.acceptPartialPages = true;
+      imagekit::PagesResult partial = imagekit::LoadPages(localPath, format, options);
+      if (partial.ok()) {
+        damage = std::move(loaded.error);
+        loaded = std::move(partial);
+      }
+    }
   }
   if (!loaded.ok()) {
     prompts.ShowMessage(messageParent, demo::AboutFile(path, QString::fromStdString(loaded.error)));
     return false;
   }
-  if (loaded.format == imagekit::Format::kJpeg && demo::JpegFileEndsEarly(path)) {
-    prompts.ShowMessage(messageParent,
-                        demo::AboutFile(path, QString::fromUtf8(demo::kJpegEndsEarly)));
+  if (!damage.empty()) {
+    prompts.ShowMessage(
+        messageParent,
+        demo::AboutFile(path, demo::PartialPageWarning(QString::fromStdString(damage))));
   }
   SetPages(std::move(loaded.pages));
   UpdateAllViews(demo::kHintNewImage);
@@ -86,6 +96,16 @@ void CTarnelDoc::SetPathName(const QString& path) {
 void CTarnelDoc::SetSavedPathName(const QString& path) {
   SetPathName(path);
   savedByProgram_ = true;
+}
+
+void CTarnelDoc::SetModified(bool modified) {
+  if (modified_ == modified) return;
+  modified_ = modified;
+  emit modifiedChanged();
+}
+
+void CTarnelDoc::SetFindings(demo::RemovalFindings findings) {
+  findings_ = std::make_unique<const demo::RemovalFindings>(std::move(findings));
 }
 
 void CTarnelDoc::AddView(CTarnelView* view) {

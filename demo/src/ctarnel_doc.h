@@ -6,9 +6,11 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "imagekit/imagekit.h"
+#include "removal_run.h"
 
 class QWidget;
 class CTarnelView;
@@ -26,8 +28,10 @@ class CTarnelDoc : public QObject {
   // from the lower-cased extension and the image layer falls back to
   // detection from the content. A path without an extension fails without a
   // message; a file that cannot be read or decoded fails with a message box
-  // that names the file and gives the reason. A JPEG file that ends early
-  // opens with a warning. The views get hint 1025 and then hint 0 on success.
+  // that names the file and gives the reason. A file whose pages did not all
+  // decode whole (cut short or damaged) opens with a warning that says so,
+  // the missing rows white. The views get hint 1025 and then hint 0 on
+  // success.
   bool OnOpenDocument(const QString& path, demo::UserPrompts& prompts, QWidget* messageParent);
 
   bool HasImage() const { return !pages_.empty(); }
@@ -65,6 +69,26 @@ class CTarnelDoc : public QObject {
   // quality that the document does not hold.
   bool SavesInPlace() const { return savedByProgram_ && !pathName_.isEmpty(); }
 
+  // A document made by a command holds an image that no file has: it is
+  // modified until all of its pages are saved, and closing it asks first.
+  bool IsModified() const { return modified_; }
+  void SetModified(bool modified);
+
+  // Where a document made by a command came from: the file it derives
+  // from (empty when the source had none), the source's title, and the
+  // word its Save As name gets ("clean" for NAME.clean.tif).
+  struct Origin {
+    QString sourcePath;
+    QString sourceTitle;
+    QString suffix;
+  };
+  const Origin& origin() const { return origin_; }
+  void SetOrigin(Origin origin) { origin_ = std::move(origin); }
+
+  // What Remove Boxes found on the source of this document, when it made it.
+  const demo::RemovalFindings* findings() const { return findings_.get(); }
+  void SetFindings(demo::RemovalFindings findings);
+
   const std::vector<CTarnelView*>& views() const { return views_; }
   void AddView(CTarnelView* view);
   // Emits lastViewRemoved when the document has no view left.
@@ -76,6 +100,7 @@ class CTarnelDoc : public QObject {
   void titleChanged();
   void imageChanged();
   void pageChanged();
+  void modifiedChanged();
   void viewsChanged();
   void lastViewRemoved(CTarnelDoc* document);
 
@@ -86,5 +111,8 @@ class CTarnelDoc : public QObject {
   QString title_;
   QString pathName_;
   bool savedByProgram_ = false;
+  bool modified_ = false;
+  Origin origin_;
+  std::unique_ptr<const demo::RemovalFindings> findings_;
   std::vector<CTarnelView*> views_;
 };

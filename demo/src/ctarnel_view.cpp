@@ -1,5 +1,6 @@
 #include "ctarnel_view.h"
 
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -7,14 +8,17 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSettings>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
 #include "command_ids.h"
 #include "ctarnel_doc.h"
+#include "found_rows_overlay.h"
 #include "image_conversion.h"
 #include "image_renderer.h"
+#include "strings.h"
 #include "user_prompts.h"
 #include "view_geometry.h"
 
@@ -30,6 +34,35 @@ constexpr int kPrintBandRows = 256;   // printer rows drawn at a time when shrin
 // A frame fitted in a fit mode may take all the room it has.
 constexpr int kUnboundedImage = 1 << 24;
 
+QSettings ProfileSettings() {
+  return QSettings(QString::fromUtf8(demo::kProfileKey),
+                   QString::fromUtf8(demo::kApplicationTitle));
+}
+
+// The zoom setting as stored: "fit page", "fit width" or "VIEW/IMAGE".
+QString ZoomSettingText(ZoomMode mode, ZoomRatio zoom) {
+  if (mode == ZoomMode::kFitPage) return QStringLiteral("fit page");
+  if (mode == ZoomMode::kFitWidth) return QStringLiteral("fit width");
+  return QStringLiteral("%1/%2").arg(zoom.viewPixels).arg(zoom.imagePixels);
+}
+
+void ReadZoomSetting(const QString& text, ZoomMode& mode, ZoomRatio& zoom) {
+  mode = ZoomMode::kFitPage;
+  zoom = ZoomRatio{1, 1};
+  if (text == QStringLiteral("fit width")) mode = ZoomMode::kFitWidth;
+  const QStringList parts = text.split('/');
+  if (parts.size() != 2) return;
+  bool numberAcross = false;
+  bool numberDown = false;
+  const qint64 viewPixels = parts[0].toLongLong(&numberAcross);
+  const qint64 imagePixels = parts[1].toLongLong(&numberDown);
+  const ZoomRatio read{viewPixels, imagePixels};
+  if (!numberAcross || !numberDown || viewPixels <= 0 || imagePixels <= 0) return;
+  if (read < demo::ZoomSteps().front() || demo::ZoomSteps().back() < read) return;
+  mode = ZoomMode::kFixed;
+  zoom = read;
+}
+
 }  // namespace
 
 CTarnelView::CTarnelView(CTarnelDoc& document, demo::UserPrompts& prompts, QWidget* parent)
@@ -44,6 +77,8 @@ CTarnelView::CTarnelView(CTarnelDoc& document, demo::UserPrompts& prompts, QWidg
   // Every pixel is painted by paintEvent: no background clearing beforehand.
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAttribute(Qt::WA_NoSystemBackground);
+  ReadZoomSetting(ProfileSettings().value(QString::fromUtf8(demo::kZoomKey)).toString(), zoomMode_,
+                  zoom_);
   document_->AddView(this);
 }
 
@@ -124,7 +159,18 @@ void CTarnelView::SetZoom(ZoomMode mode, ZoomRatio zoom, QPoint anchor) {
   SetScrollPosition(QPoint(static_cast<int>(std::lround(imageX * zoom_.Scale())) - anchor.x(),
                            static_cast<int>(std::lround(imageY * zoom_.Scale())) - anchor.y()));
   viewport()->update();
+  RememberZoom();
   emit zoomChanged();
+}
+
+void CTarnelView::RememberZoom() const {
+  ProfileSettings().setValue(QString::fromUtf8(demo::kZoomKey), ZoomSettingText(zoomMode_, zoom_));
+}
+
+void CTarnelView::SetShowFoundRows(bool show) {
+  if (showFoundRows_ == show) return;
+  showFoundRows_ = show;
+  viewport()->update();
 }
 
 void CTarnelView::SetFixedZoom(ZoomRatio zoom, QPoint anchor) {
@@ -169,6 +215,7 @@ void CTarnelView::FitChildFrame() {
   input.childWindowSize = child->size();
   input.childClientSize = size();
   input.imageSize = totalSize_;
+  input.barExtent = BarExtent();
   if (zoomMode_ != ZoomMode::kFixed) {
     // The frame takes the room it has, and the page is fitted into that.
     input.imageSize = QSize(kUnboundedImage, kUnboundedImage);
@@ -237,6 +284,22 @@ void CTarnelView::PaintScene(QPainter& painter, const QRect& area) const {
   const QImage& part = VisibleImage(inSight);
   painter.drawImage(inSight.topLeft() + origin, part,
                     QRect(inSight.topLeft() - rendered_.area.topLeft(), inSight.size()));
+  if (showFoundRows_ && document_->findings() != nullptr) PaintFindings(painter, inSight);
+}
+
+void CTarnelView::PaintFindings(QPainter& painter, const QRect& inSight) const {
+  painter.save();
+  painter.translate(-scrollPosition());
+  painter.setClipRect(inSight);
+  painter.scale(zoom_.Scale(), zoom_.Scale());
+  const double scale = zoom_.Scale();
+  // The part in sight in image pixels, a pixel wider on each side.
+  const QRect imageArea(QPoint(static_cast<int>(inSight.left() / scale) - 1,
+                               static_cast<int>(inSight.top() / scale) - 1),
+                        QPoint(static_cast<int>(inSight.right() / scale) + 1,
+                               static_cast<int>(inSight.bottom() / scale) + 1));
+  demo::DrawFindings(painter, *document_->findings(), imageArea);
+  painter.restore();
 }
 
 void CTarnelView::paintEvent(QPaintEvent* event) {
@@ -254,12 +317,25 @@ void CTarnelView::paintEvent(QPaintEvent* event) {
   target.drawImage(clip.topLeft(), offscreen);
 }
 
-void CTarnelView::DrawForPrint(QPainter& painter, int dpiX, int dpiY) const {
+void CTarnelView::DrawForPrint(QPainter& painter, int dpiX, int dpiY, QSize printable) const {
   if (!document_->HasImage()) return;
   const imagekit::Image& image = document_->image();
-  const QRect target =
-      demo::PrintRectangle(QSize(image.width, image.height), image.dpiX, image.dpiY, dpiX, dpiY);
-  if (!target.isValid()) return;  // the image would come out mirrored
+  QPaintDevice* device = painter.device();
+  if (printable.isEmpty() && device != nullptr)
+    printable = QSize(device->width(), device->height());
+  const QRect target = demo::PrintRectangle(QSize(image.width, image.height), image.dpiX,
+                                            image.dpiY, dpiX, dpiY, printable);
+  if (!target.isValid()) return;
+  const bool onPrinter = device != nullptr && device->devType() == QInternal::Printer;
+  if (image.bitsPerPixel == 1 && onPrinter) {
+    // The page goes to the printer as it is, 1 bit, for the printer (or
+    // the PDF reader) to scale: small and exact.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::black);
+    painter.drawImage(target, demo::ToMonoForPrint(image));
+    return;
+  }
   const bool shrinking = target.width() < image.width || target.height() < image.height;
   if (image.bitsPerPixel == 1 && shrinking) {
     // Averaging keeps one-pixel lines as grey instead of dropping them; the
@@ -274,26 +350,47 @@ void CTarnelView::DrawForPrint(QPainter& painter, int dpiX, int dpiY) const {
     return;
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.setRenderHint(QPainter::LosslessImageRendering, true);
   painter.drawImage(target, demo::ToQImage(image));
 }
 
 void CTarnelView::PrintTo(QPrinter& printer) const {
   QPainter painter(&printer);
   if (!painter.isActive()) return;
-  DrawForPrint(painter, printer.logicalDpiX(), printer.logicalDpiY());
+  DrawForPrint(painter, printer.logicalDpiX(), printer.logicalDpiY(),
+               printer.pageRect(QPrinter::DevicePixel).size().toSize());
 }
 
-void CTarnelView::OnFilePrint() {
-  QPrinter printer(QPrinter::HighResolution);
+void CTarnelView::OnFilePrint(QPrinter& printer) {
   if (prompts_.SetUpPrinter(this, printer)) PrintTo(printer);
 }
 
-void CTarnelView::OnFilePrintDirect() {
-  QPrinter printer(QPrinter::HighResolution);
+void CTarnelView::OnFilePrintDirect(QPrinter& printer) {
   PrintTo(printer);
 }
 
-void CTarnelView::OnFilePrintPreview() {
-  QPrinter printer(QPrinter::HighResolution);
+void CTarnelView::OnFilePrintPreview(QPrinter& printer) {
   prompts_.ShowPrintPreview(this, printer, [this](QPrinter* target) { PrintTo(*target); });
+}
+
+void CTarnelView::keyPressEvent(QKeyEvent* event) {
+  const bool down = event->key() == Qt::Key_PageDown;
+  const bool up = event->key() == Qt::Key_PageUp;
+  if ((!down && !up) || event->modifiers() != Qt::NoModifier || !document_->HasImage()) {
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
+  }
+  QScrollBar* vertical = verticalScrollBar();
+  const bool atEnd =
+      down ? vertical->value() >= vertical->maximum() : vertical->value() <= vertical->minimum();
+  const int page = document_->currentPage();
+  if (!atEnd) {
+    QAbstractScrollArea::keyPressEvent(event);
+  } else if (down && page + 1 < document_->pageCount()) {
+    document_->SetCurrentPage(page + 1);  // shown from its top
+  } else if (up && page > 0) {
+    document_->SetCurrentPage(page - 1);
+    vertical->setValue(vertical->maximum());  // going back, the page's bottom
+  }
+  event->accept();
 }

@@ -1,9 +1,10 @@
 // CTarnelView: shows its document's image at the top left of a scrolling
 // area over a grey diagonal-cross hatch that moves with the image, at a
-// zoom that is a setting of the view (100 % at first, natural size), fits
-// its child frame to a newly arrived image, and prints the image scaled
-// from its resolution to the printer's. It draws only the part of the image
-// in sight, straight from the document's pixels.
+// zoom that is a setting of the view (a new view takes the one the user
+// chose last, Fit Page at first), fits its child frame to a newly arrived
+// image, and prints the image scaled from its resolution to the printer's.
+// It draws only the part of the image in sight, straight from the
+// document's pixels, and, when asked, what Remove Boxes found over it.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -59,17 +60,26 @@ class CTarnelView : public QAbstractScrollArea {
   QPoint ViewPointOf(QPoint imagePoint) const;
 
   // Draws the image on a printer-like device with `dpiX` x `dpiY` pixels per
-  // inch, into the print rectangle. A 1-bit image that is scaled down is
-  // averaged so that its thin lines stay visible as grey.
-  void DrawForPrint(QPainter& painter, int dpiX, int dpiY) const;
+  // inch, into the print rectangle, fitted into `printable` (the printable
+  // area's size; empty: the device's size) when larger. On a printer a
+  // 1-bit page goes to the device as 1 bit; on a raster device a 1-bit
+  // image that is scaled down is averaged so that its thin lines stay
+  // visible as grey.
+  void DrawForPrint(QPainter& painter, int dpiX, int dpiY, QSize printable = QSize()) const;
   // Prints to a printer that is already set up.
   void PrintTo(QPrinter& printer) const;
 
-  // The print commands: with the print dialog, straight to the default
-  // printer, and as a preview.
-  void OnFilePrint();
-  void OnFilePrintDirect();
-  void OnFilePrintPreview();
+  // The print commands on `printer` (the program's, which keeps what Print
+  // Setup chose): with the print dialog, straight to the printer, and as a
+  // preview.
+  void OnFilePrint(QPrinter& printer);
+  void OnFilePrintDirect(QPrinter& printer);
+  void OnFilePrintPreview(QPrinter& printer);
+
+  // Whether the rows, cells and erased pixels that Remove Boxes found are
+  // drawn over a result's page.
+  bool showsFoundRows() const { return showFoundRows_; }
+  void SetShowFoundRows(bool show);
 
  signals:
   void zoomChanged();
@@ -79,6 +89,9 @@ class CTarnelView : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void wheelEvent(QWheelEvent* event) override;
+  // Page Down scrolls within the page and turns to the next page's top only
+  // from the page's bottom; Page Up likewise, to the previous page's bottom.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QSize ImageSize() const;
@@ -88,6 +101,8 @@ class CTarnelView : public QAbstractScrollArea {
   void SetZoom(demo::ZoomMode mode, demo::ZoomRatio zoom, QPoint anchor);
   void FitChildFrame();
   void PaintScene(QPainter& painter, const QRect& area) const;
+  void PaintFindings(QPainter& painter, const QRect& inSight) const;
+  void RememberZoom() const;
   // The part of the image in sight, drawn at the current zoom; kept until
   // the image, the zoom or the part in sight changes.
   const QImage& VisibleImage(const QRect& visible) const;
@@ -99,6 +114,7 @@ class CTarnelView : public QAbstractScrollArea {
   demo::ZoomMode zoomMode_ = demo::ZoomMode::kFixed;
   demo::ZoomRatio zoom_;
   bool layingOut_ = false;
+  bool showFoundRows_ = false;
   struct RenderedPart {
     QImage pixels;
     QRect area;

@@ -51,4 +51,15 @@ QImage ToQImage(const imagekit::Image& image) {
   return result;
 }
 
+QImage ToMonoForPrint(const imagekit::Image& image) {
+  if (image.bitsPerPixel != 1) return {};
+  QImage mono = ToQImage(image);
+  if (mono.isNull()) return mono;
+  const auto brightness = [](QRgb colour) { return qRed(colour) + qGreen(colour) + qBlue(colour); };
+  // Index 0 must be the dark entry: swap the bits when it is the light one.
+  if (brightness(mono.color(0)) > brightness(mono.color(1))) mono.invertPixels();
+  mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  return mono;
+}
+
 }  // namespace demo

@@ -13,4 +13,9 @@ namespace demo {
 // resolution is carried over when it has one.
 QImage ToQImage(const imagekit::Image& image);
 
+// A 1-bit image as Format_Mono with index 0 black and index 1 white, the
+// form the toolkit's printing takes as a 1-bit page. Null for an image
+// that is not 1 bit.
+QImage ToMonoForPrint(const imagekit::Image& image);
+
 }  // namespace demo

@@ -41,4 +41,24 @@ QString ReplaceQuestion(const QString& path) {
       .arg(QFileInfo(path).fileName());
 }
 
+QString PartialPageWarning(const QString& reason) {
+  QString sentence = reason;
+  if (!sentence.isEmpty()) sentence[0] = sentence[0].toUpper();
+  if (!sentence.endsWith('.')) sentence += '.';
+  return QStringLiteral("%1\n%2").arg(sentence, QString::fromUtf8(kPartialPageNote));
+}
+
+QString DropPagesQuestion(const QString& path, int page, int pageCount) {
+  return QStringLiteral(
+             "The document has %1 pages, but %2 holds only one: just page %3 would be saved, "
+             "the other pages would not.\nSave page %3 alone? (A TIFF file keeps every page.)")
+      .arg(pageCount)
+      .arg(QFileInfo(path).fileName())
+      .arg(page);
+}
+
+QString SaveChangesQuestion(const QString& title) {
+  return QStringLiteral("Save changes to %1?").arg(title);
+}
+
 }  // namespace demo

@@ -135,6 +135,20 @@ QIcon ToolbarIcon(int commandId) {
         p.setFont(font);
         p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, "1:1");
       });
+    case kRemoveBoxes:
+      // A row of three boxes whose right half is erased, a stroke left in it.
+      return Drawn(kButtonSize, [](QPainter& p) {
+        p.setPen(Qt::black);
+        p.drawLine(0, 4, 8, 4);
+        p.drawLine(0, 11, 8, 11);
+        for (int x : {0, 4, 8}) p.drawLine(x, 4, x, 11);
+        QPen dotted(QColor(200, 0, 0), 1, Qt::DotLine);
+        p.setPen(dotted);
+        p.drawLine(9, 4, 15, 4);
+        p.drawLine(9, 11, 15, 11);
+        p.setPen(QPen(QColor(30, 30, 160), 2));
+        p.drawLine(11, 2, 13, 13);
+      });
     case kViewFitPage:
       return Drawn(kButtonSize, [](QPainter& p) { FittedPage(p, true); });
     case kViewFitWidth:

@@ -1,6 +1,7 @@
 #include "user_prompts.h"
 
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -33,12 +34,40 @@ bool DialogPrompts::ConfirmReplace(QWidget* parent, const QString& path) {
   return box->exec() == QMessageBox::Yes;
 }
 
+bool DialogPrompts::ConfirmDropPages(QWidget* parent, const QString& path, int page,
+                                     int pageCount) {
+  const auto box = MakeMessageBox(QMessageBox::Warning, DropPagesQuestion(path, page, pageCount),
+                                  QMessageBox::Yes | QMessageBox::No, parent);
+  box->setDefaultButton(QMessageBox::No);
+  return box->exec() == QMessageBox::Yes;
+}
+
+SaveChangesAnswer DialogPrompts::AskSaveChanges(QWidget* parent, const QString& title) {
+  const auto box =
+      MakeMessageBox(QMessageBox::Question, SaveChangesQuestion(title),
+                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box->setDefaultButton(QMessageBox::Save);
+  switch (box->exec()) {
+    case QMessageBox::Save:
+      return SaveChangesAnswer::kSave;
+    case QMessageBox::Discard:
+      return SaveChangesAnswer::kDiscard;
+    default:
+      return SaveChangesAnswer::kCancel;
+  }
+}
+
 void DialogPrompts::ShowMessage(QWidget* parent, const QString& text) {
   MakeMessageBox(QMessageBox::Warning, text, QMessageBox::Ok, parent)->exec();
 }
 
 bool DialogPrompts::SetUpPrinter(QWidget* parent, QPrinter& printer) {
   QPrintDialog dialog(&printer, parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool DialogPrompts::SetUpPage(QWidget* parent, QPrinter& printer) {
+  QPageSetupDialog dialog(&printer, parent);
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -7,8 +7,6 @@ namespace demo {
 
 namespace {
 
-constexpr int kPrintOrigin = 100;  // printer pixels from the page's printable corner
-
 int KeptAxis(int oldPosition, int oldTotal, int image, int client) {
   if (image <= client) return 0;
   return static_cast<int>(static_cast<std::int64_t>(image) * oldPosition / oldTotal);
@@ -38,8 +36,18 @@ QSize FittedChildFrameSize(const FrameFitInput& input) {
                              nonClientWidth - kClientEdgeAllowance;
   const int availableHeight = input.areaSize.height() - input.childPosition.y() - kFrameFitMargin -
                               nonClientHeight - kClientEdgeAllowance;
-  const int clientWidth = std::max(std::min(input.imageSize.width(), availableWidth), 0);
-  const int clientHeight = std::max(std::min(input.imageSize.height(), availableHeight), 0);
+  const QSize image = input.imageSize;
+  const QSize bars = input.barExtent;
+  // A bar is needed where the image does not fit; each bar takes room that
+  // may make the other needed too.
+  bool horizontal = image.width() > availableWidth;
+  bool vertical = image.height() > availableHeight;
+  if (horizontal && !vertical) vertical = image.height() + bars.height() > availableHeight;
+  if (vertical && !horizontal) horizontal = image.width() + bars.width() > availableWidth;
+  const int wantedWidth = image.width() + (vertical ? bars.width() : 0);
+  const int wantedHeight = image.height() + (horizontal ? bars.height() : 0);
+  const int clientWidth = std::max(std::min(wantedWidth, availableWidth), 0);
+  const int clientHeight = std::max(std::min(wantedHeight, availableHeight), 0);
   return {clientWidth + nonClientWidth + kClientEdgeAllowance,
           clientHeight + nonClientHeight + kClientEdgeAllowance};
 }
@@ -63,10 +71,26 @@ ScrollBarLayout LayOutScrollBars(QSize total, QSize content, QSize barExtent) {
 }
 
 QRect PrintRectangle(QSize imageSize, int imageDpiX, int imageDpiY, int printerDpiX,
-                     int printerDpiY) {
-  const int right = ScaledToPrinter(imageSize.width(), imageDpiX, printerDpiX);
-  const int bottom = ScaledToPrinter(imageSize.height(), imageDpiY, printerDpiY);
-  return QRect(QPoint(kPrintOrigin, kPrintOrigin), QPoint(right - 1, bottom - 1));
+                     int printerDpiY, QSize printable) {
+  std::int64_t width = ScaledToPrinter(imageSize.width(), imageDpiX, printerDpiX);
+  std::int64_t height = ScaledToPrinter(imageSize.height(), imageDpiY, printerDpiY);
+  if (width <= 0 || height <= 0) return {};
+  if (!printable.isEmpty()) {
+    const std::int64_t roomX = std::max(printable.width() - kPrintOrigin, 1);
+    const std::int64_t roomY = std::max(printable.height() - kPrintOrigin, 1);
+    if (width > roomX || height > roomY) {
+      // The smaller of the two shares, compared as fractions so that no
+      // rounding picks the wrong one.
+      if (roomX * height <= roomY * width) {
+        height = std::max<std::int64_t>(height * roomX / width, 1);
+        width = roomX;
+      } else {
+        width = std::max<std::int64_t>(width * roomY / height, 1);
+        height = roomY;
+      }
+    }
+  }
+  return QRect(kPrintOrigin, kPrintOrigin, static_cast<int>(width), static_cast<int>(height));
 }
 
 }  // namespace demo

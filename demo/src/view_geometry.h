@@ -24,6 +24,9 @@ struct FrameFitInput {
   QPoint childPosition;   // top-left corner of the child frame's window
   QSize childWindowSize;  // the child frame with its caption and borders
   QSize childClientSize;  // the area that holds the view
+  // Width of a vertical and height of a horizontal scroll bar: where the
+  // image does not fit one way, its bar's room is added the other way.
+  QSize barExtent{0, 0};
 };
 
 // Margin kept free to the right of and below a fitted child frame.
@@ -33,8 +36,10 @@ inline constexpr int kClientEdgeAllowance = 4;
 
 // The new window size of the child frame: the image plus the child's
 // non-client size plus the client-edge allowance, but no larger than what
-// fits into the area from the child's position, less the margin. The image
-// part never goes below 0.
+// fits into the area from the child's position, less the margin. Where the
+// image is cut one way, the scroll bar it then needs is given room the
+// other way, so that it does not hide part of the image and call for a
+// second bar. The image part never goes below 0.
 QSize FittedChildFrameSize(const FrameFitInput& input);
 
 // Which scroll bars a view needs and the viewport that is left. `content`
@@ -51,11 +56,17 @@ ScrollBarLayout LayOutScrollBars(QSize total, QSize content, QSize barExtent);
 // The resolution assumed for an image that does not carry one.
 inline constexpr int kDefaultImageDpi = 96;
 
-// The rectangle a printed image is stretched into, in printer pixels: left
-// and top 100, right and bottom the image's size scaled from the image's
-// resolution to the printer's (unsigned integer division). An image
-// resolution of 0 counts as kDefaultImageDpi.
+// The printed image's distance from the printable area's top-left corner,
+// across and down, in printer pixels.
+inline constexpr int kPrintOrigin = 100;
+
+// The rectangle a printed image is stretched into, in printer pixels: its
+// top-left corner at (100, 100), its size the image's size scaled from the
+// image's resolution to the printer's (integer division). An image
+// resolution of 0 counts as kDefaultImageDpi. When that does not fit into
+// `printable` (the printable area's size; empty: no limit) from the corner
+// on, the image is scaled down to fit, keeping its proportions.
 QRect PrintRectangle(QSize imageSize, int imageDpiX, int imageDpiY, int printerDpiX,
-                     int printerDpiY);
+                     int printerDpiY, QSize printable = QSize());
 
 }  // namespace demo

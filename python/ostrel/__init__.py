@@ -185,6 +185,7 @@ def _check_array(image: Any) -> None:
 
 
 _MODES = ("classic", "enhanced")
+_BINARIZATIONS = ("otsu", "sauvola", "nearest")
 
 
 def _check_mode(mode: str) -> None:
@@ -320,10 +321,10 @@ def _output_target(out: bytes, name: Any) -> Tuple[bytes, bool]:
 
 
 def _remove_into(path: Any, path_name: Any, out: bytes, written: bytes, accept_partial: bool,
-                 mode: str) -> Any:
+                 mode: str, binarize: str) -> Any:
     try:
         return _ostrel.remove_boxes_file(os.fsencode(path), out, written, bool(accept_partial),
-                                         mode)
+                                         mode, binarize)
     except MemoryError:
         raise FileError(errno.ENOMEM, "not enough memory for the image", path_name) from None
 
@@ -337,14 +338,19 @@ def _raise_on_failure(result: Any, path_name: Any, out_name: Any) -> None:
 def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
                       out: "os.PathLike[Any] | str | bytes",
                       mode: str = "enhanced", *,
-                      accept_partial: bool = False) -> List[BoxRow]:
+                      accept_partial: bool = False,
+                      binarize: str = "otsu") -> List[BoxRow]:
     """Removes the boxes from the image file ``path`` and writes the result to ``out``.
 
     Reads every format of the image layer (TIFF, PNG, BMP, PNM, JPEG, GIF
     and more) and every page of a multi-page TIFF or a PDF, as the
     command-line tool does; several pages need a .tif, .tiff or .pdf ``out``.
-    A colour or grey page is first reduced to 1 bit: a pixel whose red +
-    green + blue is at most 382 becomes ink. Writes 1-bit pages in the format
+    A colour or grey page is first reduced to 1 bit as ``binarize`` says:
+    ``"otsu"`` (the default) takes Otsu's threshold for the page, from its
+    histogram; ``"sauvola"`` a local threshold, for unevenly lit scans;
+    ``"nearest"`` makes a pixel ink when its red + green + blue is at most
+    382 (a fixed mid-grey cut, which loses light pen and blackens shaded
+    paper). Writes 1-bit pages in the format
     of ``out``'s extension: .tif or .tiff (CCITT G4), .png, .pbm or .pnm,
     .bmp, or .pdf. A PDF read and written as .pdf keeps everything but its
     scan images, which are replaced by the cleaned ones (pages without a
@@ -380,6 +386,8 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
     path_name, out_name = path, out  # as given, for the exceptions' filename
     path, out = os.fspath(path), os.fspath(out)
     _check_mode(mode)
+    if binarize not in _BINARIZATIONS:
+        raise ValueError(f'binarize must be "otsu", "sauvola" or "nearest", got {binarize!r}')
     if not hasattr(_ostrel, "remove_boxes_file"):
         raise RuntimeError(
             "this build of ostrel has no image layer (imagekit); "
@@ -395,7 +403,7 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
     target, write_through = _output_target(out_bytes, out_name)
     if write_through:
         # A FIFO, a device or standard output: written as it is, never renamed over.
-        result = _remove_into(path, path_name, out_bytes, target, accept_partial, mode)
+        result = _remove_into(path, path_name, out_bytes, target, accept_partial, mode, binarize)
         _raise_on_failure(result, path_name, out_name)
         rows, pages = result
         return _rows(rows, pages)
@@ -405,7 +413,8 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
     temporary = os.path.join(
         folder, b".%s.ostrel-tmp-%d-%s" % (name, os.getpid(), secrets.token_hex(3).encode()))
     try:
-        result = _remove_into(path, path_name, out_bytes, temporary, accept_partial, mode)
+        result = _remove_into(path, path_name, out_bytes, temporary, accept_partial, mode,
+                              binarize)
         _raise_on_failure(result, path_name, out_name)
         try:
             os.replace(temporary, target)

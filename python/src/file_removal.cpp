@@ -58,8 +58,8 @@ bool IsWritableExtension(const std::string& output) {
 }
 
 FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output,
-                                const std::string& written, bool acceptPartial,
-                                RemovalMode mode) {
+                                const std::string& written, bool acceptPartial, RemovalMode mode,
+                                imagekit::Binarization binarize) {
   FileRemoval removal;
   const std::optional<imagekit::OutputFormat> format = OutputFormatOf(output);
   if (!format) {
@@ -89,8 +89,17 @@ FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& out
     const std::string where = pageCount > 1 ? "page " + std::to_string(i + 1) + ": " : "";
     imagekit::Image& source = loaded.pages[i];
     const imagekit::PageInfo fields = source.info;
-    const imagekit::Image mono =
-        source.bitsPerPixel == 1 ? std::move(source) : imagekit::ReduceTo1Bit(source);
+    imagekit::Image mono;
+    if (source.bitsPerPixel == 1) {
+      mono = std::move(source);
+    } else {
+      imagekit::LoadResult reduced = imagekit::Binarize(source, binarize);
+      if (!reduced.ok()) {
+        removal.error = where + "cannot reduce the page to 1 bit: " + reduced.error;
+        return removal;
+      }
+      mono = std::move(reduced.image);
+    }
     source = imagekit::Image{};
     OwnedBlock dib(imagekit::CopyToDib(mono));
     if (!dib) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "imagekit/imagekit.h"
 #include "page_image.h"
 
 namespace ostrel::python {
@@ -25,9 +26,11 @@ bool IsWritableExtension(const std::string& output);
 // in the format that the name `output` asks for. Several pages need a TIFF
 // output, as in the command-line tool.
 // `acceptPartial`: keep a page of a cut or damaged file (its missing rows
-// white) instead of failing.
+// white) instead of failing. `binarize`: how a colour or grey page becomes
+// 1 bit.
 FileRemoval RemoveBoxesFromFile(const std::string& input, const std::string& output,
                                 const std::string& written, bool acceptPartial = false,
-                                RemovalMode mode = RemovalMode::kEnhanced);
+                                RemovalMode mode = RemovalMode::kEnhanced,
+                                imagekit::Binarization binarize = imagekit::Binarization::kOtsu);
 
 }  // namespace ostrel::python

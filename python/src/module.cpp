@@ -102,6 +102,18 @@ RemovalMode ModeNamed(const std::string& mode) {
   throw py::value_error("mode must be \"classic\" or \"enhanced\", got \"" + mode + "\"");
 }
 
+#ifdef OSTREL_PY_HAVE_IMAGEKIT
+// How a colour or grey page of a file becomes 1 bit, by name (as the tool's
+// --binarize).
+imagekit::Binarization BinarizationNamed(const std::string& name) {
+  if (name == "otsu") return imagekit::Binarization::kOtsu;
+  if (name == "sauvola") return imagekit::Binarization::kSauvola;
+  if (name == "nearest") return imagekit::Binarization::kNearest;
+  throw py::value_error("binarize must be \"otsu\", \"sauvola\" or \"nearest\", got \"" + name +
+                        "\"");
+}
+#endif
+
 // Removes the boxes and returns the cleaned page as a new C-ordered array of
 // the input's shape and dtype, with the rows found.
 std::tuple<py::array, std::vector<RowTuple>> Run(const py::object& image, bool wantImage,
@@ -166,12 +178,14 @@ PYBIND11_MODULE(_ostrel, module) {
   module.def(
       "remove_boxes_file",
       [](const std::string& input, const std::string& output, const std::string& written,
-         bool acceptPartial, const std::string& mode) {
+         bool acceptPartial, const std::string& mode, const std::string& binarize) {
         const ostrel::RemovalMode removalMode = ModeNamed(mode);
+        const imagekit::Binarization binarization = BinarizationNamed(binarize);
         FileRemoval removal;
         {
           py::gil_scoped_release release;
-          removal = RemoveBoxesFromFile(input, output, written, acceptPartial, removalMode);
+          removal =
+              RemoveBoxesFromFile(input, output, written, acceptPartial, removalMode, binarization);
         }
         if (!removal.error.empty()) {
           // (True when the output failed, reason); the package raises its
@@ -181,7 +195,7 @@ PYBIND11_MODULE(_ostrel, module) {
         return py::make_tuple(AsTuples(removal.rows), removal.pageOfRow);
       },
       py::arg("path"), py::arg("out"), py::arg("written"), py::arg("accept_partial") = false,
-      py::arg("mode") = kDefaultMode,
+      py::arg("mode") = kDefaultMode, py::arg("binarize") = "otsu",
       "Removes the boxes from every page of the image file `path` and writes them to "
       "`written` in the format of `out`'s extension. Returns (rows, page of each row), or "
       "(output failed, reason) on failure.");

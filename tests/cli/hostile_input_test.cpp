@@ -61,6 +61,8 @@ TEST(HostileInput, BombsAreRefusedWithinAMemoryLimit) {
   testing::WriteBytes(dir + "/small.gif", ostrel::testing::GifBomb(16384, 16384));
   const std::string pbm = "P4 16384 16384 \x01\x02";
   testing::WriteBytes(dir + "/bitmap.pbm", std::vector<std::uint8_t>(pbm.begin(), pbm.end()));
+  testing::WriteBytes(dir + "/packbits.tif", ostrel::testing::TiffBomb(16384, 16384, 32773));
+  testing::WriteBytes(dir + "/deflate.tif", ostrel::testing::TiffBomb(16384, 16384, 8));
   // A JPEG whose frame header declares 16384 x 16384 over a few hundred bytes.
   imagekit::EncodeResult jpeg = imagekit::Encode({FormPage(0)}, imagekit::OutputFormat::kJpeg);
   ASSERT_EQ(jpeg.error, "");
@@ -78,18 +80,22 @@ TEST(HostileInput, BombsAreRefusedWithinAMemoryLimit) {
 
   EXPECT_EQ(testing::RunShell(dir, "ulimit -v 1500000; '" + std::string(OSTREL_TOOL_PATH) +
                                        "' remove tall.png colour.png wide.gif small.gif "
-                                       "bitmap.pbm photo.jpg -d out -q -j 2"),
+                                       "bitmap.pbm photo.jpg packbits.tif deflate.tif "
+                                       "-d out -q -j 2"),
             1);
   const std::string errors = testing::ReadText(dir + "/err.txt");
   EXPECT_EQ(errors.find("internal error"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("bad_alloc"), std::string::npos) << errors;
-  for (const char* name : {"tall.png", "colour.png", "small.gif", "bitmap.pbm", "photo.jpg"}) {
+  for (const char* name : {"tall.png", "colour.png", "small.gif", "bitmap.pbm", "photo.jpg",
+                           "packbits.tif", "deflate.tif"}) {
     EXPECT_NE(errors.find(std::string(name) + ": the "), std::string::npos) << name << errors;
   }
   EXPECT_NE(errors.find("wide.gif: the image of 32768 x 16384 pixels is larger than the limit"),
             std::string::npos)
       << errors;
   EXPECT_FALSE(fs::exists(dir + "/out/tall.png"));
+  // Every input was refused: nothing was written, not even a temporary file.
+  EXPECT_TRUE(!fs::exists(dir + "/out") || fs::is_empty(dir + "/out"));
 }
 
 // A cut JPEG is refused by default, saying what was wrong; --accept-partial
@@ -109,6 +115,44 @@ TEST(HostileInput, CutFileFailsUnlessPartialPagesAreAccepted) {
   const imagekit::LoadResult kept = imagekit::Load(dir + "/kept.png");
   ASSERT_TRUE(kept.ok()) << kept.error;
   EXPECT_EQ(kept.image.height, FormPage(0).height);
+}
+
+// The tool's own single-page G4 output with its strip damaged, by kind of
+// damage: refused by default, saying so, with nothing written; with
+// --accept-partial the rows before the damage are kept.
+TEST(HostileInput, DamagedG4PageIsRefusedUnlessPartialPagesAreAccepted) {
+  const std::string dir = testing::FreshFolder("damaged_g4");
+  const imagekit::EncodeResult g4 =
+      imagekit::Encode({FormPage(0)}, imagekit::OutputFormat::kTiffG4);
+  ASSERT_EQ(g4.error, "");
+  // The strip comes first, the directory after it.
+  const std::size_t stripEnd = g4.bytes[4] | g4.bytes[5] << 8 | g4.bytes[6] << 16;
+  const struct {
+    const char* name;
+    std::uint8_t (*byte)(std::size_t at);
+  } kinds[] = {
+      {"garbage.tif", [](std::size_t at) { return static_cast<std::uint8_t>(at * 131 + 7); }},
+      {"zeros.tif", [](std::size_t) { return std::uint8_t{0}; }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    std::vector<std::uint8_t> file = g4.bytes;
+    for (std::size_t at = stripEnd / 2; at < stripEnd * 2 / 3; ++at) file[at] = kind.byte(at);
+    testing::WriteBytes(dir + "/" + kind.name, file);
+    EXPECT_EQ(RunTool(dir, std::string("remove ") + kind.name + " -o strict.tif -q"), 1);
+    const std::string errors = testing::ReadText(dir + "/err.txt");
+    EXPECT_NE(errors.find(std::string(kind.name) + ": the TIFF page 1 did not decode whole ("),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(fs::exists(dir + "/strict.tif"));
+    EXPECT_EQ(RunTool(dir, std::string("remove ") + kind.name + " -o kept.tif -q --accept-partial"),
+              0)
+        << testing::ReadText(dir + "/err.txt");
+    const imagekit::LoadResult kept = imagekit::Load(dir + "/kept.tif");
+    ASSERT_TRUE(kept.ok()) << kept.error;
+    EXPECT_EQ(kept.image.height, FormPage(0).height);
+    fs::remove(dir + "/kept.tif");
+  }
 }
 
 }  // namespace

@@ -132,5 +132,43 @@ TEST(ToolPdf, RefusedPdfsLeaveNothingBehind) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/out"), fs::directory_iterator()), 1);
 }
 
+// `pdf` with the first `from` after the document information's title
+// changed to `to` (of the same length), so that only an object no page uses
+// is damaged.
+std::vector<std::uint8_t> WithInfoDamaged(std::vector<std::uint8_t> pdf, const std::string& from,
+                                          const std::string& to) {
+  const std::string text(pdf.begin(), pdf.end());
+  const std::size_t title = text.find("/Title");
+  const std::size_t at = text.find(from, title);
+  EXPECT_NE(title, std::string::npos);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) std::copy(to.begin(), to.end(), pdf.begin() + static_cast<long>(at));
+  return pdf;
+}
+
+// Damage outside the pages is found whatever the output: the file is refused
+// with the same text as a PDF output, and nothing is written.
+TEST(ToolPdf, DamageOutsideThePagesIsRefusedForEveryOutput) {
+  const std::string dir = testing::FreshFolder("pdf_damaged");
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"endobj.pdf", WithInfoDamaged(FormPdf(3), "endobj", "endobx")},
+      {"dictionary.pdf", WithInfoDamaged(FormPdf(4), ">>", "}}")},
+  };
+  for (const auto& c : cases) {
+    testing::WriteBytes(dir + "/" + c.name, c.bytes);
+    for (const char* output : {"out.pdf", "out.tif", "out.png"}) {
+      SCOPED_TRACE(std::string(c.name) + " to " + output);
+      EXPECT_EQ(RunTool(dir, std::string("remove ") + c.name + " -o " + output + " -q"), 1);
+      const std::string errors = testing::ReadText(dir + "/err.txt");
+      EXPECT_NE(errors.find(std::string(c.name) + ": the PDF is damaged"), std::string::npos)
+          << errors;
+      EXPECT_FALSE(fs::exists(dir + "/" + output));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::cli

@@ -1,15 +1,24 @@
 // Decrease Color Depth and Remove Boxes: each makes a new document and leaves
 // its source alone; Remove Boxes shows exactly what the library returns.
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <cstring>
 
 #include "cmain_frame.h"
 #include "command_ids.h"
 #include "ctarnel_doc.h"
+#include "ctarnel_view.h"
 #include "demo_fixture.h"
+#include "found_rows_overlay.h"
 #include "ostrel/ostrel.h"
-#include "remove_boxes.h"
+#include "removal_run.h"
 #include "suites.h"
 
 namespace demo_test {
@@ -118,7 +127,7 @@ class CommandsSuite : public QObject {
     QCOMPARE(test.app().documents().size(), std::size_t{2});
     CTarnelDoc* mono = test.frame().activeDocument();
     QVERIFY(mono != source);
-    QCOMPARE(mono->title(), QString("Mono Image"));
+    QCOMPARE(mono->title(), QString("source.png - mono image"));
     QVERIFY(mono->pathName().isEmpty());
     QCOMPARE(mono->image().bitsPerPixel, 1);
     QCOMPARE(mono->image().palette.at(0), (imagekit::Rgb{0, 0, 0}));
@@ -158,7 +167,7 @@ class CommandsSuite : public QObject {
     QCOMPARE(gmem_live_blocks(), blocksBefore);  // every block of the run was freed
     QCOMPARE(test.app().documents().size(), std::size_t{2});
     CTarnelDoc* cleaned = test.frame().activeDocument();
-    QCOMPARE(cleaned->title(), QString("Remove boxes image"));
+    QCOMPARE(cleaned->title(), QString("form.png - boxes removed"));
     QCOMPARE(cleaned->image().width, before.width);
     QCOMPARE(cleaned->image().height, before.height);
     QCOMPARE(cleaned->image().bitsPerPixel, 1);
@@ -197,17 +206,191 @@ class CommandsSuite : public QObject {
     test.app().OnDecreaseColorDepth();
     Settle();
     CTarnelDoc* mono = test.frame().activeDocument();
-    QCOMPARE(mono->title(), QString("Mono Image"));
+    QCOMPARE(mono->title(), QString("form.bmp - mono image"));
     QCOMPARE(mono->image().palette.at(0), (imagekit::Rgb{0, 0, 0}));
     const auto expected = LibraryInk(mono->image());
 
     test.app().OnRemoveBoxes();
     Settle();
     CTarnelDoc* cleaned = test.frame().activeDocument();
-    QCOMPARE(cleaned->title(), QString("Remove boxes image"));
+    QCOMPARE(cleaned->title(), QString("form.bmp - mono image - boxes removed"));
     QCOMPARE(cleaned->image().palette.at(0), (imagekit::Rgb{255, 255, 255}));
     QCOMPARE(CountDifferences(cleaned->image(), expected), 0);
     QCOMPARE(test.app().documents().size(), std::size_t{3});
+  }
+
+  // Remove Boxes says what it found, in either mode: the rows and erased
+  // pixels of the run, or that it found none.
+  void RemoveBoxesSaysWhatItFound_data() {
+    QTest::addColumn<bool>("enhanced");
+    QTest::addColumn<bool>("boxes");
+    QTest::newRow("classic, a form") << false << true;
+    QTest::newRow("enhanced, a form") << true << true;
+    QTest::newRow("classic, a blank page") << false << false;
+    QTest::newRow("enhanced, a blank page") << true << false;
+  }
+  void RemoveBoxesSaysWhatItFound() {
+    QFETCH(bool, enhanced);
+    QFETCH(bool, boxes);
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    const imagekit::Image page = boxes ? FormImage() : WhiteMonoImage(300, 200);
+    CTarnelDoc* source =
+        test.app().OpenDocumentFile(files.Write("form.tif", page, OutputFormat::kTiffG4));
+    QVERIFY(source != nullptr);
+    test.frame().action(demo::kRemoveBoxesEnhanced)->setChecked(enhanced);
+    test.frame().action(demo::kRemoveBoxes)->trigger();
+    Settle();
+    CTarnelDoc* result = test.frame().activeDocument();
+    QVERIFY(result != source);
+    const demo::RemovalFindings* found = result->findings();
+    QVERIFY(found != nullptr);
+    QCOMPARE(found->enhanced, enhanced);
+    const QString message = test.frame().statusBar()->currentMessage();
+    if (!boxes) {
+      QCOMPARE(message, QString("No box rows found"));
+      QVERIFY(found->rows.empty());
+      return;
+    }
+    QCOMPARE(found->rows.size(), std::size_t{2});
+    const QRegularExpression summary("^2 rows, (\\d+) pixels erased, \\d+ ms$");
+    const QRegularExpressionMatch match = summary.match(message);
+    QVERIFY2(match.hasMatch(), qPrintable(message));
+    // The count is that of the pixels that were ink and are no more.
+    std::int64_t differences = 0;
+    demo::ErasedRuns(source->image(), result->image(), differences);
+    QVERIFY(differences > 0);
+    QCOMPARE(match.captured(1).toLongLong(), differences);
+    QCOMPARE(found->erasedPixels, differences);
+    // Off, the five functions' result exactly.
+    if (!enhanced) QCOMPARE(CountDifferences(result->image(), LibraryInk(source->image())), 0);
+  }
+
+  // The mode is a check mark under Remove Boxes, kept for the next start.
+  void EnhancedRulesIsRemembered() {
+    {
+      AppUnderTest test;
+      QVERIFY(test.Start());
+      QVERIFY(!test.frame().action(demo::kRemoveBoxesEnhanced)->isChecked());
+      test.frame().action(demo::kRemoveBoxesEnhanced)->trigger();
+    }
+    AppUnderTest again;
+    QVERIFY(again.Start());
+    QVERIFY(again.frame().action(demo::kRemoveBoxesEnhanced)->isChecked());
+  }
+
+  // Results keep the resolution of their source, on screen, in print and in
+  // the saved file.
+  void ResultsKeepTheSourcesResolution_data() {
+    QTest::addColumn<int>("command");
+    QTest::newRow("Remove Boxes") << int(demo::kRemoveBoxes);
+    QTest::newRow("Decrease Color Depth") << int(demo::kDecreaseColorDepth);
+  }
+  void ResultsKeepTheSourcesResolution() {
+    QFETCH(int, command);
+    TestFiles files;
+    imagekit::Image page = command == demo::kRemoveBoxes ? FormImage() : ColourImage(200, 100);
+    page.dpiX = page.dpiY = 200;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(test.app().OpenDocumentFile(files.Write("page.tif", page, OutputFormat::kTiff)));
+    test.frame().action(command)->trigger();
+    Settle();
+    CTarnelDoc* result = test.frame().activeDocument();
+    QCOMPARE(result->image().dpiX, 200);
+    QCOMPARE(result->image().dpiY, 200);
+    test.script().fileToSave = files.Path("result.tif");
+    test.frame().action(demo::kFileSaveAs)->trigger();
+    Settle();
+    const imagekit::Image saved =
+        imagekit::Load(QFile::encodeName(files.Path("result.tif")).toStdString()).image;
+    QCOMPARE(saved.dpiX, 200);
+    QCOMPARE(saved.dpiY, 200);
+  }
+
+  // The status bar describes the page shown; Remove Boxes, greyed on a grey
+  // or colour page, says what it needs; Copy puts the page on the clipboard.
+  void TheStatusBarAndTheCommandsExplainThemselves_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("1 bit") << 1 << "640 x 360, 1 bit, 300 dpi";
+    QTest::newRow("colour") << 24 << "90 x 70, 24 bits, 96 dpi";
+    QTest::newRow("grey, no resolution") << 8 << "90 x 70, 8 bits, no resolution";
+  }
+  void TheStatusBarAndTheCommandsExplainThemselves() {
+    QFETCH(int, bits);
+    QFETCH(QString, description);
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    test.app().OnFileNew();
+    CTarnelDoc* document = test.frame().activeDocument();
+    const imagekit::Image page = bits == 1    ? FormImage()
+                                 : bits == 24 ? ColourImage(90, 70)
+                                              : GreyImage(90, 70);
+    document->SetImage(page);
+    document->UpdateAllViews(demo::kHintNewImage);
+    Settle();
+    test.frame().RefreshUserInterface();
+    QCOMPARE(test.frame().statusBar()->findChild<QLabel*>("imagePane")->text(), description);
+    QAction* remove = test.frame().action(demo::kRemoveBoxes);
+    QCOMPARE(remove->isEnabled(), bits == 1);
+    if (bits != 1) {
+      QVERIFY(remove->statusTip().contains("needs a 1-bit page"));
+      QVERIFY(remove->statusTip().contains("Color > Decrease Color Depth"));
+    } else {
+      QVERIFY(!remove->statusTip().contains("needs"));
+    }
+    QVERIFY(test.frame().action(demo::kEditCopy)->isEnabled());
+    test.frame().action(demo::kEditCopy)->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), QSize(page.width, page.height));
+    const imagekit::Rgb corner = page.ColorAt(page.width - 1, page.height - 1);
+    QCOMPARE(QColor(copied.pixel(page.width - 1, page.height - 1)),
+             QColor(corner.red, corner.green, corner.blue));
+  }
+
+  // View > Show Found Rows draws over a result the rows found (blue) and
+  // the pixels erased (red); off, the page alone.
+  void ShowFoundRowsDrawsTheRowsAndTheErasedPixels() {
+    QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO")
+        .setValue("View/Zoom", "1/1");
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(test.app().OpenDocumentFile(files.Write("form.png", FormImage(), OutputFormat::kPng)));
+    test.frame().action(demo::kRemoveBoxes)->trigger();
+    Settle();
+    CTarnelView* view = test.frame().activeView();
+    const demo::RemovalFindings* found = view->document().findings();
+    QVERIFY(found != nullptr && !found->erased.empty());
+    const auto count = [](const QImage& image, const QColor& colour) {
+      int n = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+      }
+      return n;
+    };
+    const QImage plain = view->viewport()->grab().toImage();
+    QCOMPARE(count(plain, demo::kErasedPixelColour), 0);
+    QCOMPARE(count(plain, demo::kFoundRowColour), 0);
+
+    test.frame().action(demo::kViewShowFoundRows)->trigger();
+    QVERIFY(view->showsFoundRows());
+    const QImage shown = view->viewport()->grab().toImage();
+    QVERIFY(count(shown, demo::kErasedPixelColour) > 100);
+    QVERIFY(count(shown, demo::kFoundRowColour) > 100);
+    // An erased pixel away from the rows' outlines is red where it was.
+    const demo::ErasedRun& run = found->erased[found->erased.size() / 2];
+    const QPoint at = view->ViewPointOf(QPoint((run.left + run.right) / 2, run.y));
+    QVERIFY(shown.pixelColor(at) == demo::kErasedPixelColour ||
+            shown.pixelColor(at) == demo::kFoundRowColour);
+    // Cells are drawn whenever the engine reports them.
+    std::size_t cells = 0;
+    for (const auto& row : found->rows) cells += row.cells.size();
+    if (cells > 0) QVERIFY(count(shown, demo::kFoundCellColour) > 0);
+    // The source page has no findings: nothing is drawn over it.
+    QCOMPARE(test.app().documents().front()->findings(), nullptr);
   }
 };
 

@@ -22,6 +22,11 @@ struct PromptScript {
   QStringList saveSuggestions;  // what the save dialog was asked to propose
   bool replaceAnswer = false;
   QStringList replaceQuestions;  // the files the user was asked to replace
+  bool dropPagesAnswer = false;
+  QStringList dropPagesQuestions;  // "FILE: page N of M" for each question asked
+  demo::SaveChangesAnswer saveChangesAnswer = demo::SaveChangesAnswer::kDiscard;
+  QStringList saveChangesQuestions;  // the titles of the documents asked about
+  int pageSetUps = 0;
   bool acceptPrinter = false;
   QStringList messages;
   int aboutShown = 0;
@@ -41,7 +46,20 @@ class ScriptedPrompts final : public demo::UserPrompts {
     script_.replaceQuestions << path;
     return script_.replaceAnswer;
   }
+  bool ConfirmDropPages(QWidget*, const QString& path, int page, int pageCount) override {
+    script_.dropPagesQuestions
+        << QStringLiteral("%1: page %2 of %3").arg(path).arg(page).arg(pageCount);
+    return script_.dropPagesAnswer;
+  }
+  demo::SaveChangesAnswer AskSaveChanges(QWidget*, const QString& title) override {
+    script_.saveChangesQuestions << title;
+    return script_.saveChangesAnswer;
+  }
   void ShowMessage(QWidget*, const QString& text) override { script_.messages << text; }
+  bool SetUpPage(QWidget*, QPrinter&) override {
+    ++script_.pageSetUps;
+    return true;
+  }
   bool SetUpPrinter(QWidget*, QPrinter&) override {
     ++script_.printerSetUps;
     return script_.acceptPrinter;

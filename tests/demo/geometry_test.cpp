@@ -64,19 +64,35 @@ class GeometrySuite : public QObject {
   void FittedChildFrameSize_data() {
     QTest::addColumn<QSize>("image");
     QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QSize>("bars");
     QTest::addColumn<QSize>("expected");
-    // Area 800 x 600; the child's borders take 10 across and 30 down.
-    QTest::newRow("small image") << QSize(100, 80) << QPoint(0, 0) << QSize(114, 114);
-    QTest::newRow("large image") << QSize(2000, 2000) << QPoint(0, 0) << QSize(788, 588);
-    QTest::newRow("large, moved") << QSize(2000, 2000) << QPoint(30, 20) << QSize(758, 568);
-    QTest::newRow("wide only") << QSize(2000, 50) << QPoint(0, 0) << QSize(788, 84);
-    QTest::newRow("outside the area") << QSize(100, 80) << QPoint(900, 700) << QSize(14, 34);
+    // Area 800 x 600; the child's borders take 10 across and 30 down, which
+    // leaves 774 x 554 for the image.
+    const QSize none(0, 0);
+    const QSize bars(14, 14);
+    QTest::newRow("small image") << QSize(100, 80) << QPoint(0, 0) << none << QSize(114, 114);
+    QTest::newRow("large image") << QSize(2000, 2000) << QPoint(0, 0) << none << QSize(788, 588);
+    QTest::newRow("large, moved") << QSize(2000, 2000) << QPoint(30, 20) << none << QSize(758, 568);
+    QTest::newRow("wide only") << QSize(2000, 50) << QPoint(0, 0) << none << QSize(788, 84);
+    QTest::newRow("outside the area")
+        << QSize(100, 80) << QPoint(900, 700) << none << QSize(14, 34);
+    // With scroll bars counted: the bar of the cut direction gets its room
+    // the other way, and no second bar is called for.
+    QTest::newRow("fits: no bar") << QSize(100, 80) << QPoint(0, 0) << bars << QSize(114, 114);
+    QTest::newRow("wide: room for the horizontal bar")
+        << QSize(3000, 200) << QPoint(0, 0) << bars << QSize(788, 248);
+    QTest::newRow("tall: room for the vertical bar")
+        << QSize(200, 3000) << QPoint(0, 0) << bars << QSize(228, 588);
+    QTest::newRow("wide, and too tall beside its bar")
+        << QSize(2000, 545) << QPoint(0, 0) << bars << QSize(788, 588);
   }
   void FittedChildFrameSize() {
     QFETCH(QSize, image);
     QFETCH(QPoint, position);
+    QFETCH(QSize, bars);
     QFETCH(QSize, expected);
     FrameFitInput input;
+    input.barExtent = bars;
     input.imageSize = image;
     input.areaSize = QSize(800, 600);
     input.childPosition = position;
@@ -251,31 +267,42 @@ class GeometrySuite : public QObject {
     QVERIFY(JpegEndsEarly(whole.left(whole.size() / 2)));
   }
 
+  // The rectangle starts at (100, 100) and is as large as the image at the
+  // printer's resolution; a page larger than the printable area is fitted
+  // into it from the corner on, keeping its proportions.
   void PrintRectangle_data() {
     QTest::addColumn<QSize>("image");
     QTest::addColumn<int>("imageDpi");
     QTest::addColumn<int>("printerDpi");
+    QTest::addColumn<QSize>("printable");
     QTest::addColumn<QRect>("expected");
-    QTest::newRow("96 on 600") << QSize(800, 600) << 96 << 600
-                               << QRect(QPoint(100, 100), QPoint(4999, 3749));
-    QTest::newRow("300 on 600") << QSize(1000, 500) << 300 << 600
-                                << QRect(QPoint(100, 100), QPoint(1999, 999));
-    QTest::newRow("truncated") << QSize(101, 97) << 96 << 600
-                               << QRect(QPoint(100, 100), QPoint(630, 605));
+    QTest::newRow("96 on 600") << QSize(800, 600) << 96 << 600 << QSize()
+                               << QRect(100, 100, 5000, 3750);
+    QTest::newRow("300 on 600") << QSize(1000, 500) << 300 << 600 << QSize()
+                                << QRect(100, 100, 2000, 1000);
+    QTest::newRow("truncated") << QSize(101, 97) << 96 << 600 << QSize()
+                               << QRect(100, 100, 631, 606);
     QTest::newRow("no resolution counts as 96")
-        << QSize(800, 600) << 0 << 600 << QRect(QPoint(100, 100), QPoint(4999, 3749));
+        << QSize(800, 600) << 0 << 600 << QSize() << QRect(100, 100, 5000, 3750);
+    QTest::newRow("smaller than the origin")
+        << QSize(10, 10) << 96 << 600 << QSize() << QRect(100, 100, 62, 62);
+    QTest::newRow("fits the printable area: written scale")
+        << QSize(1000, 500) << 300 << 600 << QSize(2100, 1100) << QRect(100, 100, 2000, 1000);
+    // A Letter page at 200 dpi (1700 x 2200) on A4 at 600 dpi: 5100 x 6600
+    // printer pixels, the printable area 4760 x 6814: cut to the width.
+    QTest::newRow("Letter on A4: fitted to the width")
+        << QSize(1700, 2200) << 200 << 600 << QSize(4760, 6814) << QRect(100, 100, 4660, 6030);
+    QTest::newRow("too tall: fitted to the height")
+        << QSize(1000, 4000) << 100 << 100 << QSize(2000, 2100) << QRect(100, 100, 500, 2000);
   }
   void PrintRectangle() {
     QFETCH(QSize, image);
     QFETCH(int, imageDpi);
     QFETCH(int, printerDpi);
+    QFETCH(QSize, printable);
     QFETCH(QRect, expected);
-    QCOMPARE(demo::PrintRectangle(image, imageDpi, imageDpi, printerDpi, printerDpi), expected);
-  }
-
-  void PrintRectangleOfATinyImageIsEmpty() {
-    // 10 pixels at 96 dpi end at printer pixel 62, left of the origin at 100.
-    QVERIFY(!demo::PrintRectangle(QSize(10, 10), 96, 96, 600, 600).isValid());
+    QCOMPARE(demo::PrintRectangle(image, imageDpi, imageDpi, printerDpi, printerDpi, printable),
+             expected);
   }
 
   void OpenDialog() {

@@ -21,13 +21,39 @@ using namespace demo;
 namespace demo_test {
 namespace {
 
-const QList<int> kCheckedCommands = {
-    kFileNew,       kFileOpen,      kFileClose,     kFileSave,           kFileSaveAs,
-    kFilePrint,     kAppExit,       kAppAbout,      kEditCopy,           kEditCut,
-    kEditPaste,     kEditUndo,      kNextPane,      kPrevPane,           kWindowNew,
-    kWindowCascade, kWindowTile,    kWindowArrange, kDecreaseColorDepth, kRemoveBoxes,
-    kViewToolbar,   kViewStatusBar, kViewZoomIn,    kViewZoomOut,        kViewActualSize,
-    kViewFitPage,   kViewFitWidth,  kViewNextPage,  kViewPreviousPage};
+const QList<int> kCheckedCommands = {kFileNew,
+                                     kFileOpen,
+                                     kFileClose,
+                                     kFileSave,
+                                     kFileSaveAs,
+                                     kFilePrint,
+                                     kAppExit,
+                                     kAppAbout,
+                                     kEditCopy,
+                                     kEditCut,
+                                     kEditPaste,
+                                     kEditUndo,
+                                     kNextPane,
+                                     kPrevPane,
+                                     kWindowNew,
+                                     kWindowCascade,
+                                     kWindowTile,
+                                     kWindowArrange,
+                                     kDecreaseColorDepth,
+                                     kRemoveBoxes,
+                                     kViewToolbar,
+                                     kViewStatusBar,
+                                     kViewZoomIn,
+                                     kViewZoomOut,
+                                     kViewActualSize,
+                                     kViewFitPage,
+                                     kViewFitWidth,
+                                     kViewNextPage,
+                                     kViewPreviousPage,
+                                     kFilePrintPreview,
+                                     kFilePrintSetup,
+                                     kRemoveBoxesEnhanced,
+                                     kViewShowFoundRows};
 
 QString Describe(const QList<int>& ids) {
   QStringList parts;
@@ -64,13 +90,16 @@ class MenusSuite : public QObject {
     QCOMPARE(MenuTitles(frame), QStringList({"&File", "&Edit", "&View", "&Color", "&Remove Boxes",
                                              "&Window", "&Help"}));
     QCOMPARE(ItemTexts(MenuNamed(frame, "&File")),
-             QStringList({"&Open...", "&Close", "&Save", "Save &As...", "Recent File", "E&xit"}));
+             QStringList({"&Open...", "&Close", "&Save", "Save &As...", "&Print...",
+                          "Print Pre&view", "P&rint Setup...", "Recent File", "E&xit"}));
     QCOMPARE(ItemTexts(MenuNamed(frame, "&Edit")), QStringList({"&Copy", "&Paste"}));
     QCOMPARE(ItemTexts(MenuNamed(frame, "&Color")), QStringList({"&Decrease Color Depth"}));
-    QCOMPARE(ItemTexts(MenuNamed(frame, "&Remove Boxes")), QStringList({"&Remove Boxes"}));
+    QCOMPARE(ItemTexts(MenuNamed(frame, "&Remove Boxes")),
+             QStringList({"&Remove Boxes", "&Enhanced Rules"}));
     QCOMPARE(ItemTexts(MenuNamed(frame, "&View")),
              QStringList({"&Toolbar", "&Status Bar", "Zoom &In", "Zoom &Out", "&Actual Size",
-                          "Fit &Page", "Fit &Width", "&Next Page", "P&revious Page"}));
+                          "Fit &Page", "Fit &Width", "&Next Page", "P&revious Page",
+                          "Show &Found Rows"}));
     QMenu* window = MenuNamed(frame, "&Window");
     emit window->aboutToShow();
     QCOMPARE(ItemTexts(window).mid(0, 4),
@@ -91,10 +120,11 @@ class MenusSuite : public QObject {
   void Toolbar() {
     AppUnderTest test;
     QVERIFY(test.Start());
-    // The standard buttons, then the zoom: out, in, 100 %, fit page, fit width.
+    // The standard buttons, Remove Boxes, then the zoom: out, in, 100 %,
+    // fit page, fit width.
     QCOMPARE(ToolbarCommands(test.frame().toolBar()),
-             QList<int>({57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 0, 57664, 0, kViewZoomOut,
-                         kViewZoomIn, kViewActualSize, kViewFitPage, kViewFitWidth}));
+             QList<int>({57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 0, 57664, 0, 32778, 0,
+                         kViewZoomOut, kViewZoomIn, kViewActualSize, kViewFitPage, kViewFitWidth}));
     for (QAction* button : test.frame().toolBar()->actions()) {
       if (!button->isSeparator()) QVERIFY(!button->icon().isNull());
     }
@@ -104,16 +134,19 @@ class MenusSuite : public QObject {
   void EnabledStates_data() {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QList<int>>("enabled");
-    const QList<int> always = {kFileNew,  kFileOpen,    kAppExit,
-                               kAppAbout, kViewToolbar, kViewStatusBar};
+    const QList<int> always = {
+        kFileNew,          kFileOpen,      kAppExit,        kAppAbout,
+        kViewToolbar,      kViewStatusBar, kFilePrintSetup, kRemoveBoxesEnhanced,
+        kViewShowFoundRows};
     const QList<int> withDocument =
-        always + QList<int>{kFileClose, kFileSave,      kFileSaveAs, kFilePrint,
-                            kWindowNew, kWindowCascade, kWindowTile, kWindowArrange};
+        always + QList<int>{kFileClose,     kFileSave,         kFileSaveAs,
+                            kFilePrint,     kFilePrintPreview, kWindowNew,
+                            kWindowCascade, kWindowTile,       kWindowArrange};
     QTest::newRow("no document") << "none" << always;
     QTest::newRow("new document, no image") << "empty" << withDocument;
     const QList<int> withImage =
-        withDocument +
-        QList<int>{kViewZoomIn, kViewZoomOut, kViewActualSize, kViewFitPage, kViewFitWidth};
+        withDocument + QList<int>{kViewZoomIn,  kViewZoomOut,  kViewActualSize,
+                                  kViewFitPage, kViewFitWidth, kEditCopy};
     QTest::newRow("colour image") << "colour" << withImage + QList<int>{kDecreaseColorDepth};
     QTest::newRow("grey image") << "grey" << withImage + QList<int>{kDecreaseColorDepth};
     QTest::newRow("1-bit image") << "mono" << withImage + QList<int>{kRemoveBoxes};
@@ -170,8 +203,11 @@ class MenusSuite : public QObject {
     QTest::newRow("Ctrl+=") << QKeySequence(Qt::CTRL | Qt::Key_Equal) << int(kViewZoomIn);
     QTest::newRow("Ctrl+-") << QKeySequence(Qt::CTRL | Qt::Key_Minus) << int(kViewZoomOut);
     QTest::newRow("Ctrl+0") << QKeySequence(Qt::CTRL | Qt::Key_0) << int(kViewActualSize);
-    QTest::newRow("Page Down") << QKeySequence(Qt::Key_PageDown) << int(kViewNextPage);
-    QTest::newRow("Page Up") << QKeySequence(Qt::Key_PageUp) << int(kViewPreviousPage);
+    // Plain Page Down and Page Up go to the view, which scrolls first.
+    QTest::newRow("Ctrl+Page Down")
+        << QKeySequence(Qt::CTRL | Qt::Key_PageDown) << int(kViewNextPage);
+    QTest::newRow("Ctrl+Page Up") << QKeySequence(Qt::CTRL | Qt::Key_PageUp)
+                                  << int(kViewPreviousPage);
   }
   void Accelerators() {
     QFETCH(QKeySequence, keys);

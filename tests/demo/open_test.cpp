@@ -93,6 +93,50 @@ class OpenSuite : public QObject {
     QCOMPARE(test.frame().activeDocument()->image().width, 120);
   }
 
+  // A file of any format whose page did not decode whole opens with a
+  // warning that says so and that the missing rows are white, as they are.
+  void APageThatDidNotDecodeWholeOpensWithAWarning_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::newRow("PNG, colour") << "page.png" << int(OutputFormat::kPng);
+    QTest::newRow("PNG, 1 bit") << "form.png" << int(OutputFormat::kPng);
+    QTest::newRow("JPEG") << "photo.jpg" << int(OutputFormat::kJpeg);
+  }
+  void APageThatDidNotDecodeWholeOpensWithAWarning() {
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    TestFiles files;
+    // Noise, so that the file is large enough for a third of it to hold
+    // whole rows.
+    imagekit::Image drawn =
+        name.startsWith("form") ? WhiteMonoImage(800, 600) : ColourImage(400, 300);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : drawn.pixels) {
+      state = state * 1664525u + 1013904223u;
+      byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    const QString whole = files.Write("whole", drawn, static_cast<OutputFormat>(format));
+    QFile source(whole);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const QString cut = files.WriteBytes(name, bytes.left(bytes.size() / 3));
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    CTarnelDoc* document = test.app().OpenDocumentFile(cut);
+    QVERIFY2(document != nullptr, qPrintable(test.script().messages.join('|')));
+    QCOMPARE(test.script().messages.size(), 1);
+    const QString message = test.script().messages.front();
+    QVERIFY2(message.contains("did not decode whole"), qPrintable(message));
+    QVERIFY2(message.contains("white"), qPrintable(message));
+    QVERIFY(!message.contains("grey"));
+    const imagekit::Image& page = document->image();
+    QCOMPARE(page.width, drawn.width);
+    QCOMPARE(page.height, drawn.height);
+    for (int x : {0, page.width / 2, page.width - 1}) {
+      QCOMPARE(page.ColorAt(x, page.height - 1), (imagekit::Rgb{255, 255, 255}));
+    }
+  }
+
   void AMissingFileShowsAMessage() {
     TestFiles files;
     AppUnderTest test;

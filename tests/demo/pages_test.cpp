@@ -45,7 +45,7 @@ class PagesSuite : public QObject {
       Settle();
       QCOMPARE(document->currentPage(), expected);
       const auto& page = pages[static_cast<std::size_t>(expected)];
-      QCOMPARE(view->totalSize(), QSize(page.width, page.height));
+      QCOMPARE(view->totalSize(), demo::ScaledSize(QSize(page.width, page.height), view->zoom()));
       QCOMPARE(document->image().width, page.width);
       // The page's own ink is in sight where it lies on that page.
       const QImage shown = view->viewport()->grab().toImage();
@@ -67,6 +67,8 @@ class PagesSuite : public QObject {
   // A single-page document: the page keys scroll the view as usual.
   void PageKeysScrollASinglePage() {
     TestFiles files;
+    QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO")
+        .setValue("View/Zoom", "1/1");
     AppUnderTest test;
     QVERIFY(test.Start());
     QVERIFY(test.app().OpenDocumentFile(
@@ -78,6 +80,70 @@ class PagesSuite : public QObject {
     view->setFocus();
     QTest::keyClick(view, Qt::Key_PageDown);
     QCOMPARE(view->scrollPosition().y(), view->verticalScrollBar()->pageStep());
+  }
+
+  // A page taller than the window: Page Down scrolls through it and turns
+  // to the next page's top only from its bottom; Page Up goes back the same
+  // way, to the previous page's bottom. The last page's bottom stays.
+  void PageKeysScrollWithinThePageBeforeTurning() {
+    TestFiles files;
+    QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO")
+        .setValue("View/Zoom", "1/1");
+    std::vector<imagekit::Image> tall;
+    for (int page = 0; page < 2; ++page) tall.push_back(WhiteMonoImage(300, 3000));
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    CTarnelDoc* document =
+        test.app().OpenDocumentFile(files.WritePages("tall.tif", tall, OutputFormat::kTiffG4));
+    QVERIFY(document != nullptr);
+    Settle();
+    CTarnelView* view = test.frame().activeView();
+    view->setFocus();
+    QScrollBar* bar = view->verticalScrollBar();
+    QVERIFY(bar->maximum() > 2 * bar->pageStep());
+
+    struct Step {
+      Qt::Key key;
+      int page;      // the page shown after the key
+      int position;  // -1: the page's bottom
+    };
+    const int pageStep = bar->pageStep();
+    const std::vector<Step> steps = {
+        {Qt::Key_PageDown, 0, pageStep},  // scrolls within page 1
+        {Qt::Key_PageUp, 0, 0},           // and back
+        {Qt::Key_PageUp, 0, 0},           // the first page's top stays
+    };
+    for (const Step& step : steps) {
+      QTest::keyClick(view, step.key);
+      Settle();
+      QCOMPARE(document->currentPage(), step.page);
+      QCOMPARE(view->scrollPosition().y(), step.position);
+    }
+    // Down to the bottom of page 1 takes several presses, each a scroll.
+    int presses = 0;
+    while (bar->value() < bar->maximum() && presses < 100) {
+      QTest::keyClick(view, Qt::Key_PageDown);
+      ++presses;
+      QCOMPARE(document->currentPage(), 0);
+    }
+    QVERIFY(presses >= 2);
+    const std::vector<Step> turns = {
+        {Qt::Key_PageDown, 1, 0},  // from the bottom: page 2, at its top
+        {Qt::Key_PageUp, 0, -1},   // from the top: page 1, at its bottom
+        {Qt::Key_PageDown, 1, 0},
+    };
+    for (const Step& step : turns) {
+      QTest::keyClick(view, step.key);
+      Settle();
+      QCOMPARE(document->currentPage(), step.page);
+      QCOMPARE(view->scrollPosition().y(), step.position < 0 ? bar->maximum() : step.position);
+    }
+    // The last page's bottom: Page Down stays there.
+    bar->setValue(bar->maximum());
+    QTest::keyClick(view, Qt::Key_PageDown);
+    Settle();
+    QCOMPARE(document->currentPage(), 1);
+    QCOMPARE(view->scrollPosition().y(), bar->maximum());
   }
 
   void BothCommandsWorkOnTheShownPage() {
@@ -93,7 +159,7 @@ class PagesSuite : public QObject {
     test.frame().action(demo::kRemoveBoxes)->trigger();
     Settle();
     CTarnelDoc* cleaned = test.frame().activeDocument();
-    QCOMPARE(cleaned->title(), QString("Remove boxes image"));
+    QCOMPARE(cleaned->title(), QString("mono.tif, page 2 - boxes removed"));
     QCOMPARE(cleaned->image().width, ThreePages()[1].width);
     QVERIFY(IsInk(cleaned->image(), 35, 15));  // page 2's block, not a box: kept
 

@@ -2,6 +2,7 @@
 // the rectangle from (100, 100); 1-bit pages keep their thin lines; a print
 // job writes a PDF file.
 #include <QFile>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -42,16 +43,18 @@ class PrintingSuite : public QObject {
     image.dpiX = image.dpiY = 96;
     document->SetImage(image);
     document->UpdateAllViews(demo::kHintNewImage);
-    // On 600 dpi the rectangle runs from (100, 100) to (300, 200) exclusive.
-    const QImage page = PrintedPage(*test.frame().activeView(), QSize(400, 300), 600);
+    // On 600 dpi the rectangle is 300 x 200 from (100, 100), the same scale
+    // both ways.
+    const QImage page = PrintedPage(*test.frame().activeView(), QSize(500, 400), 600);
     QCOMPARE(page.pixelColor(99, 150), QColor(Qt::white));
     QCOMPARE(page.pixelColor(150, 99), QColor(Qt::white));
-    QCOMPARE(page.pixelColor(300, 150), QColor(Qt::white));
-    QCOMPARE(page.pixelColor(150, 200), QColor(Qt::white));
-    // Each source pixel covers 4 printer pixels across and 3 down (200 / 48,
-    // 100 / 32); sample the middle of a few of them.
+    QCOMPARE(page.pixelColor(400, 150), QColor(Qt::white));
+    QCOMPARE(page.pixelColor(150, 300), QColor(Qt::white));
+    // Each source pixel covers 6.25 printer pixels each way; sample the
+    // middle of a few of them.
     for (const QPoint source : {QPoint(0, 0), QPoint(47, 31), QPoint(20, 10), QPoint(33, 25)}) {
-      const QPoint printed(100 + (source.x() * 200 + 100) / 48, 100 + (source.y() * 100 + 50) / 32);
+      const QPoint printed(100 + (source.x() * 300 + 150) / 48,
+                           100 + (source.y() * 200 + 100) / 32);
       const imagekit::Rgb expected = image.ColorAt(source.x(), source.y());
       QCOMPARE(page.pixelColor(printed), QColor(expected.red, expected.green, expected.blue));
     }
@@ -67,11 +70,11 @@ class PrintingSuite : public QObject {
     for (int x = 5; x < 1600; x += 16) FillInk(lines, x, 0, 1, 800);  // one-pixel lines
     document->SetImage(lines);
     document->UpdateAllViews(demo::kHintNewImage);
-    // On 150 dpi: a quarter of the size, from x = 100 to 400.
-    const QImage page = PrintedPage(*test.frame().activeView(), QSize(500, 400), 150);
-    const int row = 150;  // the rectangle runs down from 100 to 200
+    // On 150 dpi: a quarter of the size, from x = 100 to 500.
+    const QImage page = PrintedPage(*test.frame().activeView(), QSize(600, 400), 150);
+    const int row = 150;  // the rectangle runs down from 100 to 300
     for (int x = 5; x < 1600; x += 16) {
-      const int printed = 100 + x * 300 / 1600;
+      const int printed = 100 + x * 400 / 1600;
       int darkest = 255;
       for (int dx = -1; dx <= 1; ++dx)
         darkest = std::min(darkest, qGray(page.pixel(printed + dx, row)));
@@ -94,6 +97,41 @@ class PrintingSuite : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
     QVERIFY(file.size() > 1000);
+  }
+
+  // A 1-bit page goes into a PDF as a 1-bit image, not as a colour JPEG,
+  // and a page larger than the paper is fitted to it (one image, drawn
+  // whole).
+  void OneBitPagesArePrintedAsOneBit() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    imagekit::Image letter = WhiteMonoImage(1700, 2200);  // Letter at 200 dpi
+    letter.dpiX = letter.dpiY = 200;
+    FillInk(letter, 100, 100, 1500, 4);
+    QVERIFY(test.app().OpenDocumentFile(files.Write("letter.tif", letter, OutputFormat::kTiffG4)));
+    const QString pdf = files.Path("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setResolution(600);
+    test.frame().activeView()->PrintTo(printer);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.contains("/BitsPerComponent 1"));
+    QVERIFY(!bytes.contains("/DCTDecode"));
+    QVERIFY(bytes.size() < 100000);
+  }
+
+  // Print Setup keeps what the user chose on the printer the print
+  // commands use.
+  void PrintSetupAsksOnTheProgramsPrinter() {
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    test.frame().action(demo::kFilePrintSetup)->trigger();
+    QCOMPARE(test.script().pageSetUps, 1);
   }
 
   void CancelledPrintDialogPrintsNothing() {
@@ -125,7 +163,7 @@ class PrintingSuite : public QObject {
     preview.updatePreview();
     QCOMPARE(paints, 1);
     QCOMPARE(preview.pageCount(), 1);
-    view->OnFilePrintPreview();
+    view->OnFilePrintPreview(test.frame().printer());
     QCOMPARE(test.script().previewsShown, 1);
   }
 };

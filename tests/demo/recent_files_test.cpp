@@ -60,7 +60,7 @@ class RecentFilesSuite : public QObject {
       for (QAction* entry : test.frame().recentFileActions()) texts << entry->text();
       QCOMPARE(texts, QStringList({"&1 " + paths[4], "&2 " + paths[3], "&3 " + paths[2],
                                    "&4 " + paths[1]}));
-      QCOMPARE(ItemTexts(MenuNamed(test.frame(), "&File")).mid(4, 4), texts);
+      QCOMPARE(ItemTexts(MenuNamed(test.frame(), "&File")).mid(7, 4), texts);
     }
     QCOMPARE(Profile().value("Recent File List/File1").toString(), paths[4]);
 

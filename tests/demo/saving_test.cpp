@@ -1,9 +1,13 @@
 // Save and Save As write the document's image through the image layer in the
 // format of the file's extension; Save never writes over the file a document
 // was read from, and replacing a file asks first.
+#include <sys/resource.h>
+
 #include <QFile>
 #include <QTest>
+#include <csignal>
 
+#include "cchild_frame.h"
 #include "cmain_frame.h"
 #include "command_ids.h"
 #include "ctarnel_doc.h"
@@ -29,6 +33,25 @@ bool SamePixels(const imagekit::Image& a, const imagekit::Image& b) {
   }
   return true;
 }
+
+// Lowers the limit on the size of files this process writes while it
+// lives; writing past it fails as a full disk does.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(qint64 bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not the end of the process
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
 
 class SavingSuite : public QObject {
   Q_OBJECT
@@ -130,10 +153,13 @@ class SavingSuite : public QObject {
     QTest::addColumn<QString>("expected");  // relative to the test folder, or a bare name
     QTest::newRow("JPEG photo") << "photo.jpg" << 0 << "@/photo.png";
     QTest::newRow("1-bit PNG") << "form.png" << 0 << "@/form.tif";
+    // Results go beside their source, named after it.
     QTest::newRow("Remove Boxes result")
-        << "form.png" << int(demo::kRemoveBoxes) << "Remove boxes image.tif";
+        << "form.png" << int(demo::kRemoveBoxes) << "@/form.clean.tif";
     QTest::newRow("Decrease Color Depth result")
-        << "photo.jpg" << int(demo::kDecreaseColorDepth) << "Mono Image.tif";
+        << "photo.jpg" << int(demo::kDecreaseColorDepth) << "@/photo.mono.tif";
+    QTest::newRow("3-page TIFF: TIFF keeps every page") << "pages.tif" << 0 << "@/pages.tif";
+    QTest::newRow("3-page colour TIFF") << "colour.tif" << 0 << "@/colour.tif";
   }
   void SaveAsProposesALosslessFormat() {
     QFETCH(QString, source);
@@ -142,6 +168,11 @@ class SavingSuite : public QObject {
     TestFiles files;
     if (source.endsWith(".jpg")) files.Write(source, ColourImage(64, 48), OutputFormat::kJpeg);
     if (source.endsWith(".png")) files.Write(source, FormImage(), OutputFormat::kPng);
+    if (source == "pages.tif") files.WritePages(source, ThreePages(), OutputFormat::kTiffG4);
+    if (source == "colour.tif") {
+      files.WritePages(source, {ColourImage(40, 30), ColourImage(50, 20), GreyImage(30, 30)},
+                       OutputFormat::kTiff);
+    }
     AppUnderTest test;
     QVERIFY(test.Start());
     QVERIFY(test.app().OpenDocumentFile(files.Path(source)));
@@ -255,6 +286,159 @@ class SavingSuite : public QObject {
     QVERIFY(!test.script().messages.front().isEmpty());
     QVERIFY(!QFile::exists(files.Path(target)));
     QCOMPARE(test.frame().activeDocument()->title(), QString("page.png"));
+  }
+
+  // A document of several pages saved to a format of one page: the user is
+  // asked first. Declined, nothing is written; agreed, the page shown is
+  // written and the document keeps its name and pages, so that the next
+  // Save asks for a name again instead of writing one page over it.
+  void SavingToAOnePageFormatAsksBeforeDroppingPages_data() {
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("declined") << false;
+    QTest::newRow("agreed") << true;
+  }
+  void SavingToAOnePageFormatAsksBeforeDroppingPages() {
+    QFETCH(bool, answer);
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    CTarnelDoc* document = test.app().OpenDocumentFile(
+        files.WritePages("pages.tif", ThreePages(), OutputFormat::kTiffG4));
+    QVERIFY(document != nullptr);
+    document->SetCurrentPage(1);
+    test.script().fileToSave = files.Path("page.png");
+    test.script().dropPagesAnswer = answer;
+    test.frame().action(demo::kFileSaveAs)->trigger();
+    Settle();
+    QCOMPARE(test.script().dropPagesQuestions,
+             QStringList({files.Path("page.png") + ": page 2 of 3"}));
+    QCOMPARE(QFile::exists(files.Path("page.png")), answer);
+    if (answer) QVERIFY(SamePixels(Reload(files.Path("page.png")), ThreePages()[1]));
+    QCOMPARE(document->title(), QString("pages.tif"));
+    QCOMPARE(document->pathName(), files.Path("pages.tif"));
+    QCOMPARE(document->pageCount(), 3);
+
+    test.script().fileToSave.clear();  // the user cancels this time
+    test.frame().action(demo::kFileSave)->trigger();
+    Settle();
+    QCOMPARE(test.script().saveSuggestions.size(), 2);
+    QVERIFY(test.script().saveSuggestions.back().endsWith("pages.tif"));
+  }
+
+  // A save the user agreed would replace a file, that then fails while
+  // writing (here: the file size limit, as a full disk would), leaves the
+  // old file as it was and no temporary file behind.
+  void AFailedReplaceKeepsTheOldFile() {
+    TestFiles files;
+    const QByteArray old("the old file, kept");
+    files.WriteBytes("out.png", old);
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(test.app().OpenDocumentFile(
+        files.Write("source.bmp", ColourImage(300, 200), OutputFormat::kBmp)));
+    test.script().fileToSave = files.Path("out.png");
+    test.script().replaceAnswer = true;
+    {
+      const FileSizeLimit limit(old.size() + 16);
+      test.frame().action(demo::kFileSaveAs)->trigger();
+      Settle();
+    }
+    QCOMPARE(test.script().replaceQuestions, QStringList({files.Path("out.png")}));
+    QCOMPARE(test.script().messages.size(), 1);
+    QCOMPARE(files.Read("out.png"), old);
+    QCOMPARE(files.Names(), QStringList({"out.png", "source.bmp"}));
+    QCOMPARE(test.frame().activeDocument()->title(), QString("source.bmp"));
+  }
+
+  // Pages of different depths saved to TIFF keep each its depth and pixels.
+  void MixedDepthPagesKeepTheirDepths() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    test.app().OnFileNew();
+    CTarnelDoc* document = test.frame().activeDocument();
+    const std::vector<imagekit::Image> pages = {FormImage(), ColourImage(60, 40),
+                                                GreyImage(50, 30)};
+    document->SetPages(pages);
+    document->UpdateAllViews(demo::kHintNewImage);
+    test.script().fileToSave = files.Path("mixed.tif");
+    test.frame().action(demo::kFileSaveAs)->trigger();
+    Settle();
+    QVERIFY2(test.script().messages.isEmpty(), qPrintable(test.script().messages.join('|')));
+    QVERIFY(test.script().dropPagesQuestions.isEmpty());
+    const imagekit::PagesResult saved =
+        imagekit::LoadPages(QFile::encodeName(files.Path("mixed.tif")).toStdString());
+    QCOMPARE(saved.pages.size(), pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      QCOMPARE(saved.pages[i].bitsPerPixel, pages[i].bitsPerPixel);
+      QVERIFY(SamePixels(saved.pages[i], pages[i]));
+    }
+  }
+
+  // Results are modified until saved: closing one asks, and the answer is
+  // followed; documents read from files close without a question.
+  void ClosingAnUnsavedResultAsks_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("documentsLeft");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("cancel") << int(demo::SaveChangesAnswer::kCancel) << 2 << false;
+    QTest::newRow("discard") << int(demo::SaveChangesAnswer::kDiscard) << 1 << false;
+    QTest::newRow("save") << int(demo::SaveChangesAnswer::kSave) << 1 << true;
+  }
+  void ClosingAnUnsavedResultAsks() {
+    QFETCH(int, answer);
+    QFETCH(int, documentsLeft);
+    QFETCH(bool, written);
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    CTarnelDoc* source =
+        test.app().OpenDocumentFile(files.Write("form.png", FormImage(), OutputFormat::kPng));
+    test.frame().action(demo::kRemoveBoxes)->trigger();
+    Settle();
+    CTarnelDoc* result = test.frame().activeDocument();
+    QVERIFY(result->IsModified());
+    QVERIFY(!source->IsModified());
+    test.script().saveChangesAnswer = static_cast<demo::SaveChangesAnswer>(answer);
+    test.script().fileToSave = files.Path("kept.tif");
+    test.frame().action(demo::kFileClose)->trigger();
+    Settle();
+    QCOMPARE(test.script().saveChangesQuestions, QStringList({"form.png - boxes removed"}));
+    QCOMPARE(static_cast<int>(test.app().documents().size()), documentsLeft);
+    QCOMPARE(QFile::exists(files.Path("kept.tif")), written);
+    // The source closes without a question.
+    test.script().saveChangesAnswer = demo::SaveChangesAnswer::kCancel;
+    if (documentsLeft == 2) {
+      test.frame().ActivateChildFrame(
+          qobject_cast<CChildFrame*>(source->views().front()->parentWidget()));
+    }
+    test.frame().action(demo::kFileClose)->trigger();
+    Settle();
+    QCOMPARE(static_cast<int>(test.app().documents().size()), documentsLeft - 1);
+    QCOMPARE(test.script().saveChangesQuestions.size(), 1);
+  }
+
+  // Exit asks about every unsaved result; Cancel keeps the program running.
+  void ExitAsksAboutEveryUnsavedResult() {
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    CTarnelDoc* source =
+        test.app().OpenDocumentFile(files.Write("form.png", FormImage(), OutputFormat::kPng));
+    for (int run = 0; run < 2; ++run) {
+      test.frame().ActivateChildFrame(
+          qobject_cast<CChildFrame*>(source->views().front()->parentWidget()));
+      test.frame().action(demo::kRemoveBoxes)->trigger();
+      Settle();
+    }
+    QCOMPARE(test.app().documents().size(), std::size_t{3});
+    test.script().saveChangesAnswer = demo::SaveChangesAnswer::kCancel;
+    QVERIFY(!test.frame().close());
+    QCOMPARE(test.script().saveChangesQuestions.size(), 1);
+    QVERIFY(test.frame().isVisible());
+    test.script().saveChangesAnswer = demo::SaveChangesAnswer::kDiscard;
+    QVERIFY(test.frame().close());
+    QCOMPARE(test.script().saveChangesQuestions.size(), 3);
   }
 
   void ADocumentWithoutImageHasNothingToSave() {

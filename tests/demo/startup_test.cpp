@@ -1,8 +1,12 @@
-// Start-up without arguments and with an image path.
+// Start-up without arguments and with image paths, and files dropped on the
+// window.
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include "cmain_frame.h"
 #include "ctarnel_doc.h"
@@ -12,6 +16,8 @@
 
 namespace demo_test {
 namespace {
+
+using imagekit::OutputFormat;
 
 class StartupSuite : public QObject {
   Q_OBJECT
@@ -52,16 +58,45 @@ class StartupSuite : public QObject {
     QCOMPARE(test.app().recentFiles().entries(), QStringList({path}));
   }
 
-  void WithAFileThatCannotBeReadStartUpFails() {
+  // Every file named opens in its own window; one that cannot be read is
+  // reported and the others still open, in the order given.
+  void EveryFileNamedOpensAndBadOnesAreReported() {
     TestFiles files;
-    const QString path = files.WriteBytes("broken.png", "not an image at all");
+    const QString first = files.Write("first.png", ColourImage(40, 30), OutputFormat::kPng);
+    const QString broken = files.WriteBytes("broken.png", "not an image at all");
+    const QString missing = files.Path("missing.png");
+    const QString last = files.Write("last.tif", FormImage(), OutputFormat::kTiffG4);
     AppUnderTest test;
-    QVERIFY(!test.Start({path}));
-    QCOMPARE(test.script().messages.size(), 1);
-    QVERIFY(test.app().documents().empty());
-    // No half-made window is left behind the message.
-    QVERIFY(!test.frame().isVisible());
-    QVERIFY(test.frame().mdiArea()->subWindowList().isEmpty());
+    QVERIFY(test.Start({first, broken, missing, last}));
+    QVERIFY(test.frame().isVisible());
+    QCOMPARE(test.script().messages.size(), 2);
+    QVERIFY(test.script().messages[0].contains("broken.png"));
+    QVERIFY(test.script().messages[1].contains("missing.png"));
+    QCOMPARE(test.app().documents().size(), std::size_t{2});
+    QCOMPARE(test.frame().mdiArea()->subWindowList().size(), 2);
+    QCOMPARE(test.app().documents()[0]->title(), QString("first.png"));
+    QCOMPARE(test.app().documents()[1]->title(), QString("last.tif"));
+    QCOMPARE(test.frame().activeDocument()->title(), QString("last.tif"));
+  }
+
+  // Files dropped on the main window open as if chosen with File > Open.
+  void DroppedFilesOpen() {
+    TestFiles files;
+    const QString a = files.Write("a.png", ColourImage(40, 30), OutputFormat::kPng);
+    const QString b = files.Write("b.png", GreyImage(40, 30), OutputFormat::kPng);
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    const QPoint inside = test.frame().rect().center();
+    QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&test.frame(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&test.frame(), &drop);
+    Settle();
+    QCOMPARE(test.app().documents().size(), std::size_t{2});
+    QCOMPARE(test.app().documents()[1]->title(), QString("b.png"));
   }
 };
 

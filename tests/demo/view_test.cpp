@@ -37,7 +37,91 @@ QImage Screen(CTarnelView& view) {
 class ViewSuite : public QObject {
   Q_OBJECT
  private slots:
-  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+  // These tests look at the view at a fixed zoom: the user's last choice
+  // was Actual Size, which new windows take.
+  void init() {
+    QSettings settings("Local AppWizard-Generated Applications", "Dunmere DEMO");
+    settings.clear();
+    settings.setValue("View/Zoom", "1/1");
+  }
+
+  // A new window takes the zoom the user chose last; Fit Page the first
+  // time. A fitted page is wholly in sight, with no scroll bar.
+  void NewWindowsTakeTheLastZoomChosen_data() {
+    QTest::addColumn<QString>("setting");  // empty: none stored yet
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("percent");  // checked for a fixed zoom only
+    QTest::newRow("first start") << "" << int(demo::ZoomMode::kFitPage) << 0;
+    QTest::newRow("fit width") << "fit width" << int(demo::ZoomMode::kFitWidth) << 0;
+    QTest::newRow("actual size") << "1/1" << int(demo::ZoomMode::kFixed) << 100;
+    QTest::newRow("half") << "1/2" << int(demo::ZoomMode::kFixed) << 50;
+    QTest::newRow("unreadable") << "7/zero" << int(demo::ZoomMode::kFitPage) << 0;
+  }
+  void NewWindowsTakeTheLastZoomChosen() {
+    QFETCH(QString, setting);
+    QFETCH(int, mode);
+    QFETCH(int, percent);
+    QSettings settings("Local AppWizard-Generated Applications", "Dunmere DEMO");
+    settings.remove("View/Zoom");
+    if (!setting.isEmpty()) settings.setValue("View/Zoom", setting);
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    // An A4 page at 150 dpi.
+    QVERIFY(test.app().OpenDocumentFile(
+        files.Write("a4.tif", WhiteMonoImage(1240, 1754), OutputFormat::kTiffG4)));
+    Settle();
+    CTarnelView* view = test.frame().activeView();
+    QCOMPARE(int(view->zoomMode()), mode);
+    if (mode == int(demo::ZoomMode::kFixed)) QCOMPARE(view->zoom().Percent(), percent);
+    if (mode == int(demo::ZoomMode::kFitPage)) {
+      QVERIFY(view->viewport()->width() >= view->totalSize().width());
+      QVERIFY(view->viewport()->height() >= view->totalSize().height());
+      QVERIFY(!view->horizontalScrollBar()->isVisible());
+      QVERIFY(!view->verticalScrollBar()->isVisible());
+    }
+  }
+
+  // The choice made in one window is the one the next window opens with.
+  void AZoomChosenIsRemembered() {
+    QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").remove("View/Zoom");
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    QVERIFY(test.app().OpenDocumentFile(
+        files.Write("a4.tif", WhiteMonoImage(1240, 1754), OutputFormat::kTiffG4)));
+    test.frame().action(demo::kViewFitWidth)->trigger();
+    test.frame().action(demo::kWindowNew)->trigger();
+    Settle();
+    QCOMPARE(test.frame().activeView()->zoomMode(), demo::ZoomMode::kFitWidth);
+    test.frame().action(demo::kViewActualSize)->trigger();
+    QVERIFY(test.app().OpenDocumentFile(
+        files.Write("b.png", ColourImage(300, 200), OutputFormat::kPng)));
+    Settle();
+    QCOMPARE(test.frame().activeView()->zoomMode(), demo::ZoomMode::kFixed);
+    QCOMPARE(test.frame().activeView()->zoom().Percent(), 100);
+  }
+
+  // After Tile, every window at Fit Page shows its whole page.
+  void TiledWindowsShowTheirWholePage() {
+    QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").remove("View/Zoom");
+    TestFiles files;
+    AppUnderTest test;
+    QVERIFY(test.Start());
+    for (const char* name : {"a.tif", "b.tif", "c.tif"}) {
+      QVERIFY(test.app().OpenDocumentFile(
+          files.Write(name, WhiteMonoImage(1240, 1754), OutputFormat::kTiffG4)));
+    }
+    test.frame().action(demo::kWindowTile)->trigger();
+    Settle();
+    for (QMdiSubWindow* window : test.frame().mdiArea()->subWindowList()) {
+      auto* view = qobject_cast<CChildFrame*>(window)->view();
+      QCOMPARE(view->zoomMode(), demo::ZoomMode::kFitPage);
+      QVERIFY(view->viewport()->width() >= view->totalSize().width());
+      QVERIFY(view->viewport()->height() >= view->totalSize().height());
+      QCOMPARE(view->scrollPosition(), QPoint(0, 0));
+    }
+  }
 
   void ASmallImageGetsAFrameOfItsSize() {
     TestFiles files;

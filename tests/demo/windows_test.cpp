@@ -28,7 +28,13 @@ QRect AreaRect(CMainFrame& frame) {
 class WindowsSuite : public QObject {
   Q_OBJECT
  private slots:
-  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+  // These tests look at the view at a fixed zoom: the user's last choice
+  // was Actual Size, which new windows take.
+  void init() {
+    QSettings settings("Local AppWizard-Generated Applications", "Dunmere DEMO");
+    settings.clear();
+    settings.setValue("View/Zoom", "1/1");
+  }
 
   // Each new window opens one caption lower and to the right of the last,
   // inside the area, and is fitted to its whole image.
@@ -57,7 +63,7 @@ class WindowsSuite : public QObject {
       QVERIFY(!child->view()->horizontalScrollBar()->isVisible());
       QVERIFY(!child->view()->verticalScrollBar()->isVisible());
     }
-    QCOMPARE(windows[1]->windowTitle(), QString("Remove boxes image"));
+    QCOMPARE(windows[1]->windowTitle(), QString("form.png - boxes removed"));
   }
 
   // A page larger than the area gets a window that reaches the area's

@@ -1,7 +1,6 @@
-#include "engine/pipeline.h"
-
 #include <gtest/gtest.h>
 
+#include "pipelines/classic_pipeline.h"
 #include "support/drawing.h"
 
 namespace ostrel::engine {

@@ -14,16 +14,18 @@ RemovalOptions Enhanced() {
   return options;
 }
 
-// Every rule off, classic density, run height and fill ratio.
+// Every rule off, classic density, run height and fill ratio, and the
+// classic least distance between a row's two lines.
 RemovalOptions EnhancedWithoutRules() {
   RemovalOptions options = Enhanced();
   EnhancedOptions& e = options.enhanced;
   e.densityThreshold = 8;
   e.maxRunHeight = 15;
   e.rowFillRatio = 0.4;
-  e.stackedRows = e.sideStep = e.oneRowGap = e.boxShapeGuard = e.stopAtCrossedLine = false;
-  e.preferLongPartner = false;
-  e.strokeWalls = e.missedWalls = e.brokenWalls = e.stripsKeepStrokes = e.joinSkewedLines = false;
+  e.minPairDistance = 20;
+  e.stackedRows = e.sideStep = e.oneRowGap = e.dottedWalls = e.boxShapeGuard = false;
+  e.stopAtCrossedLine = e.preferLongPartner = e.strokeWalls = e.missedWalls = false;
+  e.brokenWalls = e.stripsKeepStrokes = e.joinSkewedLines = e.doubleLines = false;
   return options;
 }
 
@@ -65,18 +67,42 @@ MonoImage Table(std::int32_t lines, std::int32_t rowHeight, std::int32_t cellWid
   return page;
 }
 
-TEST(EnhancedMode, WithEveryRuleOffGivesTheClassicResult) {
-  MonoImage page = BlankImage(900, 420);
+// A page that every rule of the enhanced mode finds something on: a row with
+// a double top line, a row of dotted walls, a row whose lines are 18 rows
+// apart, beside a plain row, a stroke through a line and a lone rule.
+MonoImage PageForEveryRule() {
+  MonoImage page = BlankImage(900, 560);
   DrawBoxRow(page, {.x = 40, .y = 40, .boxes = 8, .boxWidth = 44, .boxHeight = 52});
+  FillRect(page, 40, 34, 394, 35);  // the double of its top line, 4 white rows above
   DrawBoxRow(page, {.x = 60,
-                    .y = 200,
+                    .y = 140,
                     .boxes = 12,
                     .boxWidth = 30,
                     .boxHeight = 34,
                     .thickness = 2,
                     .wallWidth = 2});
-  FillRect(page, 150, 60, 152, 140);   // a stroke through a line
-  FillRect(page, 100, 330, 700, 331);  // a lone rule
+  FillRect(page, 150, 60, 152, 190);  // a stroke through a line
+  // A row of walls made of 1-row dots 3 rows apart.
+  FillRect(page, 40, 240, 322, 242);
+  FillRect(page, 40, 290, 322, 292);
+  for (std::int32_t wall = 0; wall <= 7; ++wall) {
+    for (std::int32_t y = 243; y < 290; y += 4) {
+      FillRect(page, 40 + 40 * wall, y, 42 + 40 * wall, y);
+    }
+  }
+  DrawBoxRow(page, {.x = 40,
+                    .y = 360,
+                    .boxes = 12,
+                    .boxWidth = 18,
+                    .boxHeight = 18,
+                    .thickness = 2,
+                    .wallWidth = 2});
+  FillRect(page, 100, 470, 700, 471);  // a lone rule
+  return page;
+}
+
+TEST(EnhancedMode, WithEveryRuleOffGivesTheClassicResult) {
+  const MonoImage page = PageForEveryRule();
   const RemovalOutcome classic = RemoveBoxes(page, {});
   const RemovalOutcome enhanced = RemoveBoxes(page, EnhancedWithoutRules());
   ASSERT_EQ(classic.status, Status::kOk);
@@ -85,6 +111,33 @@ TEST(EnhancedMode, WithEveryRuleOffGivesTheClassicResult) {
   EXPECT_EQ(classic.report.mode, RemovalMode::kClassic);
   EXPECT_EQ(enhanced.report.mode, RemovalMode::kEnhanced);
   EXPECT_GT(classic.report.erasedPixels, 0);
+}
+
+TEST(EnhancedMode, ThePageOfEveryRuleShowsEachOfTheseRulesAtWork) {
+  // Each rule, switched on over every rule off (and over the rules it works
+  // through), changes the page's result: so the test above really has them
+  // all switched off, on a page where it matters.
+  struct Case {
+    const char* rule;
+    void (*before)(EnhancedOptions&);
+    void (*switchOn)(EnhancedOptions&);
+  };
+  const Case cases[] = {
+      {"doubleLines", [](EnhancedOptions&) {}, [](EnhancedOptions& e) { e.doubleLines = true; }},
+      {"dottedWalls", [](EnhancedOptions& e) { e.oneRowGap = true; },
+       [](EnhancedOptions& e) { e.dottedWalls = true; }},
+      {"minPairDistance 16", [](EnhancedOptions&) {},
+       [](EnhancedOptions& e) { e.minPairDistance = 16; }},
+  };
+  const MonoImage page = PageForEveryRule();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    RemovalOptions off = EnhancedWithoutRules();
+    c.before(off.enhanced);
+    RemovalOptions on = off;
+    c.switchOn(on.enhanced);
+    EXPECT_LT(InkCount(Cleaned(page, on)), InkCount(Cleaned(page, off)));
+  }
 }
 
 TEST(StripsKeepStrokes, AStrokeCrossingAWallKeepsItsPixelsAndTheWallStillGoes) {

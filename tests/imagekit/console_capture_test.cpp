@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "imagekit/imagekit.h"
-#include "library_messages.h"
+#include "limits/library_messages.h"
 
 namespace imagekit {
 namespace {

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "pix_bridge.h"
+#include "raster/pix_bridge.h"
 
 namespace imagekit::testing {
 namespace {

@@ -6,11 +6,11 @@
 
 #include <random>
 
+#include "codecs/ccitt/g4_codec.h"
+#include "codecs/tiff/tiff_g4.h"
 #include "fixtures.h"
-#include "g4_codec.h"
 #include "gtest/gtest.h"
-#include "pix_bridge.h"
-#include "tiff_g4.h"
+#include "raster/pix_bridge.h"
 
 namespace imagekit {
 namespace {
@@ -263,6 +263,21 @@ TEST(G4Codec, RoundTripsAndRefusesTruncatedStrips) {
       EXPECT_FALSE(detail::DecodeG4Strip(strip.data(), cut - 4, rows));
     }
   }
+}
+
+// Found by the G4 decoder's fuzz target: row 10 of this 526-pixel strip ends
+// with a pass to the row's end, which no encoder writes and libtiff reads as
+// a row too long. The strip is refused, with the nine rows before it whole.
+TEST(G4Codec, PassToTheRowEndIsRefused) {
+  const std::uint8_t strip[] = {0x12, 0x2f, 0xff, 0xbf, 0xbf, 0x1a, 0x1a,
+                                0x1a, 0x3b, 0xff, 0xef, 0xff, 0xbf, 0xff};
+  const std::int32_t width = 526, height = 10;
+  const std::size_t stride = (width + 7) / 8;
+  Bytes decoded(stride * height, 0);
+  const detail::G4Rows rows{decoded.data(), stride, width, height};
+  std::int32_t wholeRows = -1;
+  EXPECT_FALSE(detail::DecodeG4Strip(strip, sizeof strip, rows, &wholeRows));
+  EXPECT_EQ(wholeRows, 9);
 }
 
 }  // namespace

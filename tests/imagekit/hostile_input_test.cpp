@@ -132,6 +132,13 @@ std::vector<Bomb> Bombs() {
       {"pnm 16384 x 16384", TextBytes("P6\n16384 16384\n255\n\x01\x02"), "more than its"},
       {"pbm 16384 x 16384", TextBytes("P4 16384 16384 \x01\x02"), "more than its"},
       {"bmp 16000 x 16000", BmpBomb(16000), "more than its"},
+      {"tiff 16384 x 16384, PackBits", ostrel::testing::TiffBomb(16384, 16384, 32773),
+       "more than its 8 bytes"},
+      {"tiff 16384 x 16384, deflate", ostrel::testing::TiffBomb(16384, 16384, 8),
+       "more than its 8 bytes"},
+      {"tiff 16384 x 16384, LZW", ostrel::testing::TiffBomb(16384, 16384, 5), "more than its"},
+      {"tiff 8192 x 8192, not compressed", ostrel::testing::TiffBomb(8192, 8192, 1),
+       "more than its"},
   };
 }
 

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "decode.h"
 #include "fixtures.h"
 #include "gtest/gtest.h"
+#include "pages/decode.h"
 
 namespace imagekit {
 namespace {

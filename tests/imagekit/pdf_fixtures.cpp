@@ -11,7 +11,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
-#include "g4_codec.h"
+#include "codecs/ccitt/g4_codec.h"
 
 namespace imagekit::testing {
 namespace {

@@ -174,6 +174,17 @@ TEST(PdfRead, EncryptedDamagedAndHugeFilesAreRefusedWithAClearText) {
   }
 }
 
+// The page limit of every format: all pages of a longer file are refused
+// before any is read; its first page alone is still read.
+TEST(PdfRead, PageCountIsCapped) {
+  const std::vector<PdfPageSpec> pages(static_cast<std::size_t>(kMaxPages) + 1, VectorSpec());
+  const Bytes pdf = MakePdf(pages);
+  const PagesResult all = LoadPdf(pdf);
+  EXPECT_FALSE(all.ok());
+  EXPECT_EQ(all.error, "the file has more than 10000 pages, the limit for one file");
+  EXPECT_TRUE(LoadFromMemory(pdf.data(), pdf.size()).ok());
+}
+
 TEST(PdfWrite, ScanPageGetsTheCleanedImageAndKeepsTheRest) {
   const Image scan = PatternImage(1, 203, 97);
   PdfFileSpec spec;

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/pipeline.h"
 #include "interface/session.h"
 #include "ostrel/ostrel.h"
+#include "pipelines/classic_pipeline.h"
 #include "support/drawing.h"
 
 namespace ostrel {

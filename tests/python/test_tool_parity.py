@@ -125,3 +125,34 @@ def test_file_is_replaced_whole_and_leaves_no_temporary(tmp_path):
 def test_file_removal_without_image_layer_says_so(tmp_path):
     with pytest.raises(RuntimeError, match="image layer"):
         ostrel.remove_boxes_file(tmp_path / "in.pbm", tmp_path / "out.pbm")
+
+
+@needs_image_layer
+@pytest.mark.parametrize("binarize, ink_kept", [(None, True), ("otsu", True), ("nearest", False)])
+def test_light_ink_on_a_grey_scan_by_each_binarization(binarize, ink_kept, tmp_path, cli_tool):
+    # Light ink (150) on grey paper (235): every pixel is nearer to white, so
+    # the fixed mid-grey cut finds nothing; the thresholds of scans (Otsu by
+    # default) find the page's ink. The tool and Python agree.
+    page = PAGES["form-1"]
+    Image.fromarray(forms.to_grey(page, ink_value=150, paper_value=235), mode="L").save(
+        tmp_path / "in.png")
+    option = {} if binarize is None else {"binarize": binarize}
+    rows = ostrel.remove_boxes_file(tmp_path / "in.png", tmp_path / "py.png", **option)
+    subprocess.run([cli_tool, "remove", tmp_path / "in.png", "-o", tmp_path / "tool.png", "-q"]
+                   + ([] if binarize is None else ["--binarize", binarize]), check=True)
+    with Image.open(tmp_path / "py.png") as written:
+        cleaned = np.asarray(written.convert("L")) < 128
+    with Image.open(tmp_path / "tool.png") as written:
+        assert np.array_equal(np.asarray(written.convert("L")) < 128, cleaned)
+    if ink_kept:
+        assert rows == ostrel.detect(page) and rows
+        assert np.array_equal(cleaned, ostrel.remove_boxes(page))
+    else:
+        assert rows == [] and not cleaned.any()
+
+
+@needs_image_layer
+def test_unknown_binarization_is_refused(tmp_path):
+    forms.write_pbm(tmp_path / "in.pbm", PAGES["form-1"])
+    with pytest.raises(ValueError, match="binarize"):
+        ostrel.remove_boxes_file(tmp_path / "in.pbm", tmp_path / "out.pbm", binarize="mean")

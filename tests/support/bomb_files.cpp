@@ -60,4 +60,38 @@ std::vector<std::uint8_t> GifBomb(std::uint16_t width, std::uint16_t height) {
   return gif;
 }
 
+std::vector<std::uint8_t> TiffBomb(std::uint32_t width, std::uint32_t height,
+                                   std::uint16_t compression) {
+  std::vector<std::uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const auto put = [&tiff](std::uint32_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) tiff.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+  };
+  constexpr std::uint32_t kEntries = 9;
+  constexpr std::uint32_t kBitsAt = 8 + 2 + 12 * kEntries + 4;
+  constexpr std::uint32_t kDataAt = kBitsAt + 6;
+  constexpr std::uint32_t kDataBytes = 8;
+  const auto entry = [&put](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                            std::uint32_t value) {
+    put(tag, 2);
+    put(type, 2);
+    put(count, 4);
+    put(value, 4);
+  };
+  constexpr std::uint16_t kShort = 3, kLong = 4;
+  put(kEntries, 2);
+  entry(256, kLong, 1, width);
+  entry(257, kLong, 1, height);
+  entry(258, kShort, 3, kBitsAt);  // bits per sample: 8, 8, 8
+  entry(259, kShort, 1, compression);
+  entry(262, kShort, 1, 2);  // RGB
+  entry(273, kLong, 1, kDataAt);
+  entry(277, kShort, 1, 3);  // samples per pixel
+  entry(278, kLong, 1, height);
+  entry(279, kLong, 1, kDataBytes);
+  put(0, 4);
+  for (int i = 0; i < 3; ++i) put(8, 2);
+  tiff.resize(tiff.size() + kDataBytes, 0);
+  return tiff;
+}
+
 }  // namespace ostrel::testing

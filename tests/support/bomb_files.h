@@ -15,4 +15,9 @@ std::vector<std::uint8_t> PngBomb(std::uint32_t width, std::uint32_t height, int
 // A GIF of one two-colour frame of `width` x `height` with 4 bytes of LZW data.
 std::vector<std::uint8_t> GifBomb(std::uint16_t width, std::uint16_t height);
 
+// A little-endian TIFF of one RGB page of `width` x `height` in one strip
+// coded as `compression` (a TIFF compression code), of 8 bytes of data.
+std::vector<std::uint8_t> TiffBomb(std::uint32_t width, std::uint32_t height,
+                                   std::uint16_t compression);
+
 }  // namespace ostrel::testing

@@ -2,7 +2,7 @@
 // its stored EngineParams, the evidence maps, the SegmentList, the BoxRowList
 // and the store of their records. The run owns it and releases it at its end,
 // so runs on different threads never share state. The pipeline hands each
-// stage the parts it reads and writes (pipeline.h).
+// stage the parts it reads and writes (pipelines/classic_pipeline.h).
 #pragma once
 
 #include "engine/allocation_guard.h"

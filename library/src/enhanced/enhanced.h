@@ -17,19 +17,6 @@
 
 namespace ostrel::engine {
 
-// As ProcessMonoBitmap, with the enhanced pipeline.
-int ProcessMonoBitmapEnhanced(MonoBitmap& bitmap, EngineState& state,
-                              const EnhancedOptions& options);
-
-// The values line detection runs on in the enhanced mode: the classic
-// detection values with the options' density and run height.
-EngineParams EnhancedDetectionParams(const EngineParams& stored, const EnhancedOptions& options);
-
-// Line detection on EnhancedDetectionParams, enhanced box detection, then
-// enhanced erasure, on the WorkImage in place; the maps and lists stay in
-// `state` for the caller to read.
-void RunEnhancedPipeline(EngineState& state, BitPlane& workImage, const EnhancedOptions& options);
-
 // Joins lines that continue one another (a left end within the grouping
 // reach of a right end, within 4 rows) into one group, wherever they lie in
 // the list: the grouping walk joins list neighbours only, and on a skewed

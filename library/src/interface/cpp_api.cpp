@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/pipeline.h"
 #include "enhanced/enhanced.h"
 #include "interface/ink_count.h"
 #include "ostrel/ostrel.hpp"
+#include "pipelines/classic_pipeline.h"
+#include "pipelines/enhanced_pipeline.h"
 
 namespace ostrel {
 namespace {

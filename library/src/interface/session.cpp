@@ -1,7 +1,7 @@
 #include "interface/session.h"
 
-#include "engine/pipeline.h"
 #include "interface/packed_dib.h"
+#include "pipelines/classic_pipeline.h"
 
 namespace ostrel::interface {
 

@@ -1,0 +1,183 @@
+#include "codecs/png/png_reader.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "limits/partial_page.h"
+
+namespace imagekit::detail {
+namespace {
+
+struct PngReadState {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t at = 0;
+  std::string error;
+  // Rows of the image that hold their final pixels (all of them once an
+  // interlaced image's last pass has begun; none before).
+  std::int32_t rowsDone = 0;
+};
+
+extern "C" void PngError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
+  state->error = message ? message : "PNG error";
+  png_longjmp(png, 1);
+}
+
+extern "C" void PngWarning(png_structp, png_const_charp) {}
+
+extern "C" void PngRead(png_structp png, png_bytep out, png_size_t length) {
+  auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
+  if (length > state->size - state->at) png_error(png, "the file is truncated");
+  std::memcpy(out, state->data + state->at, length);
+  state->at += length;
+}
+
+constexpr std::size_t kCompressedPiece = 1024;
+
+// Owns the libpng read structures.
+class PngReader {
+ public:
+  explicit PngReader(PngReadState& state) {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
+    if (png_) info_ = png_create_info_struct(png_);
+  }
+  ~PngReader() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+};
+
+std::vector<Rgb> GreyRamp() {
+  std::vector<Rgb> palette(256);
+  for (int i = 0; i < 256; ++i) {
+    const auto v = static_cast<std::uint8_t>(i);
+    palette[static_cast<std::size_t>(i)] = Rgb{v, v, v};
+  }
+  return palette;
+}
+
+// Runs the libpng calls; a libpng error jumps back here, so nothing in this
+// function may own memory of its own (the image is the caller's).
+bool ReadInto(PngReader& reader, PngReadState& state, Image& image) {
+  png_structp png = reader.png();
+  png_infop info = reader.info();
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_user_limits(png, 1u << 30, 1u << 30);
+  // Compressed data is taken in small pieces, so the rows before a cut or a
+  // damaged piece are decoded before the error stops the reading.
+  png_set_compression_buffer_size(png, kCompressedPiece);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (static_cast<std::int64_t>(width) * height > kMaxPixels) {
+    png_error(png, "the image is larger than the pixel limit");
+  }
+  const int depth = png_get_bit_depth(png, info);
+  const int colourType = png_get_color_type(png, info);
+  const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  png_colorp paletteEntries = nullptr;
+  int paletteCount = 0;
+  if (colourType == PNG_COLOR_TYPE_PALETTE) {
+    png_get_PLTE(png, info, &paletteEntries, &paletteCount);
+  }
+
+  int bitsPerPixel = 24;
+  if (depth == 1 && !transparency &&
+      (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_PALETTE)) {
+    bitsPerPixel = 1;  // rows as stored
+    if (colourType == PNG_COLOR_TYPE_GRAY) {
+      image.palette = {Rgb{0, 0, 0}, Rgb{255, 255, 255}};
+    } else {
+      image.palette.assign(2, Rgb{});
+      for (int i = 0; i < paletteCount && i < 2; ++i) {
+        image.palette[static_cast<std::size_t>(i)] =
+            Rgb{paletteEntries[i].red, paletteEntries[i].green, paletteEntries[i].blue};
+      }
+    }
+  } else if (colourType == PNG_COLOR_TYPE_PALETTE && !transparency) {
+    bitsPerPixel = 8;
+    png_set_packing(png);
+    image.palette.assign(256, Rgb{});
+    for (int i = 0; i < paletteCount && i < 256; ++i) {
+      image.palette[static_cast<std::size_t>(i)] =
+          Rgb{paletteEntries[i].red, paletteEntries[i].green, paletteEntries[i].blue};
+    }
+  } else {
+    png_set_strip_16(png);
+    png_set_expand(png);  // palette to colour, grey to 8 bits, tRNS to alpha
+    if ((colourType & PNG_COLOR_MASK_ALPHA) || transparency) {
+      png_color_16 white{};
+      white.red = white.green = white.blue = white.gray = 255;
+      png_set_background(png, &white, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
+    }
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+      bitsPerPixel = 8;
+      image.palette = GreyRamp();
+    } else {
+      png_set_bgr(png);
+    }
+  }
+  png_read_update_info(png, info);
+
+  image.width = static_cast<std::int32_t>(width);
+  image.height = static_cast<std::int32_t>(height);
+  image.bitsPerPixel = bitsPerPixel;
+  image.stride = Image::StrideFor(image.width, bitsPerPixel);
+  if (png_get_rowbytes(png, info) > static_cast<std::size_t>(image.stride)) {
+    png_error(png, "unexpected row layout");
+  }
+  // Rows are read one at a time: no table of row pointers. A plain image's
+  // buffer grows with the rows that arrive; an interlaced one's passes
+  // touch every row from the first, so it is made whole at once.
+  const int passes = png_set_interlace_handling(png);
+  if (passes > 1) MakeRoomForRows(image, image.height);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (std::int32_t y = 0; y < image.height; ++y) {
+      if (passes == 1) MakeRoomForRows(image, y + 1);
+      png_read_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.stride, nullptr);
+      if (passes == 1) state.rowsDone = y + 1;
+    }
+  }
+  state.rowsDone = image.height;
+  const png_uint_32 dpiX = png_get_x_pixels_per_inch(png, info);
+  const png_uint_32 dpiY = png_get_y_pixels_per_inch(png, info);
+  image.dpiX = static_cast<std::int32_t>(dpiX);
+  image.dpiY = static_cast<std::int32_t>(dpiY);
+  return true;
+}
+
+}  // namespace
+
+Image DecodePng(const std::uint8_t* data, std::size_t size, bool acceptPartial,
+                std::string& error) {
+  PngReadState state{data, size, 0, {}};
+  PngReader reader(state);
+  if (!reader.png() || !reader.info()) {
+    error = "out of memory";
+    return {};
+  }
+  png_set_read_fn(reader.png(), &state, PngRead);
+  Image image;
+  if (ReadInto(reader, state, image)) return image;
+  if (state.rowsDone == 0 || image.height == 0) {
+    error = "cannot decode the PNG data: " + state.error;
+    return {};
+  }
+  if (!acceptPartial) {
+    error = NotWhole("PNG page", state.rowsDone, image.height, state.error);
+    return {};
+  }
+  CompleteWithWhite(image, state.rowsDone);
+  return image;
+}
+
+}  // namespace imagekit::detail

@@ -1,0 +1,211 @@
+#include "pages/decode.h"
+
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <array>
+
+#include "codecs/jpeg/jpeg_reader.h"
+#include "codecs/magick/emf_decoder.h"
+#include "codecs/magick/magick_codec.h"
+#include "codecs/pdf/pdf_codec.h"
+#include "codecs/pgx/pgx_reader.h"
+#include "codecs/png/png_reader.h"
+#include "codecs/tiff/tiff_pages.h"
+#include "limits/declared_size.h"
+#include "limits/library_messages.h"
+#include "pages/detect.h"
+#include "raster/pix_bridge.h"
+
+namespace imagekit::detail {
+
+namespace {
+
+PagesResult Failed(std::string error) {
+  PagesResult result;
+  result.error = std::move(error);
+  return result;
+}
+
+PagesResult OnePage(Image image, Format format, const std::string& error) {
+  if (!image.valid()) return Failed(error.empty() ? "cannot decode the image" : error);
+  PagesResult result;
+  result.pages.push_back(std::move(image));
+  result.format = format;
+  return result;
+}
+
+bool LeptonicaFormatMatches(Format format, l_int32 found) {
+  switch (format) {
+    case Format::kBmp:
+      return found == IFF_BMP;
+    case Format::kGif:
+      return found == IFF_GIF;
+    case Format::kJpeg:
+      return found == IFF_JFIF_JPEG;
+    case Format::kPng:
+      return found == IFF_PNG;
+    case Format::kTiff:
+      return L_FORMAT_IS_TIFF(found);
+    case Format::kPnm:
+      return found == IFF_PNM;
+    case Format::kJp2:
+    case Format::kJpc:
+      return found == IFF_JP2;
+    default:
+      return false;
+  }
+}
+
+PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::size_t size,
+                                bool allPages, std::int64_t pagesByteBudget,
+                                const LoadOptions& options) {
+  MessageCapture capture;
+  const std::string wrongFormat = std::string("not a ") + FormatName(format) + " file";
+  // The format probe reads a fixed number of bytes: give it a padded copy.
+  std::array<l_uint8, 16> head{};
+  std::copy_n(data, std::min(size, head.size()), head.begin());
+  l_int32 found = IFF_UNKNOWN;
+  if (findFileFormatBuffer(head.data(), &found) != 0 || !LeptonicaFormatMatches(format, found)) {
+    return Failed(wrongFormat);
+  }
+  if ((format == Format::kJpc) != IsJpeg2000CodeStream(data, size)) return Failed(wrongFormat);
+  l_int32 fileFormat = 0, w = 0, h = 0, bps = 0, spp = 0, cmap = 0;
+  if (pixReadHeaderMem(data, size, &fileFormat, &w, &h, &bps, &spp, &cmap) != 0) {
+    return Failed(
+        WithDetails(std::string("cannot read the ") + FormatName(format) + " header", capture));
+  }
+  if (w <= 0 || h <= 0) return Failed("bad image size");
+  if (static_cast<std::int64_t>(w) * h > kMaxPixels) return Failed(TooLarge(w, h));
+
+  if (format == Format::kTiff) {
+    return DecodeTiffPages(data, size, allPages, pagesByteBudget, options);
+  }
+  PixPtr pix(pixReadMem(data, size));
+  if (!pix) {
+    return Failed(
+        WithDetails(std::string("cannot decode the ") + FormatName(format) + " data", capture));
+  }
+  std::string error;
+  return OnePage(ImageFromPix(pix.get(), error), format, error);
+}
+
+PagesResult DecodeWithMagickAs(Format format, const char* coder, const std::uint8_t* data,
+                               std::size_t size) {
+  std::string error;
+  Image image = DecodeWithMagick(data, size, coder, error);
+  return OnePage(std::move(image), format, error);
+}
+
+}  // namespace
+
+const char* FormatName(Format format) {
+  switch (format) {
+    case Format::kBmp:
+      return "BMP";
+    case Format::kGif:
+      return "GIF";
+    case Format::kJpeg:
+      return "JPEG";
+    case Format::kPng:
+      return "PNG";
+    case Format::kIco:
+      return "ICO";
+    case Format::kTiff:
+      return "TIFF";
+    case Format::kTga:
+      return "TGA";
+    case Format::kPcx:
+      return "PCX";
+    case Format::kWbmp:
+      return "WBMP";
+    case Format::kWmf:
+      return "WMF/EMF";
+    case Format::kJp2:
+      return "JPEG 2000";
+    case Format::kJpc:
+      return "JPEG 2000 code stream";
+    case Format::kPgx:
+      return "PGX";
+    case Format::kPnm:
+      return "PNM";
+    case Format::kRas:
+      return "Sun raster";
+    case Format::kPdf:
+      return "PDF";
+    case Format::kUnknown:
+      break;
+  }
+  return "unknown";
+}
+
+PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, bool allPages,
+                     std::int64_t pagesByteBudget, const LoadOptions& options) {
+  if (!data || size == 0) return Failed("the file is empty");
+  switch (format) {
+    case Format::kPng:
+    case Format::kJpeg: {
+      if (DetectFormat(data, size) != format) {
+        return Failed(std::string("not a ") + FormatName(format) + " file");
+      }
+      std::string error;
+      if (format == Format::kPng && !PngSizeAllowed(data, size, error)) return Failed(error);
+      Image image = format == Format::kPng
+                        ? DecodePng(data, size, options.acceptPartialPages, error)
+                        : DecodeJpeg(data, size, options.acceptPartialPages, error);
+      return OnePage(std::move(image), format, error);
+    }
+    case Format::kBmp: {
+      std::string error;
+      if (!BmpSizeAllowed(data, size, error)) return Failed(error);
+      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget, options);
+    }
+    case Format::kGif:
+    case Format::kPnm: {
+      std::string error;
+      const bool allowed = format == Format::kGif ? GifSizeAllowed(data, size, error)
+                                                  : PnmSizeAllowed(data, size, error);
+      if (!allowed) return Failed(error);
+      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget, options);
+    }
+    case Format::kTiff:
+    case Format::kJp2:
+    case Format::kJpc:
+      return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget, options);
+    case Format::kIco:
+      return DecodeWithMagickAs(format, "ICO", data, size);
+    case Format::kTga:
+      return DecodeWithMagickAs(format, "TGA", data, size);
+    case Format::kPcx:
+      return DecodeWithMagickAs(format, "PCX", data, size);
+    case Format::kWbmp:
+      return DecodeWithMagickAs(format, "WBMP", data, size);
+    case Format::kRas:
+      return DecodeWithMagickAs(format, "SUN", data, size);
+    case Format::kWmf: {
+      if (IsEnhancedMetafile(data, size)) {
+        std::string error;
+        Image image = DecodeEmf(data, size, error);
+        return OnePage(std::move(image), format, error);
+      }
+      return DecodeWithMagickAs(format, "WMF", data, size);
+    }
+    case Format::kPgx: {
+      std::string error;
+      Image image = DecodePgx(data, size, error);
+      return OnePage(std::move(image), format, error);
+    }
+    case Format::kPdf:
+      if (DetectFormat(data, size) != format) return Failed("not a PDF file");
+      return DecodePdf(data, size, allPages, pagesByteBudget, options.pdfDpi);
+    case Format::kUnknown:
+      break;
+  }
+  return Failed("unknown image format");
+}
+
+PagesResult DecodePhotoCd(const std::uint8_t* data, std::size_t size) {
+  return DecodeWithMagickAs(Format::kUnknown, "PCD", data, size);
+}
+
+}  // namespace imagekit::detail
