@@ -144,6 +144,24 @@ bool ReadFileList(const std::string& path, bool nulSeparated, std::vector<std::s
   return in->eof();
 }
 
+// The version, the licence and which optional libraries this build holds.
+std::string VersionText() {
+  const imagekit::BuildParts parts = imagekit::PartsOfThisBuild();
+  const auto part = [](bool held, const char* line) {
+    return std::string(held ? "  built in:  " : "  left out:  ") + line + "\n";
+  };
+  return std::string("ostrel ") + OSTREL_VERSION +
+         "\nLicensed under the Apache License, Version 2.0.\nOptional parts:\n" +
+         part(parts.qpdf, "qpdf (Apache-2.0): PDF files read and written") +
+         part(parts.poppler,
+              "Poppler (GPL-2.0-or-later): PDF pages without a scan image rendered") +
+         part(parts.jbig2dec, "jbig2dec (AGPL-3.0-or-later): JBIG2 scans in PDF files") +
+         part(parts.libemf2svg, "libemf2svg (GPL-2.0): EMF files") +
+         (parts.poppler || parts.jbig2dec || parts.libemf2svg
+              ? "The copyleft parts built in bind this program as a whole."
+              : "This build holds no copyleft part.");
+}
+
 bool NamesStandardOutput(const std::string& path) {
   if (path.empty() || path == "-") return false;
   OutputTarget target;
@@ -182,7 +200,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
       "  ostrel detect form.tif > rows.json            reports the rows of boxes, writes no image\n"
       "  cat form.pbm | ostrel remove - > clean.pbm",
       "ostrel"};
-  app.set_version_flag("--version", std::string("ostrel ") + OSTREL_VERSION);
+  app.set_version_flag("--version", VersionText());
   app.require_subcommand(1);
 
   CLI::App* remove = app.add_subcommand("remove", "Remove the boxes and write the cleaned images");

@@ -48,6 +48,7 @@ import numpy as np
 from . import _ostrel
 
 __all__ = [
+    "BUILD_PARTS",
     "BoxRow",
     "FileError",
     "MissingFileError",
@@ -58,6 +59,13 @@ __all__ = [
     "remove_boxes_with_rows",
 ]
 __version__ = "1.0.0"
+
+#: The optional libraries of this build's image layer, each True when built
+#: in: ``qpdf`` (PDF files, Apache-2.0), ``poppler`` (PDF pages without a
+#: scan image rendered, GPL-2.0-or-later), ``jbig2dec`` (JBIG2 scans,
+#: AGPL-3.0-or-later) and ``libemf2svg`` (EMF files, GPL-2.0). Empty without
+#: the image layer. Ostrel itself is under the Apache License 2.0.
+BUILD_PARTS: "dict[str, bool]" = dict(_ostrel.BUILD_PARTS)
 
 
 @dataclass(frozen=True)

@@ -214,6 +214,24 @@ TEST(ToolFaults, ImageToATerminalOnlyWhenForced) {
   EXPECT_NE(onTerminal("detect a.pbm -q").find("\"schemaVersion\""), std::string::npos);
 }
 
+// --version names the licence and says of each optional library whether this
+// build holds it, as the image layer reports.
+TEST(ToolFaults, VersionNamesTheBuildsParts) {
+  const std::string dir = testing::FreshFolder("version");
+  ASSERT_EQ(RunTool(dir, "--version"), 0);
+  const std::string text = ReadText(dir + "/out.txt");
+  EXPECT_NE(text.find("Apache License, Version 2.0"), std::string::npos) << text;
+  const imagekit::BuildParts parts = imagekit::PartsOfThisBuild();
+  for (const auto& [held, name] : {std::pair{parts.qpdf, "qpdf ("},
+                                   {parts.poppler, "Poppler ("},
+                                   {parts.jbig2dec, "jbig2dec ("},
+                                   {parts.libemf2svg, "libemf2svg ("}}) {
+    EXPECT_NE(text.find(std::string(held ? "built in:  " : "left out:  ") + name),
+              std::string::npos)
+        << text;
+  }
+}
+
 TEST(ToolFaults, SameOverlayNameFailsTheLaterFile) {
   const std::string dir = testing::FreshFolder("overlays");
   fs::create_directories(dir + "/a");

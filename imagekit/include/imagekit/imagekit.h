@@ -199,6 +199,19 @@ EncodeResult EncodeFastPng(const Image& image);
 std::string SavePages(const std::vector<Image>& pages, const std::string& path, OutputFormat format,
                       const PdfSource* pdf = nullptr);
 
+// The optional libraries this build of the layer holds. Poppler
+// (GPL-2.0-or-later), jbig2dec (AGPL-3.0-or-later) and libemf2svg (GPL-2.0)
+// bind the programs that link the layer; a build can leave each out
+// (OSTREL_WITH_POPPLER, OSTREL_WITH_JBIG2, OSTREL_WITH_EMF), and what it
+// would have read is then refused with a text that says why.
+struct BuildParts {
+  bool qpdf = false;        // PDF files read and written (Apache-2.0)
+  bool poppler = false;     // PDF pages without a single scan image rendered
+  bool jbig2dec = false;    // JBIG2 scans in PDF files decoded (else rendered)
+  bool libemf2svg = false;  // EMF files read
+};
+BuildParts PartsOfThisBuild();
+
 // Ways to reduce a colour or grey image to 1 bit.
 enum class Binarization {
   kNearest,  // the nearer of black and white, as ReduceTo1Bit
