@@ -48,7 +48,6 @@ import numpy as np
 from . import _ostrel
 
 __all__ = [
-    "BUILD_PARTS",
     "BoxRow",
     "FileError",
     "MissingFileError",
