@@ -26,21 +26,30 @@ _ostrel() {
       return
       ;;
     --format)
-      COMPREPLY=($(compgen -W "tiff-g4 png pbm bmp" -- "$cur"))
+      COMPREPLY=($(compgen -W "tiff-g4 png pbm bmp pdf" -- "$cur"))
       return
       ;;
     --binarize)
       COMPREPLY=($(compgen -W "nearest otsu sauvola" -- "$cur"))
       return
       ;;
-    -j | --jobs | --pages | --suffix | --cell-size)
+    --mode)
+      COMPREPLY=($(compgen -W "enhanced classic" -- "$cur"))
+      return
+      ;;
+    --report-format)
+      COMPREPLY=($(compgen -W "json jsonl" -- "$cur"))
+      return
+      ;;
+    -j | --jobs | --pages | --suffix | --dpi | --cell-size)
+      COMPREPLY=()
       return
       ;;
   esac
-  local common="--files-from -0 --null --binarize --pages -j --jobs -q --quiet -v --verbose
-    --report-lines --help"
-  local remove="-o --output -d --output-dir --in-place --format --suffix --skip-existing
-    --dry-run --overlay --report --cells --cell-size"
+  local common="--files-from -0 --null --binarize --pages -j --jobs --mode -q --quiet -v
+    --verbose --accept-partial --dpi --report-lines --report-format -h --help"
+  local remove="-o --output -d --output-dir --in-place --format -f --force --suffix
+    --skip-existing --dry-run --overlay --report --cells --cell-size"
   if [[ $cur == -* ]]; then
     if [[ $command == remove ]]; then
       COMPREPLY=($(compgen -W "$common $remove" -- "$cur"))

@@ -1,9 +1,14 @@
 #include "batch.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -47,6 +52,8 @@ imagekit::Format FormatOfInputName(const std::string& input) {
   return imagekit::FormatFromExtension(extension);
 }
 
+constexpr const char* kInterruptedReason = "not processed: the batch was interrupted";
+
 std::string DisplayName(const std::string& input) {
   return input == "-" ? std::string("standard input") : QuotedName(input);
 }
@@ -61,6 +68,7 @@ class Batch {
     // may wait for an earlier, slower file.
     const std::size_t maxInFlight = 2 * static_cast<std::size_t>(options_.jobs) + 2;
     const std::size_t maxWaiting = 8 * static_cast<std::size_t>(options_.jobs) + 8;
+    std::size_t next = 0;  // the next input to start
     {
       // Committing an output mostly waits for the disk; it runs beside the
       // workers, which go on with the next pages meanwhile.
@@ -69,7 +77,6 @@ class Batch {
       maxPendingCommits_ = 4 * (options_.jobs + 1);
       WorkQueue queue(options_.jobs);
       queue_ = &queue;
-      std::size_t next = 0;  // the next input to start
       std::unique_lock<std::mutex> lock(doneMutex_);
       for (;;) {
         while (next < options_.inputs.size() && next - filesDone_ < maxInFlight &&
@@ -98,6 +105,14 @@ class Batch {
       // commit may still be returning from a push to the workers' queue.
       commits.Join();
       queue.Join();
+    }
+    // An interrupted batch lists the files it never started, as skipped.
+    for (; next < options_.inputs.size(); ++next) {
+      FileRecord record;
+      record.input = options_.inputs[next];
+      record.status = FileStatus::kSkipped;
+      record.error = kInterruptedReason;
+      Record(record);
     }
     summary_.interruptSignal = InterruptSignal();
     return summary_;
@@ -215,7 +230,7 @@ class Batch {
   }
 
   void LoadFile(FileJob& job) {
-    if (InterruptSignal()) return Skip(job, "not processed: the batch was interrupted");
+    if (InterruptSignal()) return Skip(job, kInterruptedReason);
     job.start = Clock::now();
     if (job.input == "-") {
       std::vector<std::uint8_t> bytes;
@@ -330,7 +345,10 @@ class Batch {
       if (job.plan.path == "-") {
         job.standardOutput = std::move(encoded.bytes);
         job.record.output = job.plan.path;
-        if (!options_.overlayDir.empty()) return FinishOverlays(job);
+        if (!options_.overlayDir.empty()) {
+          commits_->PushBack([this, &job] { Guarded(job, [this, &job] { FinishOverlays(job); }); });
+          return;
+        }
         return Done(job);
       }
       sweeper_.Sweep(FolderOf(job.plan.path));
@@ -347,7 +365,7 @@ class Batch {
   }
 
   // The output is flushed to disk and renamed into place; the overlays, when
-  // asked for, are written after it on a worker.
+  // asked for, are encoded and written after it, on the same writer thread.
   void CommitOutput(FileJob& job) {
     std::string error;
     {
@@ -356,10 +374,7 @@ class Batch {
     }
     if (!error.empty()) return Fail(job, job.plan.path + ": " + error);
     job.record.output = job.plan.path;
-    if (!options_.overlayDir.empty()) {
-      queue_->PushFront([this, &job] { Guarded(job, [this, &job] { FinishOverlays(job); }); });
-      return;
-    }
+    if (!options_.overlayDir.empty()) return FinishOverlays(job);
     Done(job);
   }
 
@@ -434,8 +449,7 @@ class Batch {
           several ? stem + ".overlay-" + std::to_string(job.pageNumbers[i]) + ".png"
                   : stem + ".overlay.png";
       const std::string path = (fs::path(options_.overlayDir) / name).string();
-      const imagekit::EncodeResult png =
-          imagekit::Encode({job.outcomes[i].overlay}, imagekit::OutputFormat::kPng);
+      const imagekit::EncodeResult png = imagekit::EncodeFastPng(job.outcomes[i].overlay);
       if (!png.error.empty()) return "overlay: " + png.error;
       if (std::string error = WriteFileSafely(path, png.bytes); !error.empty()) {
         return path + ": " + error;
@@ -455,15 +469,35 @@ class Batch {
 
   // A dry run names the output that each input would get.
   void Plan(FileJob& job) {
+    if (std::string reason = UnreadableReason(job.input); !reason.empty()) {
+      return Fail(job, reason);
+    }
     if (options_.command == Command::kRemove) {
       const OutputPlan plan = ForeseenPlan(job.input);
       if (!plan.error.empty()) return Fail(job, plan.error);
+      OutputTarget target;
+      if (std::string reason = ResolveOutputTarget(plan.path, target);
+          plan.path != "-" && !reason.empty()) {
+        return Fail(job, QuotedName(plan.path) + ": " + reason);
+      }
       Say(DisplayName(job.input) + " -> " +
           (plan.path == "-" ? "standard output" : QuotedName(plan.path)));
     } else {
       Say(DisplayName(job.input));
     }
     Done(job);
+  }
+
+  // Why a dry run could not read `input`: it is missing, unreadable or not a
+  // regular file. Empty when it looks readable.
+  static std::string UnreadableReason(const std::string& input) {
+    if (input == "-") return {};
+    struct stat info {};
+    if (::stat(input.c_str(), &info) != 0 || ::access(input.c_str(), R_OK) != 0) {
+      return std::string("cannot open the file: ") + std::strerror(errno);
+    }
+    if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+    return {};
   }
 
   void Say(const std::string& line) {
@@ -514,14 +548,21 @@ class Batch {
         progress_.Message("ostrel: " + error);
       }
     }
-    if (job.record.status == FileStatus::kOk && options_.verbose) {
+    // A dry run said what it would do in Plan.
+    if (job.record.status == FileStatus::kOk && options_.verbose && !options_.dryRun) {
       progress_.Message(DisplayName(job.input) + (job.record.output.empty()
                                                       ? std::string(": done")
                                                       : " -> " + job.record.output));
     }
-    summary_.failed += job.record.status == FileStatus::kError;
-    summary_.skipped += job.record.status == FileStatus::kSkipped;
-    if (const std::string error = report_.Add(job.record); !error.empty() && !reportFailed_) {
+    Record(job.record);
+  }
+
+  // Counts a file's outcome and adds its entry to the report.
+  void Record(const FileRecord& record) {
+    summary_.done += record.status == FileStatus::kOk;
+    summary_.failed += record.status == FileStatus::kError;
+    summary_.skipped += record.status == FileStatus::kSkipped;
+    if (const std::string error = report_.Add(record); !error.empty() && !reportFailed_) {
       reportFailed_ = true;
       progress_.Message("ostrel: " + report_.path() + ": " + error);
     }

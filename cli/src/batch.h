@@ -16,6 +16,7 @@
 namespace ostrel::cli {
 
 struct BatchSummary {
+  std::size_t done = 0;
   std::size_t failed = 0;
   std::size_t skipped = 0;
   int interruptSignal = 0;  // the signal that stopped the batch, or 0

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <map>
 #include <thread>
 
+#include "file_output.h"
 #include "output_plan.h"
 
 namespace ostrel::cli {
@@ -25,6 +28,11 @@ const std::map<std::string, imagekit::Binarization> kBinarizations = {
     {"nearest", imagekit::Binarization::kNearest},
     {"otsu", imagekit::Binarization::kOtsu},
     {"sauvola", imagekit::Binarization::kSauvola},
+};
+
+const std::map<std::string, ReportFormat> kReportFormats = {
+    {"json", ReportFormat::kJson},
+    {"jsonl", ReportFormat::kJsonLines},
 };
 
 const char* const kCommands[] = {"remove", "detect", "cells"};
@@ -46,6 +54,7 @@ struct CommonText {
   std::string filesFrom;
   bool nulSeparated = false;
   std::string pages;
+  std::string reportFormat = "json";
 };
 
 // "1,3-5" as a set of page numbers; false when it is not such a list.
@@ -110,7 +119,13 @@ void AddCommonOptions(CLI::App& command, ToolOptions& options, CommonText& text)
                   "Resolution at which PDF pages without a scan image are rendered (default 300)")
       ->check(CLI::Range(20, 1200));
   command.add_flag("--report-lines", options.reportLines,
-                   "Give every line found on each page in the report (it grows large)");
+                   "Give every line found on each page in the report, and each row's lines "
+                   "with their pieces (it grows large)");
+  command
+      .add_option("--report-format", text.reportFormat,
+                  "Layout of the report: json (one document, the default) or jsonl (JSON "
+                  "Lines: a head line, a line per file, a tail line)")
+      ->check(CLI::IsMember(kReportFormats));
 }
 
 // Appends the names listed in `path` ("-": standard input).
@@ -127,6 +142,30 @@ bool ReadFileList(const std::string& path, bool nulSeparated, std::vector<std::s
     if (!name.empty()) names.push_back(name);
   }
   return in->eof();
+}
+
+// The version, the licence and which optional libraries this build holds.
+std::string VersionText() {
+  const imagekit::BuildParts parts = imagekit::PartsOfThisBuild();
+  const auto part = [](bool held, const char* line) {
+    return std::string(held ? "  built in:  " : "  left out:  ") + line + "\n";
+  };
+  return std::string("ostrel ") + OSTREL_VERSION +
+         "\nLicensed under the Apache License, Version 2.0.\nOptional parts:\n" +
+         part(parts.qpdf, "qpdf (Apache-2.0): PDF files read and written") +
+         part(parts.poppler,
+              "Poppler (GPL-2.0-or-later): PDF pages without a scan image rendered") +
+         part(parts.jbig2dec, "jbig2dec (AGPL-3.0-or-later): JBIG2 scans in PDF files") +
+         part(parts.libemf2svg, "libemf2svg (GPL-2.0): EMF files") +
+         (parts.poppler || parts.jbig2dec || parts.libemf2svg
+              ? "The copyleft parts built in bind this program as a whole."
+              : "This build holds no copyleft part.");
+}
+
+bool NamesStandardOutput(const std::string& path) {
+  if (path.empty() || path == "-") return false;
+  OutputTarget target;
+  return ResolveOutputTarget(path, target).empty() && target.standardOutput;
 }
 
 int Usage(const std::string& message) {
@@ -164,7 +203,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
       "  ostrel cells form.tif > boxes.jsonl           one line per box, writes no image\n"
       "  cat form.pbm | ostrel remove - > clean.pbm",
       "ostrel"};
-  app.set_version_flag("--version", std::string("ostrel ") + OSTREL_VERSION);
+  app.set_version_flag("--version", VersionText());
   app.require_subcommand(1);
 
   CLI::App* remove = app.add_subcommand("remove", "Remove the boxes and write the cleaned images");
@@ -197,6 +236,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
       ->check(CLI::IsMember(kFormats));
   remove->add_option("--suffix", options.suffix,
                      "Added to the input's name for an output beside it (default: .clean)");
+  remove->add_flag("-f,--force", options.force,
+                   "Write image data to standard output even when it is a terminal");
   remove->add_flag("--skip-existing", options.skipExisting,
                    "Leave out inputs whose output exists (to resume a batch)");
   remove->add_flag("--dry-run", options.dryRun,
@@ -248,19 +289,24 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
                                                     : removeText;
   options.binarize = kBinarizations.at(text.binarize);
   options.mode = kModes.at(text.mode);
+  options.reportFormat = kReportFormats.at(text.reportFormat);
   if (!format.empty()) options.format = kFormats.at(format);
   if (!text.pages.empty()) ParsePages(text.pages, options.pages);
   if (!text.filesFrom.empty() && !ReadFileList(text.filesFrom, text.nulSeparated, options.inputs)) {
     return Usage("cannot read the list of files " + text.filesFrom);
   }
   if (options.inputs.empty()) return Usage("no input files (name them, or use --files-from)");
+  // A name of standard output (/dev/stdout, /dev/fd/1) is standard output:
+  // written in place, in the order of the inputs, never renamed over.
+  if (NamesStandardOutput(options.output)) options.output = "-";
+  if (NamesStandardOutput(options.reportPath)) options.reportPath = "-";
   if (!options.output.empty() && options.inputs.size() != 1) {
     return Usage("-o takes a single input; use -d for several");
   }
   if (!options.output.empty() && options.output != "-" && !options.format &&
       !FormatOfName(options.output)) {
     return Usage("cannot tell the output format from the name " + options.output +
-                 " (the tool writes .tif, .tiff, .png, .pbm, .pnm and .bmp); "
+                 " (the tool writes .tif, .tiff, .png, .pbm, .pnm, .bmp and .pdf); "
                  "name the format with --format");
   }
   int stdinCount = text.filesFrom == "-";
@@ -275,6 +321,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, ToolOptio
                               (options.output.empty() && options.outputDir.empty() && stdinImage));
   if (options.reportPath == "-" && imageToStdout) {
     return Usage("the report and the image cannot both go to standard output");
+  }
+  if (imageToStdout && !options.dryRun && !options.force && ::isatty(1)) {
+    return Usage(
+        "will not write image data to a terminal; redirect standard output, or use --force");
   }
   if (!options.suffix.empty() && options.suffix.find('/') != std::string::npos) {
     return Usage("--suffix cannot hold a /");

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <utility>
 
 namespace ostrel::cli {
@@ -39,6 +40,51 @@ std::string Reason(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
 
+// Symbolic links followed before the name is taken as a loop, as the kernel does.
+constexpr int kMaxLinks = 40;
+
+// Why a file of this kind cannot be an output; empty for the kinds that can.
+std::string RefusalFor(mode_t mode) {
+  const char* kind = S_ISDIR(mode)    ? "a directory"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : nullptr;
+  if (!kind) return {};
+  return std::string("it is ") + kind +
+         "; an output must be a regular file, a FIFO or a character device";
+}
+
+// Whether `info` is the file that standard output is open on.
+bool IsStandardOutput(const struct stat& info) {
+  struct stat out {};
+  return ::fstat(1, &out) == 0 && out.st_dev == info.st_dev && out.st_ino == info.st_ino;
+}
+
+// The six characters that end a temporary name, at random.
+std::string RandomSuffix() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::string suffix(6, ' ');
+  for (char& letter : suffix) letter = kLetters[pick(random)];
+  return suffix;
+}
+
+// Creates a new file (open to read back too, see CopyOverTarget) under `pattern` (ending in
+// "XXXXXX", replaced by random letters) with the permissions any new file gets here: the kernel
+// applies the umask (or the folder's default ACL) to 0666. The process's umask is never changed, as
+// other threads create files meanwhile.
+int CreateTemporary(std::string& pattern) {
+  const std::size_t at = pattern.size() - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    pattern.replace(at, 6, RandomSuffix());
+    const int fd = ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Whether a process with this id runs (or may run: one of another user).
 bool ProcessRuns(long pid) {
   if (pid <= 0) return true;  // not ours to judge
@@ -50,6 +96,34 @@ bool ProcessRuns(long pid) {
 std::string FolderOf(const std::string& path) {
   const std::filesystem::path target(path);
   return target.has_parent_path() ? target.parent_path().string() : std::string(".");
+}
+
+std::string ResolveOutputTarget(const std::string& path, OutputTarget& target) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (std::string refusal = RefusalFor(info.st_mode); !refusal.empty()) return refusal;
+    target = OutputTarget{path};
+    target.standardOutput = IsStandardOutput(info);
+    target.writeThrough = target.standardOutput || S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode);
+    if (target.writeThrough) return {};  // opened by its name: the kernel follows the links
+    std::error_code error;
+    target.path = std::filesystem::canonical(path, error).string();
+    return error ? "cannot follow the output's name: " + error.message() : std::string();
+  }
+  if (errno == ELOOP) return "cannot follow the output's name: too many symbolic links";
+  if (errno != ENOENT) return Reason("cannot look at the output");
+  // A new file, perhaps named by a symbolic link whose target is missing:
+  // the file is made where the last link points.
+  std::filesystem::path name(path);
+  for (int links = 0; ::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++links) {
+    if (links == kMaxLinks) return "cannot follow the output's name: too many symbolic links";
+    std::error_code error;
+    const std::filesystem::path next = std::filesystem::read_symlink(name, error);
+    if (error) return "cannot follow the output's name: " + error.message();
+    name = next.is_absolute() ? next : name.parent_path() / next;
+  }
+  target = OutputTarget{name.string()};
+  return {};
 }
 
 bool ParseTemporaryName(const std::string& name, long& pid) {
@@ -98,7 +172,8 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)),
-      overwriteTarget_(other.overwriteTarget_) {}
+      overwriteTarget_(other.overwriteTarget_),
+      writeThrough_(other.writeThrough_) {}
 
 PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
   if (this != &other) {
@@ -107,6 +182,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     temporary_ = std::move(other.temporary_);
     target_ = std::move(other.target_);
     overwriteTarget_ = other.overwriteTarget_;
+    writeThrough_ = other.writeThrough_;
   }
   return *this;
 }
@@ -114,7 +190,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
 void PendingFile::Abandon() {
   if (fd_ < 0) return;
   ::close(fd_);
-  ::unlink(temporary_.c_str());
+  if (!writeThrough_) ::unlink(temporary_.c_str());
   fd_ = -1;
 }
 
@@ -125,24 +201,37 @@ std::string PendingFile::Write(const std::string& path, std::span<const std::uin
 
 std::string PendingFile::Open(const std::string& path) {
   Abandon();
-  const std::filesystem::path target(path);
+  OutputTarget output;
+  if (std::string reason = ResolveOutputTarget(path, output); !reason.empty()) return reason;
+  if (output.writeThrough) {
+    // No O_TRUNC: a FIFO or a device has nothing to cut, and standard output
+    // redirected to a file was cut (or appended to) by the shell already.
+    const int fd = output.standardOutput
+                       ? ::fcntl(1, F_DUPFD_CLOEXEC, 0)
+                       : ::open(output.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Reason("cannot open the output");
+    fd_ = fd;
+    temporary_.clear();
+    target_ = output.path;
+    overwriteTarget_ = false;
+    writeThrough_ = true;
+    return {};
+  }
+  const std::filesystem::path target(output.path);
   const std::string tail = kTemporaryMark + std::to_string(::getpid()) + "-XXXXXX";
   // A name near the longest a folder takes leaves no room for the mark: the
   // temporary name then takes as much of it as fits.
   std::string name = target.filename().string();
   name.resize(std::min(name.size(), static_cast<std::size_t>(NAME_MAX) - 1 - tail.size()));
   const std::string hiddenName = "." + name + tail;
-  std::string temporary = (std::filesystem::path(FolderOf(path)) / hiddenName).string();
-  const int fd = ::mkstemp(temporary.data());
+  std::string temporary = (std::filesystem::path(FolderOf(output.path)) / hiddenName).string();
+  const int fd = CreateTemporary(temporary);
   if (fd < 0) return Reason("cannot create a file in the output folder");
-  // Permissions as a newly created file would get them (mkstemp gives 0600).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
   fd_ = fd;
   temporary_ = std::move(temporary);
-  target_ = path;
+  target_ = output.path;
   overwriteTarget_ = false;
+  writeThrough_ = false;
   return {};
 }
 
@@ -164,6 +253,7 @@ std::string PendingFile::WriteReplacing(const std::string& path,
   struct stat original {};
   if (::stat(resolved.c_str(), &original) != 0) return Reason("cannot read the file's mode");
   if (std::string reason = Write(resolved.string(), bytes); !reason.empty()) return reason;
+  if (writeThrough_) return {};
   // Best effort for owner and group: root can give the file back to its
   // owner; others can keep a group they belong to.
   if (::fchown(fd_, original.st_uid, original.st_gid) != 0) {
@@ -209,6 +299,11 @@ std::string PendingFile::CopyOverTarget() {
 
 std::string PendingFile::Commit() {
   if (fd_ < 0) return "cannot write the output: nothing was written";
+  if (writeThrough_) {
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return closed ? std::string() : Reason("cannot write the output");
+  }
   if (overwriteTarget_) {
     std::string reason = CopyOverTarget();
     Abandon();

@@ -1,6 +1,12 @@
 // Writing outputs so that a crash or a full disk never leaves a half-written
 // or lost file: the bytes go to a temporary file in the target's folder,
 // which is flushed to disk and then renamed over the target.
+//
+// Only regular files are replaced that way. An output name that is a
+// symbolic link is followed and the file it names replaced; one that names a
+// FIFO, a character device or the process's standard output is written
+// through (opened and written, never renamed over); any other kind of file
+// (a folder, a block device, a socket) is refused.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +41,9 @@ class PendingFile {
   // success, else the reason (and nothing is left behind).
   std::string Write(const std::string& path, std::span<const std::uint8_t> bytes);
 
-  // Write in steps: Open creates the temporary file, Append adds bytes to it.
-  // Empty string on success, else the reason (and nothing is left behind).
+  // Write in steps: Open creates the temporary file (or opens a FIFO or a
+  // device to write through, see ResolveOutputTarget), Append adds bytes to
+  // it. Empty string on success, else the reason (and nothing is left behind).
   std::string Open(const std::string& path);
   std::string Append(std::span<const std::uint8_t> bytes);
 
@@ -49,8 +56,8 @@ class PendingFile {
 
   // Flushes the file to disk, closes it and renames it over the target, in
   // that order, so the target is only ever replaced by complete, durable
-  // bytes. Empty string on success, else the reason (the temporary file is
-  // then removed).
+  // bytes (an output written through is only closed). Empty string on success, else the reason (the
+  // temporary file is then removed).
   std::string Commit();
 
   bool pending() const { return fd_ >= 0; }
@@ -63,7 +70,20 @@ class PendingFile {
   std::string temporary_;
   std::string target_;
   bool overwriteTarget_ = false;  // hard-linked target: rewrite its bytes, keep its inode
+  bool writeThrough_ = false;     // fd_ is the target itself (FIFO, device)
 };
+
+// Where the bytes for an output named `path` go.
+struct OutputTarget {
+  std::string path;             // the file itself, symbolic links followed
+  bool writeThrough = false;    // a FIFO or a character device: written as it is
+  bool standardOutput = false;  // the process's standard output (fd 1)
+};
+
+// Follows the symbolic links of `path` (the last may name a file that does
+// not exist yet) and tells how the output is written. Empty string on
+// success, else the reason the output cannot be written there.
+std::string ResolveOutputTarget(const std::string& path, OutputTarget& target);
 
 // Whether `name` (a file name without folder) is a temporary name of this
 // tool, and the process id in it.

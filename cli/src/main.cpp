@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
     RemoveStaleTemporaries(FolderOf(reportPath));
   }
   // A dry run reads and writes nothing, the report included.
-  ReportStream report =
-      options.dryRun ? ReportStream() : ReportStream(reportPath, options.reportLines);
+  ReportStream report = options.dryRun
+                            ? ReportStream()
+                            : ReportStream(reportPath, options.reportLines, options.reportFormat);
   if (const std::string error = report.Open(); !error.empty()) {
     std::cerr << "ostrel: " << reportPath << ": " << error << "\n";
     return kExitSomeFailed;
@@ -67,6 +68,13 @@ int main(int argc, char** argv) {
   const BatchSummary summary = RunBatch(options, progress, report);
   progress.Finish();
 
+  // The summary, unless -q: on a terminal, with -v, or when a file failed or
+  // was left out (silence otherwise, for scripts).
+  if (!options.quiet && !options.dryRun &&
+      (::isatty(2) || options.verbose || summary.failed > 0 || summary.skipped > 0)) {
+    std::cerr << "ostrel: " << summary.done << " done, " << summary.failed << " failed, "
+              << summary.skipped << " skipped\n";
+  }
   const std::string interruption = InterruptName();
   if (const std::string error = report.Close(interruption); !error.empty()) {
     std::cerr << "ostrel: " << reportPath << ": " << error << "\n";

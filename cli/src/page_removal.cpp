@@ -26,17 +26,6 @@ void ClearPadding(imagekit::Image& image) {
   }
 }
 
-// A 1-bit page whose two colours are not black and white (a palette of dark
-// blue and yellow, say) gets the nearer of black and white for each entry,
-// the rule that colour pages are reduced by; the library reads ink from
-// palette entry 0 being black.
-imagekit::Image WithBlackAndWhitePalette(imagekit::Image mono) {
-  for (imagekit::Rgb& entry : mono.palette) {
-    entry = IsNearerToBlack(entry) ? imagekit::Rgb{0, 0, 0} : imagekit::Rgb{255, 255, 255};
-  }
-  return mono;
-}
-
 }  // namespace
 
 MonoImage MonoImageFromDib(GMEM_HANDLE dib) {
@@ -61,26 +50,97 @@ imagekit::Image ImageFromEngineRows(const MonoImage& rows) {
   return image;
 }
 
+namespace {
+
+// The ink of the eight pixels of a byte of a 1-bit row: a set bit where the
+// pixel's colour is nearer to black (as IsInk, for every pixel at once).
+class InkBits {
+ public:
+  explicit InkBits(const imagekit::Image& mono) : zero_(InkOf(mono, 0)), one_(InkOf(mono, 1)) {}
+  std::uint8_t operator()(std::uint8_t bits) const {
+    return static_cast<std::uint8_t>((one_ & bits) | (zero_ & ~bits));
+  }
+  // Whether a zero byte holds no ink.
+  bool ZeroIsPaper() const { return zero_ == 0; }
+
+ private:
+  static std::uint8_t InkOf(const imagekit::Image& mono, std::size_t index) {
+    const bool ink = index >= mono.palette.size() || IsNearerToBlack(mono.palette[index]);
+    return ink ? 0xff : 0x00;
+  }
+  std::uint8_t zero_, one_;
+};
+
+}  // namespace
+
+namespace {
+
+// The eight pixels of a 1-bit byte spread to eight 2-bit pixels of index 1
+// (a set bit) or 0, leftmost pixel in the high bits.
+std::uint16_t SpreadToTwoBits(std::uint8_t bits) {
+  std::uint16_t spread = 0;
+  for (int i = 0; i < 8; ++i) spread |= static_cast<std::uint16_t>(((bits >> i) & 1) << (2 * i));
+  return spread;
+}
+
+}  // namespace
+
 imagekit::Image MakeOverlay(const imagekit::Image& before, const imagekit::Image& after) {
   imagekit::Image overlay;
   overlay.width = after.width;
   overlay.height = after.height;
-  overlay.bitsPerPixel = 8;
-  overlay.stride = imagekit::Image::StrideFor(after.width, 8);
+  overlay.bitsPerPixel = 2;
+  overlay.stride = imagekit::Image::StrideFor(after.width, 2);
   overlay.dpiX = before.dpiX;
   overlay.dpiY = before.dpiY;
-  overlay.palette.assign(256, imagekit::Rgb{255, 255, 255});
-  overlay.palette[1] = {0, 0, 0};
-  overlay.palette[2] = {255, 0, 0};
+  overlay.palette = {{255, 255, 255}, {0, 0, 0}, {255, 0, 0}};  // paper, kept, erased
   overlay.pixels.assign(static_cast<std::size_t>(overlay.stride) * after.height, 0);
+  const auto put = [&overlay](std::int32_t x, std::int32_t y, unsigned index) {
+    std::uint8_t& byte = overlay.pixels[static_cast<std::size_t>(y) * overlay.stride + x / 4];
+    byte = static_cast<std::uint8_t>(byte | (index << (6 - 2 * (x % 4))));
+  };
+  const bool bytewise = before.bitsPerPixel == 1 && after.bitsPerPixel == 1 &&
+                        before.width == after.width && before.height == after.height;
+  if (!bytewise) {
+    for (std::int32_t y = 0; y < after.height; ++y) {
+      for (std::int32_t x = 0; x < after.width; ++x) {
+        put(x, y, IsInk(after, x, y) ? 1 : IsInk(before, x, y) ? 2 : 0);
+      }
+    }
+    return overlay;
+  }
+  std::uint16_t spread[256];
+  for (int bits = 0; bits < 256; ++bits)
+    spread[bits] = SpreadToTwoBits(static_cast<std::uint8_t>(bits));
+  const InkBits beforeInk(before), afterInk(after);
+  const bool skipWords = beforeInk.ZeroIsPaper() && afterInk.ZeroIsPaper();
+  // The last byte's bits past the width are no pixels.
+  const std::int32_t bytes = (after.width + 7) / 8;
+  const auto lastMask = static_cast<std::uint8_t>(0xff << ((8 - after.width % 8) % 8));
   for (std::int32_t y = 0; y < after.height; ++y) {
     std::uint8_t* row = overlay.pixels.data() + static_cast<std::size_t>(y) * overlay.stride;
-    for (std::int32_t x = 0; x < after.width; ++x) {
-      if (IsInk(after, x, y)) {
-        row[x] = 1;
-      } else if (IsInk(before, x, y)) {
-        row[x] = 2;
+    const std::uint8_t* was = before.pixels.data() + static_cast<std::size_t>(y) * before.stride;
+    const std::uint8_t* is = after.pixels.data() + static_cast<std::size_t>(y) * after.stride;
+    // Eight pixels a step; most bytes of a page hold no ink at all, and
+    // where zero bytes are paper, runs of eight of them are passed at once.
+    for (std::int32_t i = 0; i < bytes; ++i) {
+      if (skipWords && i + 8 <= bytes) {
+        std::uint64_t wasWord, isWord;
+        std::memcpy(&wasWord, was + i, 8);
+        std::memcpy(&isWord, is + i, 8);
+        if ((wasWord | isWord) == 0) {
+          i += 7;
+          continue;
+        }
       }
+      const std::uint8_t mask = i + 1 == bytes ? lastMask : 0xff;
+      const std::uint8_t kept = afterInk(is[i]) & mask;
+      const std::uint8_t erased = beforeInk(was[i]) & ~kept & mask;
+      if ((kept | erased) == 0) continue;
+      const std::uint16_t pixels = static_cast<std::uint16_t>(spread[kept] | (spread[erased] << 1));
+      // Two bytes of the overlay row; the second may lie past the width's last pixel.
+      row[2 * i] = static_cast<std::uint8_t>(pixels >> 8);
+      if (2 * i + 1 < overlay.stride) row[2 * i + 1] = static_cast<std::uint8_t>(pixels);
     }
   }
   return overlay;
@@ -155,7 +215,8 @@ PageOutcome RemoveBoxesFromPage(const imagekit::Image& page, imagekit::Binarizat
   outcome.cleaned.dpiY = mono.dpiY;
   outcome.cleaned.info = page.info;
   outcome.report = std::move(removal.report);
-  if (makeOverlay) outcome.overlay = MakeOverlay(WithBlackAndWhitePalette(mono), outcome.cleaned);
+  // MakeOverlay reads ink by the nearer-colour rule: any palette will do.
+  if (makeOverlay) outcome.overlay = MakeOverlay(mono, outcome.cleaned);
   return outcome;
 }
 

@@ -10,7 +10,7 @@ namespace ostrel::cli {
 
 struct PageOutcome {
   imagekit::Image cleaned;  // 1 bit, palette white, black (index 1 = ink)
-  imagekit::Image overlay;  // when asked for: 8-bit palette, white, black kept, red erased
+  imagekit::Image overlay;  // when asked for: 2-bit palette, white, black kept, red erased
   RemovalReport report;     // coordinates in the engine's row order (bottom row first)
   double removalSeconds = 0;
   std::string error;  // empty on success

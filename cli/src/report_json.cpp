@@ -60,18 +60,27 @@ nlohmann::json LineToJson(const LineInfo& line) {
           {"kind", line.kind},           {"members", members}};
 }
 
-nlohmann::json RowToJson(const PageRow& row) {
-  return {{"leftX", row.leftX},
-          {"leftY", row.leftY},
-          {"rightX", row.rightX},
-          {"rightY", row.rightY},
-          {"height", row.height},
-          {"angle", row.angle},
-          {"ticksDown", TicksToJson(row.ticksDown)},
-          {"ticksUp", TicksToJson(row.ticksUp)},
-          {"topLine", LineToJson(row.topLine)},
-          {"bottomLine", LineToJson(row.bottomLine)},
-          {"cells", CellsToJson(row.cells)}};
+nlohmann::json LineGeometryToJson(const LineInfo& line) {
+  return {{"leftX", line.leftX},
+          {"leftY", line.leftY},
+          {"rightX", line.rightX},
+          {"rightY", line.rightY}};
+}
+
+nlohmann::json RowToJson(const PageRow& row, bool withLines) {
+  nlohmann::json entry = {{"leftX", row.leftX},   {"leftY", row.leftY},   {"rightX", row.rightX},
+                          {"rightY", row.rightY}, {"height", row.height}, {"angle", row.angle}};
+  if (withLines) {
+    entry["ticksDown"] = TicksToJson(row.ticksDown);
+    entry["ticksUp"] = TicksToJson(row.ticksUp);
+    entry["topLine"] = LineToJson(row.topLine);
+    entry["bottomLine"] = LineToJson(row.bottomLine);
+  } else {
+    entry["topLine"] = LineGeometryToJson(row.topLine);
+    entry["bottomLine"] = LineGeometryToJson(row.bottomLine);
+  }
+  entry["cells"] = CellsToJson(row.cells);
+  return entry;
 }
 
 nlohmann::json ReportToJson(const std::vector<FileRecord>& files, bool withLines,
@@ -82,7 +91,7 @@ nlohmann::json ReportToJson(const std::vector<FileRecord>& files, bool withLines
     for (std::size_t i = 0; i < file.pages.size(); ++i) {
       const PageRecord& page = file.pages[i];
       nlohmann::json rows = nlohmann::json::array();
-      for (const PageRow& row : page.rows) rows.push_back(RowToJson(row));
+      for (const PageRow& row : page.rows) rows.push_back(RowToJson(row, withLines));
       nlohmann::json entry = {{"page", page.number != 0 ? page.number : i + 1},
                               {"width", page.width},
                               {"height", page.height},
@@ -104,7 +113,7 @@ nlohmann::json ReportToJson(const std::vector<FileRecord>& files, bool withLines
                             {"pages", pages},
                             {"seconds", file.seconds}};
     entry["output"] = file.output.empty() ? nlohmann::json(nullptr) : nlohmann::json(file.output);
-    if (!file.error.empty()) entry["error"] = file.error;
+    entry["error"] = file.error.empty() ? nlohmann::json(nullptr) : nlohmann::json(file.error);
     list.push_back(entry);
   }
   return {{"tool", "ostrel"},

@@ -1,6 +1,10 @@
 // The JSON report: per file and page, the rows of boxes found, the lines, the
 // pixels erased and the time taken, in page coordinates (origin at the
-// top-left pixel, y down).
+// top-left pixel, y down). A row gives its place and names its two lines by
+// their end points; the detail (the lines in full with their
+// member pieces, the runs of wall ticks seen from each line, every line of
+// the page) only when the lines were asked for, as it is a hundred times
+// larger.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -13,7 +17,11 @@
 namespace ostrel::cli {
 
 // Version of the report's layout; raised whenever a field changes meaning.
-inline constexpr int kReportSchemaVersion = 3;
+inline constexpr int kReportSchemaVersion = 4;
+
+// How the report is laid out: one JSON document, or JSON Lines (a head
+// line, one line per file, a tail line).
+enum class ReportFormat { kJson, kJsonLines };
 
 inline constexpr const char* kReportCoordinates =
     "pixels; origin at the top-left pixel of the page, x to the right, y down";
@@ -52,8 +60,13 @@ const char* StatusText(FileStatus status);
 // "classic" or "enhanced".
 const char* ModeName(RemovalMode mode);
 
+// A line in full, with its member pieces.
 nlohmann::json LineToJson(const LineInfo& line);
-nlohmann::json RowToJson(const PageRow& row);
+// A line by its end points.
+nlohmann::json LineGeometryToJson(const LineInfo& line);
+// A row; with `withLines` its ticks and its lines in full, else its lines by
+// their geometry.
+nlohmann::json RowToJson(const PageRow& row, bool withLines);
 // The report as a document tree; `interruption` names the signal that stopped
 // the batch, empty when it ran to its end. Non-UTF-8 names are left to the
 // caller (see report_text.h).

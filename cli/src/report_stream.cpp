@@ -30,19 +30,19 @@ std::string ReportStream::Open() {
     error_ = file_.Open(path_);
     if (!error_.empty()) return error_;
   }
-  return Put(ReportHead());
+  return Put(ReportHead(format_));
 }
 
 std::string ReportStream::Add(const FileRecord& record) {
   if (!enabled()) return {};
-  const std::string error = Put(FileEntryText(record, withLines_, entries_ == 0));
+  const std::string error = Put(FileEntryText(record, withLines_, entries_ == 0, format_));
   ++entries_;
   return error;
 }
 
 std::string ReportStream::Close(const std::string& interruption) {
   if (!enabled()) return {};
-  if (Put(ReportTail(entries_, interruption)).empty() && path_ != "-") error_ = file_.Commit();
+  if (Put(ReportTail(interruption, format_)).empty() && path_ != "-") error_ = file_.Commit();
   return error_;
 }
 

@@ -16,7 +16,8 @@ class ReportStream {
   ReportStream() = default;
   // A report to `path` ("-": standard output), with every line of each page
   // when `withLines`.
-  ReportStream(std::string path, bool withLines) : path_(std::move(path)), withLines_(withLines) {}
+  ReportStream(std::string path, bool withLines, ReportFormat format = ReportFormat::kJson)
+      : path_(std::move(path)), withLines_(withLines), format_(format) {}
 
   bool enabled() const { return !path_.empty(); }
   bool withLines() const { return withLines_; }
@@ -32,6 +33,7 @@ class ReportStream {
 
   std::string path_;
   bool withLines_ = false;
+  ReportFormat format_ = ReportFormat::kJson;
   PendingFile file_;
   std::size_t entries_ = 0;
   std::string error_;

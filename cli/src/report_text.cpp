@@ -8,14 +8,11 @@
 namespace ostrel::cli {
 namespace {
 
-// Appends JSON in the layout of nlohmann::json::dump(2): members of objects
-// in key order, one per line, nested two spaces deeper than their container.
-class PrettyWriter {
+// Appends compact JSON (no spaces, no line breaks): members of objects in
+// key order, as nlohmann::json::dump() writes them.
+class JsonWriter {
  public:
-  // `depth`: the nesting of the first item, whose indentation is left to
-  // the caller when `indentFirst` is false.
-  explicit PrettyWriter(std::string& out, int depth = 0, bool indentFirst = true)
-      : out_(out), depth_(depth), indentNext_(indentFirst) {}
+  explicit JsonWriter(std::string& out) : out_(out) {}
 
   void BeginObject() { Open('{'); }
   void EndObject() { Close('}'); }
@@ -24,10 +21,10 @@ class PrettyWriter {
 
   // The key of the next member of the current object.
   void Key(const char* key) {
-    NextItem();
+    Separate();
     out_.push_back('"');
     out_.append(key);
-    out_.append("\": ");
+    out_.append("\":");
     afterKey_ = true;
   }
 
@@ -43,55 +40,37 @@ class PrettyWriter {
     Item();
     out_.append(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
-  // Text that is already laid out for the current depth.
-  void Raw(const std::string& text) {
-    Item();
-    out_.append(text);
-  }
 
  private:
-  // An array element needs its line; an object member had it with its key.
+  // An array element needs its comma; an object member had it with its key.
   void Item() {
     if (afterKey_) {
       afterKey_ = false;
       return;
     }
-    NextItem();
+    Separate();
   }
-  void NextItem() {
-    if (!first_.empty()) {
-      out_.append(first_.back() ? "\n" : ",\n");
-      first_.back() = false;
-    }
-    if (indentNext_) out_.append(static_cast<std::size_t>(2 * depth_), ' ');
-    indentNext_ = true;
+  void Separate() {
+    if (first_.empty()) return;
+    if (!first_.back()) out_.push_back(',');
+    first_.back() = false;
   }
   void Open(char bracket) {
     Item();
     out_.push_back(bracket);
     first_.push_back(true);
-    ++depth_;
   }
-  // An empty container closes on its own line: "{}" or "[]".
   void Close(char bracket) {
-    --depth_;
-    const bool empty = first_.back();
     first_.pop_back();
-    if (!empty) {
-      out_.push_back('\n');
-      out_.append(static_cast<std::size_t>(2 * depth_), ' ');
-    }
     out_.push_back(bracket);
   }
 
   std::string& out_;
-  int depth_;
   std::vector<bool> first_;  // per open container: no item yet
   bool afterKey_ = false;
-  bool indentNext_;
 };
 
-void WriteTicks(PrettyWriter& w, const std::vector<TickRunInfo>& ticks) {
+void WriteTicks(JsonWriter& w, const std::vector<TickRunInfo>& ticks) {
   w.BeginArray();
   for (const TickRunInfo& t : ticks) {
     w.BeginObject();
@@ -108,7 +87,7 @@ void WriteTicks(PrettyWriter& w, const std::vector<TickRunInfo>& ticks) {
   w.EndArray();
 }
 
-void WriteLine(PrettyWriter& w, const LineInfo& line) {
+void WriteLine(JsonWriter& w, const LineInfo& line) {
   w.BeginObject();
   w.Key("coveredLength");
   w.Int(line.coveredLength);
@@ -135,12 +114,27 @@ void WriteLine(PrettyWriter& w, const LineInfo& line) {
   w.EndObject();
 }
 
-void WriteRow(PrettyWriter& w, const PageRow& row) {
+// A line by its end points.
+void WriteLineGeometry(JsonWriter& w, const LineInfo& line) {
+  w.BeginObject();
+  w.Key("leftX");
+  w.Int(line.leftX);
+  w.Key("leftY");
+  w.Int(line.leftY);
+  w.Key("rightX");
+  w.Int(line.rightX);
+  w.Key("rightY");
+  w.Int(line.rightY);
+  w.EndObject();
+}
+
+void WriteRow(JsonWriter& w, const PageRow& row, bool withLines) {
+  const auto line = withLines ? WriteLine : WriteLineGeometry;
   w.BeginObject();
   w.Key("angle");
   w.Json(row.angle);
   w.Key("bottomLine");
-  WriteLine(w, row.bottomLine);
+  line(w, row.bottomLine);
   w.Key("cells");
   w.Json(CellsToJson(row.cells));
   w.Key("height");
@@ -153,16 +147,18 @@ void WriteRow(PrettyWriter& w, const PageRow& row) {
   w.Int(row.rightX);
   w.Key("rightY");
   w.Int(row.rightY);
-  w.Key("ticksDown");
-  WriteTicks(w, row.ticksDown);
-  w.Key("ticksUp");
-  WriteTicks(w, row.ticksUp);
+  if (withLines) {
+    w.Key("ticksDown");
+    WriteTicks(w, row.ticksDown);
+    w.Key("ticksUp");
+    WriteTicks(w, row.ticksUp);
+  }
   w.Key("topLine");
-  WriteLine(w, row.topLine);
+  line(w, row.topLine);
   w.EndObject();
 }
 
-void WritePage(PrettyWriter& w, const PageRecord& page, std::size_t number, bool withLines) {
+void WritePage(JsonWriter& w, const PageRecord& page, std::size_t number, bool withLines) {
   w.BeginObject();
   w.Key("erasedPixels");
   w.Int(page.erasedPixels);
@@ -188,7 +184,7 @@ void WritePage(PrettyWriter& w, const PageRecord& page, std::size_t number, bool
   w.Json(page.removalSeconds);
   w.Key("rows");
   w.BeginArray();
-  for (const PageRow& row : page.rows) WriteRow(w, row);
+  for (const PageRow& row : page.rows) WriteRow(w, row, withLines);
   w.EndArray();
   w.Key("width");
   w.Int(page.width);
@@ -207,24 +203,25 @@ std::string Hex(const std::string& bytes) {
 }
 
 // A name; when it is not UTF-8, its bytes follow under `key` + "Bytes".
-void WriteName(PrettyWriter& w, const char* key, const std::string& name) {
+void WriteName(JsonWriter& w, const char* key, const std::string& name) {
   w.Key(key);
   if (name.empty()) {
     w.Json(nullptr);
     return;
   }
   w.Json(name);
+
   if (!IsUtf8(name)) {
     w.Key((std::string(key) + "Bytes").c_str());
     w.Json(Hex(name));
   }
 }
 
-// Room for the text of a file's entry: a line takes about 300 bytes.
+// Room for the text of a file's entry: a line takes about 200 bytes.
 std::size_t EntrySizeGuess(const FileRecord& file) {
   std::size_t items = 0;
   for (const PageRecord& page : file.pages) items += page.lines.size() + 10 * page.rows.size() + 1;
-  return 512 + 320 * items;
+  return 512 + 200 * items;
 }
 
 }  // namespace
@@ -238,27 +235,21 @@ bool IsUtf8(const std::string& text) {
   }
 }
 
-std::string ReportHead() {
-  std::string text = "{\n  \"tool\": \"ostrel\",\n  \"version\": ";
-  text += nlohmann::json(OSTREL_VERSION).dump();
-  text += ",\n  \"schemaVersion\": " + std::to_string(kReportSchemaVersion);
-  text += ",\n  \"coordinates\": " + nlohmann::json(kReportCoordinates).dump();
-  text += ",\n  \"files\": [";
-  return text;
+std::string ReportHead(ReportFormat format) {
+  std::string text = "{\"coordinates\":" + nlohmann::json(kReportCoordinates).dump();
+  text += ",\"schemaVersion\":" + std::to_string(kReportSchemaVersion);
+  text += ",\"tool\":\"ostrel\",\"version\":" + nlohmann::json(OSTREL_VERSION).dump();
+  return text + (format == ReportFormat::kJsonLines ? "}\n" : ",\"files\":[");
 }
 
-std::string FileEntryText(const FileRecord& file, bool withLines, bool first) {
+std::string FileEntryText(const FileRecord& file, bool withLines, bool first, ReportFormat format) {
   std::string text;
   text.reserve(EntrySizeGuess(file));
-  text.append(first ? "\n    " : ",\n    ");
-  // An element of "files", itself a member of the root; the line above
-  // indents the entry's first line.
-  PrettyWriter w(text, 2, false);
+  if (format == ReportFormat::kJson && !first) text.push_back(',');
+  JsonWriter w(text);
   w.BeginObject();
-  if (!file.error.empty()) {
-    w.Key("error");
-    w.Json(file.error);
-  }
+  w.Key("error");
+  w.Json(file.error.empty() ? nlohmann::json(nullptr) : nlohmann::json(file.error));
   WriteName(w, "input", file.input);
   WriteName(w, "output", file.output);
   w.Key("pages");
@@ -273,22 +264,23 @@ std::string FileEntryText(const FileRecord& file, bool withLines, bool first) {
   w.Key("status");
   w.Json(StatusText(file.status));
   w.EndObject();
+  if (format == ReportFormat::kJsonLines) text.push_back('\n');
   return text;
 }
 
-std::string ReportTail(std::size_t entries, const std::string& interruption) {
-  std::string text = entries > 0 ? "\n  ]" : "]";
-  text += ",\n  \"interrupted\": ";
-  text += interruption.empty() ? "null" : nlohmann::json(interruption).dump();
-  text += "\n}\n";
-  return text;
+std::string ReportTail(const std::string& interruption, ReportFormat format) {
+  const std::string value = interruption.empty() ? "null" : nlohmann::json(interruption).dump();
+  if (format == ReportFormat::kJsonLines) return "{\"interrupted\":" + value + "}\n";
+  return "],\"interrupted\":" + value + "}\n";
 }
 
 std::string ReportText(const std::vector<FileRecord>& files, bool withLines,
-                       const std::string& interruption) {
-  std::string text = ReportHead();
-  for (std::size_t i = 0; i < files.size(); ++i) text += FileEntryText(files[i], withLines, i == 0);
-  return text + ReportTail(files.size(), interruption);
+                       const std::string& interruption, ReportFormat format) {
+  std::string text = ReportHead(format);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    text += FileEntryText(files[i], withLines, i == 0, format);
+  }
+  return text + ReportTail(interruption, format);
 }
 
 }  // namespace ostrel::cli

@@ -62,6 +62,13 @@ __all__ = [
 ]
 __version__ = "1.0.0"
 
+#: The optional libraries of this build's image layer, each True when built
+#: in: ``qpdf`` (PDF files, Apache-2.0), ``poppler`` (PDF pages without a
+#: scan image rendered, GPL-2.0-or-later), ``jbig2dec`` (JBIG2 scans,
+#: AGPL-3.0-or-later) and ``libemf2svg`` (EMF files, GPL-2.0). Empty without
+#: the image layer. Ostrel itself is under the Apache License 2.0.
+BUILD_PARTS: "dict[str, bool]" = dict(_ostrel.BUILD_PARTS)
+
 
 @dataclass(frozen=True)
 class Wall:
@@ -399,6 +406,56 @@ def _same_file(a: Any, b: Any) -> bool:
         return os.path.realpath(a) == os.path.realpath(b)
 
 
+_OUTPUT_KINDS = "an output must be a regular file, a FIFO or a character device"
+
+
+def _output_target(out: bytes, name: Any) -> Tuple[bytes, bool]:
+    """Where the bytes for ``out`` go, and whether they are written through.
+
+    A symbolic link is followed to the file it names (which need not exist
+    yet); a FIFO, a character device or the file standard output is open on
+    is written through; a directory, a block device or a socket is refused.
+    """
+    try:
+        info = os.stat(out)
+    except FileNotFoundError:
+        target = os.path.realpath(out)  # follows links whose target is missing too
+        if not os.path.isdir(os.path.dirname(target)):
+            raise FileError(errno.ENOENT, "the output folder does not exist", name) from None
+        return target, False
+    except OSError as error:
+        raise _system_error(error, name) from None
+    if stat.S_ISDIR(info.st_mode):
+        raise FileError(errno.EISDIR, f"it is a directory; {_OUTPUT_KINDS}", name)
+    if stat.S_ISBLK(info.st_mode) or stat.S_ISSOCK(info.st_mode):
+        kind = "a block device" if stat.S_ISBLK(info.st_mode) else "a socket"
+        raise FileError(errno.EINVAL, f"it is {kind}; {_OUTPUT_KINDS}", name)
+    if stat.S_ISFIFO(info.st_mode) or stat.S_ISCHR(info.st_mode):
+        return out, True
+    try:
+        standard_output = os.fstat(1)
+        if (standard_output.st_dev, standard_output.st_ino) == (info.st_dev, info.st_ino):
+            return out, True
+    except OSError:
+        pass
+    return os.path.realpath(out), False
+
+
+def _remove_into(path: Any, path_name: Any, out: bytes, written: bytes, accept_partial: bool,
+                 mode: str, binarize: str) -> Any:
+    try:
+        return _ostrel.remove_boxes_file(os.fsencode(path), out, written, bool(accept_partial),
+                                         mode, binarize)
+    except MemoryError:
+        raise FileError(errno.ENOMEM, "not enough memory for the image", path_name) from None
+
+
+def _raise_on_failure(result: Any, path_name: Any, out_name: Any) -> None:
+    if isinstance(result[0], bool):
+        output_failed, reason = result
+        raise FileError(None, reason, out_name if output_failed else path_name)
+
+
 def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
                       out: "os.PathLike[Any] | str | bytes",
                       mode: str = "enhanced", *,
@@ -426,7 +483,10 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
     ``out`` is written under a temporary name in its folder
     (``.NAME.ostrel-tmp-PID-XXXXXX``) and then renamed, so it is either
     complete or left as it was, even when the process is killed midway; a
-    retried call simply writes it again.
+    retried call simply writes it again. A symbolic link ``out`` is followed
+    and the file it names replaced; a FIFO, a character device or the file
+    standard output is open on (``/dev/stdout``) is written through, as it
+    is; a directory, a block device or a socket is refused.
 
     A page that does not decode whole (the file is cut short, or its data is
     damaged) is an error by default; with ``accept_partial=True`` it is kept,
@@ -461,23 +521,25 @@ def remove_boxes_file(path: "os.PathLike[Any] | str | bytes",
     _check_input(path, path_name)
     if _same_file(path, out):
         raise ValueError(f"{os.fsdecode(out)}: the output would replace the input")
-    # Written under a recognisable temporary name beside `out` and renamed,
-    # so `out` is either complete or untouched.
+    target, write_through = _output_target(out_bytes, out_name)
+    if write_through:
+        # A FIFO, a device or standard output: written as it is, never renamed over.
+        result = _remove_into(path, path_name, out_bytes, target, accept_partial, mode, binarize)
+        _raise_on_failure(result, path_name, out_name)
+        rows, pages = result
+        return _rows(rows, pages)
+    # Written under a recognisable temporary name beside the target and
+    # renamed, so the target is either complete or untouched.
     # A name near the longest a folder takes is shortened in the temporary name.
-    folder, name = os.path.split(os.path.abspath(out_bytes))
+    folder, name = os.path.split(target)
     tail = b".ostrel-tmp-%d-%s" % (os.getpid(), secrets.token_hex(3).encode())
     temporary = os.path.join(folder, b".%s%s" % (name[:255 - 1 - len(tail)], tail))
     try:
+        result = _remove_into(path, path_name, out_bytes, temporary, accept_partial, mode,
+                              binarize)
+        _raise_on_failure(result, path_name, out_name)
         try:
-            result = _ostrel.remove_boxes_file(os.fsencode(path), out_bytes, temporary,
-                                              bool(accept_partial), mode, binarize)
-        except MemoryError:
-            raise FileError(errno.ENOMEM, "not enough memory for the image", path_name) from None
-        if isinstance(result[0], bool):
-            output_failed, reason = result
-            raise FileError(None, reason, out_name if output_failed else path_name)
-        try:
-            os.replace(temporary, out_bytes)
+            os.replace(temporary, target)
         except OSError as error:
             raise _system_error(error, out_name) from None
     finally:

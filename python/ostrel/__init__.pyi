@@ -7,6 +7,7 @@ import numpy.typing as npt
 from PIL.Image import Image as _PillowImage
 
 __version__: str
+BUILD_PARTS: dict[str, bool]
 
 _Page = TypeVar("_Page", npt.NDArray[np.bool_], npt.NDArray[np.uint8])
 _Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]

@@ -16,6 +16,7 @@
 #include "page_image.h"
 #ifdef OSTREL_PY_HAVE_IMAGEKIT
 #include "file_removal.h"
+#include "imagekit/imagekit.h"
 #endif
 
 namespace py = pybind11;
@@ -212,7 +213,15 @@ PYBIND11_MODULE(_ostrel, module) {
   module.def("is_writable_extension", &IsWritableExtension, py::arg("out"),
              "Whether the extension of `out` names a format that remove_boxes_file writes.");
   module.attr("HAS_IMAGE_LAYER") = true;
+  const imagekit::BuildParts parts = imagekit::PartsOfThisBuild();
+  py::dict built;
+  built["qpdf"] = parts.qpdf;
+  built["poppler"] = parts.poppler;
+  built["jbig2dec"] = parts.jbig2dec;
+  built["libemf2svg"] = parts.libemf2svg;
+  module.attr("BUILD_PARTS") = built;
 #else
   module.attr("HAS_IMAGE_LAYER") = false;
+  module.attr("BUILD_PARTS") = py::dict();
 #endif
 }

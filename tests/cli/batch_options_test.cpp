@@ -104,14 +104,34 @@ TEST(BatchOptions, DryRunWritesNothing) {
   EXPECT_FALSE(fs::exists(dir + "/r.json"));
   EXPECT_EQ(ReadText(dir + "/out.txt"),
             "f0.pbm -> out/f0.pbm\nf1.pbm -> out/f1.pbm\nf2.pbm -> out/f2.pbm\n");
+  // A name's bytes are printed as they are; a missing input is an error, not
+  // a file that would be written; -v adds nothing to what the dry run says.
+  const std::string bytes =
+      "b\xff"
+      "d.pbm";
+  fs::copy_file(dir + "/f0.pbm", dir + "/" + bytes);
+  EXPECT_EQ(RunTool(dir, "remove b*.pbm missing.pbm -d out --dry-run -v"), 1);
+  EXPECT_EQ(ReadText(dir + "/out.txt"), bytes + " -> out/" + bytes + "\n");
+  EXPECT_EQ(ReadText(dir + "/err.txt"),
+            "ostrel: missing.pbm: cannot open the file: No such file or directory\n");
 }
 
-TEST(BatchOptions, VerboseNamesEachFile) {
+TEST(BatchOptions, VerboseNamesEachFileAndSumsUp) {
   const std::string dir = testing::FreshFolder("verbose");
   const std::string inputs = ThreeFiles(dir);
   ASSERT_EQ(RunTool(dir, "remove " + inputs + " -d out -v -j 2"), 0);
   EXPECT_EQ(ReadText(dir + "/err.txt"),
-            "f0.pbm -> out/f0.pbm\nf1.pbm -> out/f1.pbm\nf2.pbm -> out/f2.pbm\n");
+            "f0.pbm -> out/f0.pbm\nf1.pbm -> out/f1.pbm\nf2.pbm -> out/f2.pbm\n"
+            "ostrel: 3 done, 0 failed, 0 skipped\n");
+  // Without -v the summary comes only when something was left out or failed.
+  ASSERT_EQ(RunTool(dir, "remove " + inputs + " -d out"), 0);
+  EXPECT_EQ(ReadText(dir + "/err.txt"), "");
+  EXPECT_EQ(RunTool(dir, "remove " + inputs + " missing.pbm -d out2 --skip-existing"), 1);
+  EXPECT_EQ(ReadText(dir + "/err.txt"),
+            "ostrel: missing.pbm: cannot open the file: No such file or directory\n"
+            "ostrel: 3 done, 1 failed, 0 skipped\n");
+  ASSERT_EQ(RunTool(dir, "remove " + inputs + " -d out2 --skip-existing -q"), 0);
+  EXPECT_EQ(ReadText(dir + "/err.txt"), "");
 }
 
 // Standard input over the limit is refused instead of read without end.

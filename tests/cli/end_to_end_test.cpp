@@ -101,9 +101,7 @@ TEST(Tool, OutputThatCannotBeCommittedFailsOnlyItsFile) {
     fs::create_directories(dir + "/out/f2.tif/inside");  // in the way of f2's output
     EXPECT_EQ(RunTool(dir, "remove" + inputs + " -d out -q -j " + jobs), 1);
     const std::string errors = testing::ReadText(dir + "/err.txt");
-    EXPECT_NE(errors.find("f2.tif: out/f2.tif: cannot rename the output into place"),
-              std::string::npos)
-        << errors;
+    EXPECT_NE(errors.find("f2.tif: out/f2.tif: it is a directory"), std::string::npos) << errors;
     for (const std::size_t i : {0u, 1u, 3u}) {
       EXPECT_EQ(
           DifferentPixels(LoadOk(dir + "/out/" + names[i]), Cleaned(FormPage(static_cast<int>(i)))),
@@ -208,20 +206,14 @@ TEST(Tool, ReportSchema) {
       EXPECT_TRUE(row[key].is_number_integer()) << key;
     }
     EXPECT_TRUE(row["angle"].is_number());
-    for (const char* side : {"ticksDown", "ticksUp"}) {
-      ASSERT_TRUE(row[side].is_array());
-      for (const auto& tick : row[side]) {
-        for (const char* key : {"firstX", "lastX", "meanLength", "columnCount"}) {
-          EXPECT_TRUE(tick[key].is_number_integer()) << key;
-        }
-      }
-    }
+    EXPECT_FALSE(row.contains("ticksDown"));
+    // A row names its lines by their geometry; the lines in full come with
+    // --report-lines.
     for (const char* line : {"topLine", "bottomLine"}) {
-      for (const char* key : {"leftX", "leftY", "rightX", "rightY", "span", "coveredLength",
-                              "thickness", "density", "kind"}) {
+      ASSERT_EQ(row[line].size(), 4u) << row[line];
+      for (const char* key : {"leftX", "leftY", "rightX", "rightY"}) {
         EXPECT_TRUE(row[line][key].is_number_integer()) << line << "." << key;
       }
-      EXPECT_TRUE(row[line]["members"].is_array());
     }
     ASSERT_FALSE(row["cells"].empty());
     for (const auto& cell : row["cells"]) {
@@ -234,7 +226,8 @@ TEST(Tool, ReportSchema) {
   // The lines of the page only when asked for; their count always.
   EXPECT_FALSE(page.contains("lines"));
   EXPECT_GE(page["lineCount"], 4);
-  EXPECT_EQ(report["schemaVersion"], 3);
+  EXPECT_EQ(report["schemaVersion"], 4);
+  EXPECT_TRUE(good["error"].is_null());
   EXPECT_TRUE(report["interrupted"].is_null());
   const auto& bad = report["files"][1];
   EXPECT_EQ(bad["status"], "error");
@@ -249,6 +242,30 @@ TEST(Tool, ReportSchema) {
   auto written = report;
   written["files"][0]["output"] = nullptr;
   EXPECT_EQ(WithoutTimes(printed), WithoutTimes(written));
+
+  // With --report-lines the rows carry their lines in full, and the page every line.
+  ASSERT_EQ(RunTool(dir, "detect form.png --report-lines -q"), 0);
+  const auto full = nlohmann::json::parse(testing::ReadText(dir + "/out.txt"));
+  const auto& fullPage = full["files"][0]["pages"][0];
+  EXPECT_EQ(fullPage["lines"].size(), fullPage["lineCount"]);
+  for (const auto& row : fullPage["rows"]) {
+    for (const char* side : {"ticksDown", "ticksUp"}) {
+      ASSERT_TRUE(row[side].is_array());
+      EXPECT_FALSE(row[side].empty());
+      for (const auto& tick : row[side]) {
+        for (const char* key : {"firstX", "lastX", "meanLength", "columnCount"}) {
+          EXPECT_TRUE(tick[key].is_number_integer()) << key;
+        }
+      }
+    }
+    for (const char* line : {"topLine", "bottomLine"}) {
+      for (const char* key : {"leftX", "leftY", "rightX", "rightY", "span", "coveredLength",
+                              "thickness", "density", "kind"}) {
+        EXPECT_TRUE(row[line][key].is_number_integer()) << line << "." << key;
+      }
+      EXPECT_TRUE(row[line]["members"].is_array());
+    }
+  }
 }
 
 // The progress line is drawn only when stderr is a terminal and -q is not

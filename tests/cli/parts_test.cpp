@@ -2,6 +2,7 @@
 // five exports, the overlay.
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "forms.h"
 #include "gtest/gtest.h"
@@ -244,6 +245,56 @@ TEST(MakeOverlay, KeptBlackErasedRed) {
   }
   EXPECT_EQ(red, outcome.report.erasedPixels);
   EXPECT_EQ(black, testing::InkPixels(outcome.cleaned));
+}
+
+// A random 1-bit image with the given palette; padding bits random too.
+imagekit::Image RandomMono(std::mt19937& random, std::int32_t width, std::int32_t height,
+                           std::vector<imagekit::Rgb> palette) {
+  imagekit::Image image;
+  image.width = width;
+  image.height = height;
+  image.bitsPerPixel = 1;
+  image.stride = imagekit::Image::StrideFor(width, 1);
+  image.palette = std::move(palette);
+  image.pixels.resize(static_cast<std::size_t>(image.stride) * height);
+  // Sparse ink, as on a page, with whole runs of empty bytes.
+  for (std::uint8_t& byte : image.pixels) {
+    byte = random() % 3 == 0 ? static_cast<std::uint8_t>(random()) : 0;
+  }
+  return image;
+}
+
+// The byte-wise overlay against the pixel-by-pixel rule, on widths that end
+// anywhere in a byte and palettes of either order.
+TEST(MakeOverlay, SameAsPixelByPixel) {
+  std::mt19937 random(7);
+  const std::vector<std::vector<imagekit::Rgb>> palettes = {
+      {{255, 255, 255}, {0, 0, 0}}, {{0, 0, 0}, {255, 255, 255}}, {{20, 20, 90}, {250, 250, 0}}};
+  for (const std::int32_t width : {1, 5, 8, 13, 31, 64, 77}) {
+    for (std::size_t p = 0; p < palettes.size(); ++p) {
+      SCOPED_TRACE("width " + std::to_string(width) + ", palette " + std::to_string(p));
+      const imagekit::Image before = RandomMono(random, width, 9, palettes[p]);
+      const imagekit::Image after = RandomMono(random, width, 9, palettes[(p + 1) % 3]);
+      const imagekit::Image overlay = MakeOverlay(before, after);
+      ASSERT_EQ(overlay.width, width);
+      const auto ink = [](const imagekit::Image& image, int x, int y) {
+        const imagekit::Rgb c = image.ColorAt(x, y);
+        return c.red + c.green + c.blue <= 382;
+      };
+      for (int y = 0; y < overlay.height; ++y) {
+        for (int x = 0; x < overlay.width; ++x) {
+          const int expected = ink(after, x, y) ? 1 : ink(before, x, y) ? 2 : 0;
+          ASSERT_EQ(overlay.IndexAt(x, y), expected) << x << "," << y;
+        }
+        // Nothing is set past the last pixel of a row.
+        const std::uint8_t* row =
+            overlay.pixels.data() + static_cast<std::size_t>(y) * overlay.stride;
+        for (int x = width; x < 4 * overlay.stride; ++x) {
+          ASSERT_EQ((row[x / 4] >> (6 - 2 * (x % 4))) & 3, 0) << "padding " << x;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

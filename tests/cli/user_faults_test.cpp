@@ -81,6 +81,7 @@ TEST(ToolFaults, OutputNameTheToolCannotWriteIsRefused) {
   for (const char* name : {"out.jpg", "out.gif", "out.webp", "out"}) {
     EXPECT_EQ(RunTool(dir, std::string("remove in.tif -q -o ") + name), 2) << name;
     EXPECT_NE(ReadText(dir + "/err.txt").find("--format"), std::string::npos) << name;
+    EXPECT_NE(ReadText(dir + "/err.txt").find(".bmp and .pdf"), std::string::npos) << name;
     EXPECT_FALSE(fs::exists(dir + "/" + name)) << name;
   }
   // --format says what to write under that name.
@@ -144,13 +145,16 @@ TEST(ToolFaults, InterruptedBatchStopsCleanly) {
     EXPECT_EQ(std::stoi(ReadText(dir + "/rc.txt")), code) << ReadText(dir + "/tool.txt");
     const auto report = ReadReport(dir + "/r.json");
     EXPECT_EQ(report["interrupted"], std::string("SIG") + signal);
-    ASSERT_GE(report["files"].size(), 1u);
+    // Every input is listed, in order: the files not started as skipped.
+    ASSERT_EQ(report["files"].size(), 14u);
     EXPECT_EQ(report["files"][0]["status"], "ok");
     for (const auto& file : report["files"]) {
       if (file["input"] != "a.pbm" && file["input"] != "-") {
         EXPECT_EQ(file["status"], "skipped");
+        EXPECT_EQ(file["error"], "not processed: the batch was interrupted");
       }
     }
+    EXPECT_EQ(report["files"][13]["input"], "f12.pbm");
     EXPECT_FALSE(fs::exists(dir + "/out/f12.pbm"));
     EXPECT_TRUE(Leftovers(dir + "/out").empty());
   }
@@ -209,6 +213,48 @@ TEST(ToolFaults, SmallerUsageFaults) {
   // remove --help shows examples.
   EXPECT_EQ(RunTool(dir, "remove --help"), 0);
   EXPECT_NE(ReadText(dir + "/out.txt").find("Examples:"), std::string::npos);
+}
+
+// Image data is not written to a terminal unless forced, as compressors do;
+// `script` gives the tool one. The report is text and may go there.
+TEST(ToolFaults, ImageToATerminalOnlyWhenForced) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  const std::string dir = testing::FreshFolder("terminal");
+  SaveOk(FormPage(0), dir + "/a.pbm", imagekit::OutputFormat::kPnm);
+  const auto onTerminal = [&](const std::string& arguments) {
+    const std::string command = "script -qec \"'" + std::string(OSTREL_TOOL_PATH) + "' " +
+                                arguments + " 2>&1; echo rc=\\$?\" /dev/null";
+    EXPECT_EQ(RunShell(dir, command), 0);
+    return ReadText(dir + "/out.txt");
+  };
+  for (const char* arguments :
+       {"remove a.pbm -o - -q", "remove - -q <a.pbm", "remove a.pbm -o /dev/stdout -q"}) {
+    const std::string said = onTerminal(arguments);
+    EXPECT_NE(said.find("will not write image data to a terminal"), std::string::npos) << said;
+    EXPECT_NE(said.find("rc=2"), std::string::npos) << said;
+  }
+  const std::string forced = onTerminal("remove a.pbm -o - -q --force");
+  EXPECT_NE(forced.find("P4"), std::string::npos);
+  EXPECT_NE(forced.find("rc=0"), std::string::npos);
+  EXPECT_NE(onTerminal("detect a.pbm -q").find("\"schemaVersion\""), std::string::npos);
+}
+
+// --version names the licence and says of each optional library whether this
+// build holds it, as the image layer reports.
+TEST(ToolFaults, VersionNamesTheBuildsParts) {
+  const std::string dir = testing::FreshFolder("version");
+  ASSERT_EQ(RunTool(dir, "--version"), 0);
+  const std::string text = ReadText(dir + "/out.txt");
+  EXPECT_NE(text.find("Apache License, Version 2.0"), std::string::npos) << text;
+  const imagekit::BuildParts parts = imagekit::PartsOfThisBuild();
+  for (const auto& [held, name] : {std::pair{parts.qpdf, "qpdf ("},
+                                   {parts.poppler, "Poppler ("},
+                                   {parts.jbig2dec, "jbig2dec ("},
+                                   {parts.libemf2svg, "libemf2svg ("}}) {
+    EXPECT_NE(text.find(std::string(held ? "built in:  " : "left out:  ") + name),
+              std::string::npos)
+        << text;
+  }
 }
 
 TEST(ToolFaults, SameOverlayNameFailsTheLaterFile) {

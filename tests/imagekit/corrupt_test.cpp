@@ -71,6 +71,9 @@ std::string ConsoleOutputOf(const std::function<void()>& body) {
 class Corrupt : public ::testing::TestWithParam<Sample> {};
 
 TEST_P(Corrupt, TruncatedAndDamagedFilesFailCleanly) {
+  if (GetParam().name == std::string("emf") && !PartsOfThisBuild().libemf2svg) {
+    GTEST_SKIP() << "this build leaves out the EMF reader";
+  }
   const Bytes good = GetParam().make();
   ASSERT_TRUE(LoadFromMemory(good.data(), good.size()).ok());
   const std::string printed = ConsoleOutputOf([&] {

@@ -127,6 +127,12 @@ TEST(LoadMetafile, WmfAndEmfDrawTheirRectangle) {
     SCOPED_TRACE(name);
     EXPECT_EQ(DetectFormat(bytes.data(), bytes.size()), Format::kWmf);
     const LoadResult result = LoadFromMemory(bytes.data(), bytes.size(), Format::kWmf);
+    if (name == std::string("emf") && !PartsOfThisBuild().libemf2svg) {
+      // A build without libemf2svg refuses EMF and says why.
+      EXPECT_FALSE(result.ok());
+      EXPECT_NE(result.error.find("OSTREL_WITH_EMF"), std::string::npos) << result.error;
+      continue;
+    }
     ASSERT_TRUE(result.ok()) << result.error;
     const Image& image = result.image;
     ASSERT_GT(image.width, 8);

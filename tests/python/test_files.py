@@ -6,6 +6,7 @@ import dataclasses
 import errno
 import json
 import os
+import stat
 import subprocess
 
 import numpy as np
@@ -61,7 +62,7 @@ def test_same_pages_as_the_tool(tmp_path, cli_tool):
     save_tiff(tmp_path / "in.tif", pages)
     rows = ostrel.remove_boxes_file(tmp_path / "in.tif", tmp_path / "py.tif")
     subprocess.run([cli_tool, "remove", tmp_path / "in.tif", "-o", tmp_path / "tool.tif", "-q",
-                    "--report", tmp_path / "r.json"], check=True)
+                    "--report", tmp_path / "r.json", "--report-lines"], check=True)
     assert (tmp_path / "py.tif").read_bytes() == (tmp_path / "tool.tif").read_bytes()
     # The report describes the rows with the same numbers.
     report = json.loads((tmp_path / "r.json").read_text())
@@ -125,6 +126,57 @@ def test_unwritable_output_names_the_output(tmp_path):
     with pytest.raises(ostrel.FileError) as raised:
         ostrel.remove_boxes_file(tmp_path / "in.pbm", out)
     assert raised.value.filename == out
+    assert raised.value.errno == errno.ENOENT
+
+
+def _socket_at(path):
+    import socket
+    with socket.socket(socket.AF_UNIX) as bound:
+        bound.bind(str(path))
+
+
+def _read_fifo_aside(path, into):
+    import threading
+    reader = threading.Thread(target=lambda: into.write_bytes(path.read_bytes()))
+    reader.start()
+    return reader
+
+
+# What sits at the output name, what it is afterwards, and where the cleaned
+# page must be found (None: refused with that errno).
+OUTPUT_KINDS = [
+    ("regular file", lambda d: (d / "out.pbm").write_bytes(b"old"), stat.S_ISREG, "out.pbm"),
+    ("symbolic link", lambda d: ((d / "real.pbm").write_bytes(b"old"),
+                                 os.symlink("real.pbm", d / "out.pbm")), stat.S_ISLNK, "real.pbm"),
+    ("dangling symbolic link", lambda d: os.symlink("made.pbm", d / "out.pbm"), stat.S_ISLNK,
+     "made.pbm"),
+    ("FIFO", lambda d: os.mkfifo(d / "out.pbm"), stat.S_ISFIFO, "got.pbm"),
+    ("directory", lambda d: (d / "out.pbm").mkdir(), stat.S_ISDIR, errno.EISDIR),
+    ("socket", lambda d: _socket_at(d / "out.pbm"), stat.S_ISSOCK, errno.EINVAL),
+]
+
+
+@pytest.mark.parametrize("kind, make, still, received", OUTPUT_KINDS,
+                         ids=[case[0] for case in OUTPUT_KINDS])
+def test_each_kind_of_existing_output(tmp_path, kind, make, still, received):
+    page = forms.form_page(2)
+    forms.write_pbm(tmp_path / "in.pbm", page)
+    make(tmp_path)
+    out = tmp_path / "out.pbm"
+    reader = _read_fifo_aside(out, tmp_path / "got.pbm") if kind == "FIFO" else None
+    if isinstance(received, int):
+        with pytest.raises(ostrel.FileError) as raised:
+            ostrel.remove_boxes_file(tmp_path / "in.pbm", out)
+        assert raised.value.errno == received
+        assert raised.value.filename == out
+    else:
+        ostrel.remove_boxes_file(tmp_path / "in.pbm", out)
+        if reader:
+            reader.join(60)
+        with Image.open(tmp_path / received) as written:
+            assert np.array_equal(np.asarray(written.convert("L")) < 128, ostrel.remove_boxes(page))
+    assert still(os.lstat(out).st_mode)
+    assert not [p for p in os.listdir(tmp_path) if ".ostrel-tmp-" in p]
 
 
 def test_output_that_is_the_input_is_refused(tmp_path):

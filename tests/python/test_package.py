@@ -32,3 +32,11 @@ def test_public_functions_have_docstrings_that_state_the_ink_rule():
     for name in ostrel.__all__:
         assert getattr(ostrel, name).__doc__, name
     assert "below 128" in ostrel.remove_boxes.__doc__ and "True is ink" in ostrel.remove_boxes.__doc__
+
+
+def test_build_parts_name_the_optional_libraries():
+    if not ostrel._ostrel.HAS_IMAGE_LAYER:
+        assert ostrel.BUILD_PARTS == {}
+        return
+    assert set(ostrel.BUILD_PARTS) == {"qpdf", "poppler", "jbig2dec", "libemf2svg"}
+    assert all(isinstance(held, bool) for held in ostrel.BUILD_PARTS.values())

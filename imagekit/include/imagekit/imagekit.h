@@ -69,12 +69,14 @@ inline constexpr std::int32_t kDefaultDpi = 300;
 // An image in memory. Rows are stored top row first, each `stride` bytes
 // (a multiple of 4). Pixel layout by `bitsPerPixel`:
 //   1: palette index, bit 0x80 of a byte is the leftmost pixel;
+//   2: palette index, bits 0xc0 of a byte are the leftmost pixel (written as
+//      PNG only: for pictures of a few colours, such as the tool's overlays);
 //   8: palette index (grey images carry a 256-entry grey palette);
 //   24: blue, green, red bytes.
 struct Image {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::int32_t bitsPerPixel = 0;  // 1, 8 or 24
+  std::int32_t bitsPerPixel = 0;  // 1, 2, 8 or 24
   std::int32_t stride = 0;
   std::vector<Rgb> palette;  // 2 entries for 1 bit, 256 for 8 bits, empty for 24
   std::vector<std::uint8_t> pixels;
@@ -86,7 +88,7 @@ struct Image {
     return static_cast<std::int32_t>(((static_cast<std::int64_t>(width) * bitsPerPixel + 31) / 32) *
                                      4);
   }
-  // Palette index of a 1- or 8-bit pixel; colour of any pixel.
+  // Palette index of a 1-, 2- or 8-bit pixel; colour of any pixel.
   std::uint8_t IndexAt(std::int32_t x, std::int32_t y) const;
   Rgb ColorAt(std::int32_t x, std::int32_t y) const;
   bool operator==(const Image&) const = default;
@@ -188,10 +190,27 @@ struct EncodeResult {
 EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format,
                     const PdfSource* pdf = nullptr);
 
+// A PNG written for speed rather than size, for pictures looked at once (the
+// tool's overlays): zlib's fastest level, run-length matching, no filters.
+EncodeResult EncodeFastPng(const Image& image);
+
 // Saves several pages into one file (see Encode; `pdf` as there). Empty
 // string on success.
 std::string SavePages(const std::vector<Image>& pages, const std::string& path, OutputFormat format,
                       const PdfSource* pdf = nullptr);
+
+// The optional libraries this build of the layer holds. Poppler
+// (GPL-2.0-or-later), jbig2dec (AGPL-3.0-or-later) and libemf2svg (GPL-2.0)
+// bind the programs that link the layer; a build can leave each out
+// (OSTREL_WITH_POPPLER, OSTREL_WITH_JBIG2, OSTREL_WITH_EMF), and what it
+// would have read is then refused with a text that says why.
+struct BuildParts {
+  bool qpdf = false;        // PDF files read and written (Apache-2.0)
+  bool poppler = false;     // PDF pages without a single scan image rendered
+  bool jbig2dec = false;    // JBIG2 scans in PDF files decoded (else rendered)
+  bool libemf2svg = false;  // EMF files read
+};
+BuildParts PartsOfThisBuild();
 
 // Ways to reduce a colour or grey image to 1 bit.
 enum class Binarization {

@@ -62,6 +62,10 @@ EncodeResult Failure(std::string text) {
 
 }  // namespace
 
+EncodeResult EncodeFastPng(const Image& image) {
+  return detail::EncodePng(image, true);
+}
+
 EncodeResult Encode(const std::vector<Image>& pages, OutputFormat format, const PdfSource* pdf) {
   if (pages.empty()) return Failure("no image to write");
   if (format == OutputFormat::kPdf) return detail::EncodePdf(pages, pdf);

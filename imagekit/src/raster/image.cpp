@@ -6,6 +6,7 @@ namespace imagekit {
 std::uint8_t Image::IndexAt(std::int32_t x, std::int32_t y) const {
   const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * stride;
   if (bitsPerPixel == 1) return (row[x >> 3] >> (7 - (x & 7))) & 1;
+  if (bitsPerPixel == 2) return (row[x >> 2] >> (6 - 2 * (x & 3))) & 3;
   if (bitsPerPixel == 8) return row[x];
   return 0;
 }

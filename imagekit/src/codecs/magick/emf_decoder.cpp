@@ -33,7 +33,9 @@ Image DecodeEmf(const std::uint8_t* data, std::size_t size, std::string& error) 
 }
 #else
 Image DecodeEmf(const std::uint8_t*, std::size_t, std::string& error) {
-  error = "enhanced metafiles (EMF) are not supported by this build (libemf2svg is missing)";
+  error =
+      "enhanced metafiles (EMF) are read with libemf2svg (GPL-2.0), which this build leaves out "
+      "(OSTREL_WITH_EMF=OFF, or the library was missing)";
   return {};
 }
 #endif

@@ -1,6 +1,7 @@
 #include "codecs/png/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <csetjmp>
@@ -73,7 +74,7 @@ std::uint32_t PixelsPerMetre(std::int32_t dpi) {
 
 // Runs the libpng calls; an error jumps back here, so nothing in this
 // function may own memory of its own (`palette` is the caller's).
-bool WriteInto(PngWriter& writer, const Image& image, std::vector<png_color>& palette) {
+bool WriteInto(PngWriter& writer, const Image& image, std::vector<png_color>& palette, bool fast) {
   png_structp png = writer.png();
   png_infop info = writer.info();
   if (setjmp(png_jmpbuf(png))) return false;
@@ -96,6 +97,16 @@ bool WriteInto(PngWriter& writer, const Image& image, std::vector<png_color>& pa
     }
   } else if (image.bitsPerPixel == 8) {
     colourType = IsGreyRamp(image.palette) ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE;
+  } else if (image.bitsPerPixel == 2) {
+    depth = 2;
+    colourType = PNG_COLOR_TYPE_PALETTE;
+  }
+  if (fast) {
+    // Rows mostly white: run-length matching at zlib's fastest level, no
+    // filters, gives files little larger than the default's many times faster.
+    png_set_compression_level(png, Z_BEST_SPEED);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   }
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), depth, colourType, PNG_INTERLACE_NONE,
@@ -117,7 +128,7 @@ bool WriteInto(PngWriter& writer, const Image& image, std::vector<png_color>& pa
 
 }  // namespace
 
-EncodeResult EncodePng(const Image& image) {
+EncodeResult EncodePng(const Image& image, bool fast) {
   EncodeResult result;
   if (!image.valid() ||
       image.pixels.size() < static_cast<std::size_t>(image.stride) * image.height) {
@@ -136,7 +147,7 @@ EncodeResult EncodePng(const Image& image) {
     return result;
   }
   png_set_write_fn(writer.png(), &state, PngWrite, PngFlush);
-  if (!WriteInto(writer, image, palette)) {
+  if (!WriteInto(writer, image, palette, fast)) {
     result.bytes.clear();
     result.error = "cannot encode the PNG image: " + state.error;
   }
