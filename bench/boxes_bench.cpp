@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Box detection on a 300-dpi A4 form page: the tick scan alone, the fill test
 // alone and the whole stage (scan, pairing with line splitting, fill test).
 // Line detection runs outside the timing.

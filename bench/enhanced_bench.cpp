@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The enhanced removal on a 300-dpi A4 form page, stage by stage: the tick
 // scan (with its column-by-column reference beside it), the whole box
 // detection, the erasure, and the whole pipeline beside the classic one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Box erasure on a 300-dpi A4 form page, split into its two parts: the line
 // erase along the top edges and the wall strips. Line and box detection run
 // once, outside the timing; every iteration restores the page first, so the

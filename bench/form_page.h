@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // A synthetic 300-dpi A4 form page for the benchmarks: rows of character
 // boxes with a slight skew, handwriting-like strokes crossing the lines, a
 // free-standing rule and a shaded band. Deterministic: the same page every run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Line detection on a generated 300-dpi A4 form page (2480 x 3508 pixels):
 // the evidence maps, tracing and grouping, and their plain reference forms.
 #include <benchmark/benchmark.h>

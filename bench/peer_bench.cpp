@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The removal through the five exports beside a Leptonica 1-bit recipe for
 // the same job, in one process and interleaved, on generated 300-dpi A4 form
 // pages. Prints the median CPU time per page of each and their ratio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // OSR_Run on a 300-dpi A4 form page, beside baselines that show what the
 // unavoidable work costs: copying the page in and out of the library's blocks,
 // and a run on a blank page of the same size (nothing to find).

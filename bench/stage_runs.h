@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The stages of a removal run, called one at a time as the pipeline calls
 // them, for the benchmarks that time a single stage.
 #pragma once

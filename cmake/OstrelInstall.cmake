@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installs the headers, libostrel, the memory layer and ostrel_core with a
 # pkg-config file and a CMake package, so that users can find_package(Ostrel).
 include(CMakePackageConfigHelpers)

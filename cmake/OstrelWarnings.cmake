@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Every target of ours builds with warnings as errors and with floating point
 # evaluated exactly as written: no fused multiply-add contraction, no fast-math.
 function(ostrel_strict target)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Shows the boxes of a form page as a classifier would see them.
 
     python3 examples/cells_grid.py FORM GRID.png [--size 28] [--mode enhanced]

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* Removes the rows of character boxes from a 1-bit PBM (P4) image using only
  * the five exports and the memory layer.
  *

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Source coverage of the library and the image layer reached by the corpus
 # that fuzz/run.sh grew: builds the targets with llvm-cov instrumentation in
 # build-fuzz-cov/, runs every input of build-fuzz/corpus/<target>/ once and

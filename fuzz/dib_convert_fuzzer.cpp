@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzzes the image layer's 1-bit reduction and its packed-DIB conversions.
 //
 // The first byte chooses the mode:

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Small helpers shared by the fuzz targets: a check that aborts (so libFuzzer
 // records the input as a finding) and little-endian field access.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds arbitrary bytes to the image layer's G4 decoder and to libtiff's, as
 // one strip of a page whose width and height come from the first bytes.
 //

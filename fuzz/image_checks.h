@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Checks on the images of the image layer shared by the fuzz targets that
 // load files: consistency of a loaded image, and equality of colours.
 #pragma once

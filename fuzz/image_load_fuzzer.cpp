@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds arbitrary bytes to the image layer's loader. The first byte picks the
 // format code tried first (the loader falls back to detection from the
 // content) in its low four bits, and whether partial pages are accepted in

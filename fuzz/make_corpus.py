@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes the seed corpus of the fuzz targets into DIR/<target>/.
 
 osr_run_fuzzer:     small valid 1-bit packed DIBs (rows of boxes, lines,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds arbitrary bytes, as the whole of a movable block, to OSR_Run.
 //
 // Checks on every input: the run is accepted exactly when the bytes form an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds arbitrary bytes to the image layer's PDF reader, then writes the
 // pages read back into the file they came from and reads that again.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan) in
 # build-fuzz/ and runs each one for SECONDS seconds on its corpus.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Pages per second of the ostrel tool on generated 300-dpi A4 form pages, G4
 # TIFF in and out, at -j 1 and -j 2, and the share of the time spent in the
 # removal itself (the rest is decoding, conversion, encoding and writing): of

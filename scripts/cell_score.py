@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Scores the cells of an `ostrel detect` report against generated form pages.
 
     cell_score.py PAGES_DIR REPORT.json [--pages]

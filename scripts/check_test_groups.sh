@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Fails when a test group that needs an optional package is missing from a
 # build's test list: without qpdf, Poppler, pybind11, Python or Qt the build
 # leaves such groups out without a word, and the suite would pass without

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds Ostrel and removes the boxes from the sample form in samples/ with
 # the command-line tool. Writes out/form-small.clean.pbm and .png, the overlay
 # out/form-small.overlay.png (kept ink black, erased pixels red) and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs (as root, with apt-get) the Debian 12 packages that Ostrel's build,
 # tools, demo and tests need; packages already present are skipped.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Measures how well both removal modes take the rows of boxes out of generated
 # form pages, and how much they take from pages without any.
 #   scripts/quality.sh [--build DIR] [--work DIR] [--quality DIR] [--pages N] [--diff]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Soak test: RUNS removals (default 10000) through the five exports on varied
 # generated pages; fails on any broken check or on a memory block left live
 # at the end.

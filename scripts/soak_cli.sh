@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Memory soak of the ostrel tool: one long batch of generated 300-dpi A4 G4
 # pages (symbolic links to a few files, so the disk holds little), its
 # resident memory sampled as it runs. Fails when the memory keeps growing

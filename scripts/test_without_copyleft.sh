@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the image layer and the tool without their copyleft libraries
 # (Poppler, jbig2dec, libemf2svg: the README's "Licences"), checks that none
 # of them is linked, and runs the tests of the layer and the tool.

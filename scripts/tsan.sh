@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the two-thread concurrency test and the tool's batch tests with
 # ThreadSanitizer in build-tsan/ and runs them: any data race between
 # removals on different threads, or between the tool's workers (the PDF

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs the C test of the exported interface, and a short soak through the five
 # exports, under valgrind memcheck: any invalid access, use of uninitialised
 # memory or leaked allocation fails it.

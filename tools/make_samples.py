@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Generates the form pages of samples/ and the golden-test inputs of tests/golden/.
 
 Each page holds rows of character boxes of several sizes and line

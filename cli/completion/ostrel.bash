@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # bash completion for the ostrel command-line tool.
 _ostrel() {
   local cur prev command i

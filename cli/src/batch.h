@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Runs the removal (or detection) over all inputs with a pool of worker
 // threads. Files and the pages of multi-page files are processed in
 // parallel; every page is processed on its own, so the results do not

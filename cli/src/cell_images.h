@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The images of single boxes: a box's pixels cut from a cleaned page, and
 // the same centred and scaled into a square, as digit recognizers take them.
 #pragma once

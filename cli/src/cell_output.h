@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The cells of a page as files and index lines: each box's cleaned pixels as
 // a 1-bit PNG named STEM-pPAGE-rROW-cCELL.png (and, with a square size N,
 // STEM-pPAGE-rROW-cCELL-NxN.png), and one JSON line per box.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The boxes of a row in the JSON report, in page coordinates.
 #pragma once
 

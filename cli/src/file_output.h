@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Writing outputs so that a crash or a full disk never leaves a half-written
 // or lost file: the bytes go to a temporary file in the target's folder,
 // which is flushed to disk and then renamed over the target.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // SIGINT and SIGTERM stop a batch cleanly: the tool takes no new files,
 // finishes the ones in flight (their temporary files are removed or renamed
 // into place), writes the report of what was done and exits with 128 plus

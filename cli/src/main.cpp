@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ostrel: removes the frames of character boxes from image files in batch.
 #include <malloc.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Where and in which format the cleaned image of an input is written.
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The engine works on the page's rows bottom row first; users see the page
 // with its origin at the top-left pixel and y growing downwards. These turn
 // what the engine reports into those page coordinates.

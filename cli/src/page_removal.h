@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The removal of the boxes from one page.
 #pragma once
 

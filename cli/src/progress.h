@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The progress line on standard error (files and pages done, pages per
 // second, time left), drawn only when standard error is a terminal.
 #pragma once

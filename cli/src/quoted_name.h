@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // File names as the tool prints them: a name with control characters (a
 // newline, an escape sequence) would split a message or drive the terminal,
 // so it is quoted the way the shell reads it back, as `ls` does.

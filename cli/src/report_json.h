@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The JSON report: per file and page, the rows of boxes found, the lines, the
 // pixels erased and the time taken, in page coordinates (origin at the
 // top-left pixel, y down). A row gives its place and names its two lines by

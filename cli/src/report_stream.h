@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The report written while the batch runs, a file entry at a time, so that
 // its size never matters: to a file (under a temporary name, renamed into
 // place when complete) or to standard output.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The JSON report written straight as compact text, a file at a time,
 // without building the document tree: it stands for ReportToJson(files), at
 // a small part of the time and memory, and can be streamed while the batch

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // A small pool of worker threads taking tasks from a shared queue. Tasks
 // pushed to the front run before older ones, so that the pages of a file
 // that is already loaded are done before the next file is read.

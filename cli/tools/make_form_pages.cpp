@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes generated 300-dpi A4 form pages as G4 TIFF files, for the tool's
 // benchmark: make_form_pages FOLDER COUNT [PAGES_PER_FILE]. Every page is the
 // benchmark form page shifted by a few pixels, so that no two are the same.

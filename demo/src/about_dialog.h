@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The About box: the program icon, the version line, the maker, OK.
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // CChildFrame: the MDI child window around one CTarnelView. Its caption is
 // the document's title, numbered ("title:2") when the document has several
 // windows, with the page shown ("(page 2 of 3)") when it has several pages.

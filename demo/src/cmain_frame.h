@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // CMainFrame: the main window. It holds the MDI area, the two menu sets (a
 // short one while no document is open, the full one while one is), the
 // toolbar, the status bar with its four panes, and one action per command.

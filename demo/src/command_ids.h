@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Resource and command identifiers of the demo program. The numbers are the
 // program's command numbers; actions carry them as their data so that menus,
 // toolbar and accelerators name the same command.

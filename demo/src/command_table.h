@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // What every command shows: its menu text, its status-bar prompt and
 // tooltip, and its accelerator keys.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // CTarnelApp: the application. It starts the program, keeps the open
 // documents and the recent-file list, and makes documents with their child
 // frames and views, for files and for the results of the two image commands.

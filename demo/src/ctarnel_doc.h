@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // CTarnelDoc: a document that holds one image, read from a file or made by a
 // command; a multi-page file gives it one image per page, of which one, the
 // current page, is shown and used by the commands. Its views are told about

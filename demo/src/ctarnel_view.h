@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // CTarnelView: shows its document's image at the top left of a scrolling
 // area over a grey diagonal-cross hatch that moves with the image, at a
 // zoom that is a setting of the view (a new view takes the one the user

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // How a document's image is written: the name proposed for it, whether a
 // format keeps its pages, and the writing itself, which never leaves a file
 // half written or an old file lost.

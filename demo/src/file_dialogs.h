@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The open and save dialogs, set up but not yet shown.
 #pragma once
 

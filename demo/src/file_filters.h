@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The filter lists of the open and save dialogs and the choice of an output
 // format from a file name.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // What Remove Boxes found, drawn over its result's page: each row's outline
 // and walls, each box of a row when the engine gives them, and the pixels
 // the run erased. The colours read on black ink and on white paper alike.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Where child frames go in the MDI area: new windows and Window > Cascade
 // step down and to the right from the top-left corner by one caption height,
 // starting again at the corner before the steps use up a third of the area.

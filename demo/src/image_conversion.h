@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Conversion of image-layer images into QImages for drawing.
 #pragma once
 

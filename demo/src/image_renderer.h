@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Draws part of an image at a zoom straight from the image layer's pixels,
 // so that no full-size copy of the image is ever made for the screen: the
 // cost in memory is that of the part drawn.

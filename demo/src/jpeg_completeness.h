@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Recognises a JPEG file that was cut short. The decoder shows such a file
 // with its missing rows grey and does not fail, so the program checks the
 // file itself to warn the user.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The states of the keyboard's lock keys, for the status bar's indicators.
 #pragma once
 

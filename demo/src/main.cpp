@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // OstrelDemo: opens images, makes 1-bit copies and removes the frames of
 // character boxes with the Ostrel library, one document window per image.
 #include <QApplication>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Giving memory back to the system. A page of a large scan takes tens of
 // megabytes; the C library keeps freed blocks of that size for reuse unless
 // told otherwise, so that a closed result would still count against the

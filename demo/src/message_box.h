@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The program's message boxes: the application title as caption, wide
 // enough that the caption is never cut short.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Icons drawn by the program itself, so that it needs no icon theme: the
 // program icon and the 16x16 toolbar buttons.
 #pragma once

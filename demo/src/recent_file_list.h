@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The recent-file list: the last files opened or saved, newest first, kept in
 // the settings under "Recent File List" as File1 .. FileN.
 #pragma once

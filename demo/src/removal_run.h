@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The Remove Boxes command's run: the page goes through the library, either
 // through its five exported functions (the classic rules) or through its
 // C++ interface in the enhanced mode, and comes back with what the run found.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The texts the program shows, in one place.
 #pragma once
 

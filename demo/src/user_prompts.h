@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Every modal exchange with the user goes through this interface: the file
 // dialogs, message boxes, the print dialog, print preview and the About box.
 // The program uses DialogPrompts; tests put a scripted stand-in in its place.

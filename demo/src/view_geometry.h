@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The arithmetic of the image view: where the scroll position goes when a new
 // image arrives, how large the child frame becomes, and the rectangle an
 // image is printed into. Kept apart from the widgets so that the rules can be

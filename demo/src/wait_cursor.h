@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Shows the wait cursor for the lifetime of the object.
 #pragma once
 

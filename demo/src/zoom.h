@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The scale at which a view shows its image, kept as an exact fraction so
 // that image and view pixels map to each other without rounding drift: view
 // pixel v shows the image pixels from floor(v / scale) up to, not

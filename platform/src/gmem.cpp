@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Movable memory blocks behind validated handles.
 //
 // A handle is a serial number, never a pointer: serials are handed out once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Recently freed blocks of one thread, kept for the next block of the same size.
 //
 // Images cross the library boundary in blocks of a megabyte or more, made and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Pages per second of ostrel.remove_boxes on 1 and N threads.
 
 Shows that removals on several threads proceed at once (the interpreter lock

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Build backend of the `ostrel` package (PEP 517), standard library only.
 
 `pip install .` in python/ calls build_wheel: it configures the repository

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Removes the printed frames of character boxes from black-and-white pages.
 
 Forms are full of rows of boxes with one handwritten character in each; OCR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File-to-file removal over the image layer; see file_removal.h.
 #include "file_removal.h"
 

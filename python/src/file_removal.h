@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Removal from an image file to an image file through the image layer, the
 // way the command-line tool does it: load, reduce to 1 bit when needed, copy
 // into a packed DIB (rows bottom-up), remove, save.

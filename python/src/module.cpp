@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The compiled part of the Python package `ostrel` (imported as
 // ostrel._ostrel): removal on 2-D numpy arrays, detection, and file-to-file
 // removal when the image layer is built. The interpreter lock is released

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Packing of caller pixel arrays into MonoImages and back; see page_image.h.
 #include "page_image.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Conversion between a caller's 2-D pixel array (one byte per pixel, any
 // strides) and the engine's 1-bit MonoImage.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Eight pixels at a time: a pixel's ink flag is moved to the high bit of its
 // byte, and one multiplication gathers the eight high bits into one byte.
 #include "row_packing.h"

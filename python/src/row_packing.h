@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Packing of one contiguous row of pixels (one byte each) eight at a time,
 // and the reverse. These give the same bytes as the per-pixel loops of
 // page_image.cpp (PackBottomUpPlain / UnpackBottomUpPlain), which the tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The boxes of each row (cells) that a removal reports, in both modes, on
 // small drawn rows: plain, in fields with gaps and separators, of separate
 // boxes, skewed, and with the end walls missing.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Hand-built SegmentLists and BoxRowLists for the box detection tests, so
 // that they do not depend on line detection.
 #pragma once

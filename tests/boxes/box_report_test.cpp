@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rows of boxes a removal run found, as the C++ API reports them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The byte-wise stroke measurement of the tick scan against its column-by-
 // column reference, on random pages of strokes, bars and noise, with lines of
 // every slope and thickness that reach every border of the image. Wide pages

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* The exported header compiles as C, and a C program can run a removal
  * through the shared library and the memory layer alone. */
 #include <stdio.h>

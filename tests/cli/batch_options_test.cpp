@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Batch conveniences: lists of inputs from a file, resuming, suffixes, page
 // selections, dry runs and the per-file lines of -v; the limit on standard
 // input; the report's page coordinates.

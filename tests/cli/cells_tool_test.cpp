@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The boxes as files: remove --cells (an image of each box and the index),
 // --cell-size (square images), the cells command, and the square scaling.
 #include <filesystem>

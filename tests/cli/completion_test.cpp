@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shell completion names every option of each command and every value of
 // the options that take one from a list: the options are read from the
 // tool's own --help, the bash completion is run, the zsh one read.

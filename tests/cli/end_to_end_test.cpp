@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The built tool end to end: batches with a bad file, multi-page TIFF,
 // -j 2 against -j 1, in-place replacement, standard streams, the report.
 #include <leptonica/allheaders.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The enhanced removal erases nothing outside the rows it reports, on the
 // committed quality pages: the report is a true account of what changed.
 #include <gtest/gtest.h>

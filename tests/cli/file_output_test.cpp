@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Outputs reach their place only whole: a pending file leaves the target as it
 // was until its commit, and one dropped or failing leaves no trace.
 #include "file_output.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Generated form pages and file helpers for the tool's tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tool under input a careless user or an attacker could give it: paths
 // that are not regular files, files that do not decode whole.
 #include <sys/stat.h>

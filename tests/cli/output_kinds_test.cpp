@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What `-o` does with each kind of file already at the output name: a
 // regular file is replaced, a symbolic link followed and its target
 // replaced, a FIFO, a character device or standard output written through,

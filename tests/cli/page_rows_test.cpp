@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rows the tool hands to the removal, made straight from the page, against
 // the rows of the packed DIB that the demo program would make; and the report
 // without the evidence maps against the full one.

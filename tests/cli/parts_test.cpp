@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tool's parts: output naming, the page removal against the library's
 // five exports, the overlay.
 #include <cstring>

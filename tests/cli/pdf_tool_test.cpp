@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tool on PDF files: scan pages cleaned in place with the rest of the
 // file kept, other pages rendered and reported, batches, conversions, and
 // refused files that leave nothing behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Names with control characters are printed quoted, so that a newline cannot
 // split a message and an escape sequence cannot reach the terminal.
 #include "quoted_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The report of a batch stays small: on the generated A4 form page (20 rows
 // of 20 boxes, strokes through them) a page takes under 5 KB and a little
 // more for each of its boxes unless the lines are asked for; and JSON Lines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The report written straight as text against the document tree it stands
 // for: the same document for records of every shape; and names that are not
 // UTF-8.

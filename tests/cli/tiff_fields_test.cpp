@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The descriptive fields of TIFF pages that users rely on (document name,
 // description, artist, page number, resolution unit) reach the cleaned
 // TIFF written by the tool.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tool as users meet it: file names that are bytes, output names it
 // cannot write, interrupted batches, in-place replacement of protected and
 // linked files, leftovers of killed runs, and the smaller usage faults.

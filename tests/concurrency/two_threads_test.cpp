@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Removals from two threads at once, each on its own session (or its own
 // C++ API call), give exactly the results of the same removals made one
 // after another: every run owns its engine state and its working parameters.

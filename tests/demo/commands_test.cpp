@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decrease Color Depth and Remove Boxes: each makes a new document and leaves
 // its source alone; Remove Boxes shows exactly what the library returns.
 #include <QClipboard>

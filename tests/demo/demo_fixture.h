@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Shared pieces of the demo tests: drawn images, files written from them, a
 // scripted stand-in for the dialogs, and an application started for one test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The view's arithmetic, the dialogs' filter lists, the choice of an output
 // format and the conversion to QImage, on plain numbers.
 #include <QHeaderView>

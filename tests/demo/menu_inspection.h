@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Reading the main frame's menus and toolbar the way a user sees them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two menu sets, the toolbar, the accelerators, the status bar and the
 // enabled state of every command for each kind of active document.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opening files by their extension, and what the user sees when it fails.
 #include <QMdiArea>
 #include <QTest>

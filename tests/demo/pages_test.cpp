@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Multi-page TIFF files: the page shown, its number in the caption and the
 // status bar, Page Up and Page Down, and both commands on any page.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Printing: the image is stretched from its resolution to the printer's into
 // the rectangle from (100, 100); 1-bit pages keep their thin lines; a print
 // job writes a PDF file.

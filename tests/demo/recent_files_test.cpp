@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The recent-file list: four entries, newest first, kept in the settings
 // under the profile key and shown in the File menu.
 #include <QFile>

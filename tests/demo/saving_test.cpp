@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Save and Save As write the document's image through the image layer in the
 // format of the file's extension; Save never writes over the file a document
 // was read from, and replacing a file asks first.

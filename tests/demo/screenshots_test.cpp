@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures of the main window for a person to look at: a form and its
 // cleaned result side by side, each fitted to its window. Written to the
 // build tree, never compared. On a real X display (QT_QPA_PLATFORM=xcb,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Start-up without arguments and with image paths, and files dropped on the
 // window.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the demo's QTest suites: all of them, or the one named by the first
 // argument (further arguments go to QTest). A first argument that is no
 // option and names no suite is an error, so that a renamed suite cannot pass

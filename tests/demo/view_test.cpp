@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The image view: natural size at the top left, the anchored hatch, the
 // fitting of the child frame and the kept scroll position.
 #include <malloc.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Child windows in the MDI area: where new windows open and how large,
 // Window > Cascade, the area's scroll bars, the main title with a maximised
 // window, and the zoom commands of the View menu, toolbar and keyboard.

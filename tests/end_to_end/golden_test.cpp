@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole removals through the five exports on generated form pages
 // (tests/golden/*.pbm, made by tools/make_samples.py), compared pixel by
 // pixel with the committed expected results (*.expected.pbm).

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Reading and writing binary PBM files (P4: ink = 1, rows padded to whole
 // bytes), the format of the golden pages.
 #pragma once

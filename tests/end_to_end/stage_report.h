@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The stage report of a removal: what line detection found, the rows of boxes
 // box detection kept, and the walls erased in each row, one record a line of
 // text. Committed beside each golden page (*.stages), it tells which stage

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The per-thread cache of released byte buffers: reuse on the same thread,
 // buffers always filled before they are seen, a bounded size, no sharing
 // between threads, and planes released after the cache is gone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The enhanced mode's rules, each on a small drawn page: what it fixes, and
 // what it must leave alone.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Joining the pieces of one line that the grouping walk left apart because
 // pieces of other lines lay between them in the list.
 #include <gtest/gtest.h>

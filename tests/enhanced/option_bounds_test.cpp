@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The enhanced mode's thresholds at their edges: a page just inside and just
 // outside each one, and option values outside their range.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shapes measured on scanned forms, drawn small: what the enhanced mode must
 // erase (the frames of rows of boxes) and what it must keep (section bars,
 // page-edge bars, table rules).

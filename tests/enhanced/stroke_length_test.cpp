@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stroke measurement of the enhanced tick scan: side steps on skewed walls
 // and single white rows.
 #include <gtest/gtest.h>

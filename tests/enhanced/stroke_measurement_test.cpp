@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The enhanced stroke measurement with its candidate test against the
 // column-by-column reference, on random pages of strokes (straight, drifting
 // one column aside, broken by white rows), bars and noise, with lines of every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shape rules of a candidate pair, on hand-made wall lists.
 #include "enhanced/wall_shape.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The enhanced wall strips that keep crossing strokes, a word per strip row,
 // against the pixel-by-pixel reference: random pages of noise (runs of every
 // width), bars and upright bars (rows that repeat), rows with walls of every

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Fixtures for the erasure tests: an EngineState whose evidence maps are
 // derived straight from a drawn image (a map bit per full byte of ink, border
 // rows and column 0 cleared), and line records built by hand, so the erasure

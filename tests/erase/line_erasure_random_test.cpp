@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fast erase against its plain reference (every access checked, the row
 // above thinned pixel by pixel) on random pages: small noisy pages of bars, strokes and
 // specks, with lines that start on real top edges and reach every border of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The whole-byte thinning against the pixel-by-pixel rule, on every
 // combination of the bits that decide it.
 #include "erase/row_thinning.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Threshold binarisation for scans: Otsu on a two-level page, Sauvola on a
 // page whose lighting falls off, where the nearer-colour rule fails.
 #include "fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The capture of the standard streams (while a WMF file decodes) and the lock
 // that lets other threads print without their text being caught.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Untrusted input: truncated, damaged and oversized files give an error text,
 // never a crash, a hang or output on the console.
 #include <leptonica/allheaders.h>

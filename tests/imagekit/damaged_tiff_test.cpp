@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Single-page TIFF files whose data does not decode whole, by compression and
 // kind of damage: never a page of black or garbage. Refused by default;
 // with partial pages accepted, the rows read whole are kept and the rest is

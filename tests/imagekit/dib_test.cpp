@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Packed DIBs: header, colour count 2, palette, bottom-up rows padded to 4
 // bytes, and the way back.
 #include <cstring>

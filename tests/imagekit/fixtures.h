@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Small generated image files for the image-layer tests: pattern images and
 // their encodings by Leptonica and GraphicsMagick writers, and byte-by-byte
 // writers for the formats that neither library writes (ICO, WMF, EMF, PGX).

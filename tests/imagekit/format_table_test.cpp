@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The file-extension table and the extension of a path.
 #include "gtest/gtest.h"
 #include "imagekit/imagekit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Inputs found by fuzzing the loader, kept as regression cases.
 #include <cstdint>
 #include <string>

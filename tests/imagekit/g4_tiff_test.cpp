@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The G4 TIFF fast path against the general path through Leptonica and
 // libtiff's codec: the same file bytes when writing, the same image when
 // reading, and a refusal (never a different image) for what it does not take.

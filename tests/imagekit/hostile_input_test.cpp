@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Input an attacker or a careless user could hand the loader: paths that are
 // not regular files, bombs that declare more than they hold, files that do
 // not decode whole, and long page chains.

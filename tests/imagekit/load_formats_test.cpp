@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every format of the extension table opens, from fixtures generated here;
 // the asked format is tried first and the content decides when it is wrong.
 #include <leptonica/allheaders.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pdf_fixtures.h"
 
 #include <tiffio.h>

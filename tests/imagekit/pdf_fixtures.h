@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Small PDF files made with qpdf for the tests of the PDF codec and the tool:
 // scan pages in each coding, pages with a text layer, vector-only pages,
 // encrypted files.

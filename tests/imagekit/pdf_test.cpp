@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PDF codec: scan pages read at their own resolution in each coding,
 // other pages rendered, cleaned pages written back with the rest of the file
 // kept, and encrypted, damaged and huge files refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reduction to 1 bit: index 0 black, index 1 white, black when
 // red + green + blue is at most 382.
 #include "fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every writable format round-trips through Save and Load; only the formats
 // asked for are written.
 #include <leptonica/allheaders.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Multi-page TIFF files read and written in one pass: long chains, loops,
 // the page limit, damaged pages, and the descriptive fields users rely on.
 #include <tiffio.h>

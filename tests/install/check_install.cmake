@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installs the build into a fresh prefix, then builds consumers against it
 # the ways users do (find_package from C and C++, pkg-config from C) and runs
 # them, and the installed tool, with a clean environment: no

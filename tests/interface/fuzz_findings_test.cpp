@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Inputs found by fuzzing OSR_Run, kept as regression cases: images without
 // pixel bytes (width or height 0) whose other dimension is anything up to
 // 2^31 - 1 are processed at once and come back unchanged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ink counts of the C++ API's report, each counter against a count a
 // byte at a time.
 #include "interface/ink_count.h"

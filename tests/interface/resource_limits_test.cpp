@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Resource limits: declared sizes far beyond the block are refused before
 // anything is allocated, and a run that is refused memory at any point of
 // any stage ends cleanly, without adding ink or leaving a block behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs on one thread reuse the memory of the runs before them: a run's result
 // must not depend on what earlier runs left in that memory.
 #include <gtest/gtest.h>

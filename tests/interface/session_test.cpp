@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The five exports: refusals, polarity, orientation, ownership and misuse.
 #include "interface/session.h"
 

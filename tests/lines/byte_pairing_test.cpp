@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pass 1 of line tracing a byte at a time against one position at a time, on
 // every combination of the bits that decide the byte's pairing.
 #include "lines/byte_pairing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The byte-at-a-time stretch finding and measuring of tracing against their
 // one-column-at-a-time references, on random planes.
 #include "lines/chain_runs.h"

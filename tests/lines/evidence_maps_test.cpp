@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ReducedMap, its border and the two EdgeMaps.
 #include "lines/evidence_maps.h"
 

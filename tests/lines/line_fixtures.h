@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Shared helpers of the line detection tests: running line detection on a
 // drawn image with the parameters of a removal run, and reading its results.
 #pragma once

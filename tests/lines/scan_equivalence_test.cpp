@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The word-skipping scan of tracing against the plain reference, on
 // random maps and random images.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Ordering of the SegmentList, grouping of collinear runs, pruning of the
 // members and removal of top-level short pieces.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tracing of the TransitionMap into LineSegments: pass 1 (isolation, run
 // height), the chain rule, measuring, records, the touch test and the
 // clean-up of the TransitionMap.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Movable blocks reuse the memory of blocks their thread freed: every new
 // block still starts zero-filled, a freed handle stays dead when its memory
 // lives on in a new block, and threads do not share the memory they keep.

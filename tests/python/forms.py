@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Drawn form pages for the tests: rows of character boxes (optionally skewed),
 strokes that cross their lines, a free-standing rule and a shaded band.
 

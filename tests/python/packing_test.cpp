@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Python module's pixel packing: exact bytes on small pages, the fast
 // row packing against the per-pixel loops on random pages, and the turn of a
 // report back to page rows.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """remove_boxes and detect on numpy arrays and Pillow images: dtypes, shapes,
 memory layouts, the ink rule, and where the rows found lie on the page."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The boxes of each row: detect() rows carry their cells, cells() gives each
 box with its cleaned pixels and a square of it, the same as the tool's."""
 

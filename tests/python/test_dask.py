@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The README's Dask example, run for real: a local cluster of two worker
 processes cleans generated pages, each page once, with the tool's bytes, and
 a broken file is reported instead of stopping the batch."""

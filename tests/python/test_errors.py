@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Bad input is refused with a clear TypeError or ValueError, never a crash."""
 
 import numpy as np

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """remove_boxes_file as users meet it: every page of a multi-page file, one
 exception family for files that cannot be processed (with errno and
 filename), bytes paths, and an output that would replace its input."""

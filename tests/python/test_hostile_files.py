@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Files that are not regular files, bombs and damaged pages: a clear error, never a hang."""
 
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The two removal modes through the Python package."""
 
 import numpy as np

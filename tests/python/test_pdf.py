@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """PDF files through remove_boxes_file: every page of a scanned PDF cleaned
 and written back into the file, as the command-line tool does."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Removals on many threads at once give the serial results."""
 
 from concurrent.futures import ThreadPoolExecutor

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """TIFF fields that users rely on survive the tool and remove_boxes_file."""
 
 import subprocess

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The Python results equal the C++ programs' results bit for bit: the
 remove_boxes_pbm example (the five exports on a bottom-up packed image), the
 ostrel command-line tool when it is built, and remove_boxes_file."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """What the removal buys a recognizer: pages of rows of character boxes that
 hold printed digits (several fonts, some digits sitting on the bottom line,
 some rows skewed, lines of 1-3 px), and a reader that has Tesseract read each

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Quality gate of the enhanced removal: runs `ostrel remove --mode enhanced`
 on the pages in tests/quality/pages and fails when any page falls below the
 figures it reached when they were set (about a point under them), or a page

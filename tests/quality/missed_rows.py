@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Rows the classic rules find that the enhanced ones do not.
 
     missed_rows.py CLASSIC_REPORT ENHANCED_REPORT

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Generates 1-bit A4 pages (300 dpi) that hold no rows of character boxes:
 ruled tables, ruled grids, underlined fields, check-box pairs, field
 rectangles, signature panels and printed text. A removal should leave them

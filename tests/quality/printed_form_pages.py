@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Generates 1-bit A4 pages (300 dpi) of printed forms that hold no rows of
 character boxes, drawn at the sizes of real scanned forms: headings of bold
 sans capitals (45 px, 9 px strokes) and bold serif capitals (35 px), some

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Makes a scanned variant of a set of generated pages (NAME.png with
 NAME.truth.png, NAME.frame.png and NAME.rules.png): each page is blurred
 (0.5-1.1 px), given grain, cut at a threshold between 0.42 and 0.58 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Soak test of the five exports: many removals on varied generated pages,
 // through OSR_Init, OSR_Run, OSR_GetRemoveBoxesImage,
 // OSR_DestroyRemoveBoxesImage and OSR_Done only, with the memory layer's

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Small files that declare huge pages ("bombs"), built byte by byte: a few
 // bytes of data behind a header that asks for gigabytes.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Drawing helpers for test fixtures: small 1-bit images (ink = 1) built from
 // rectangles and strokes, and conversions to the engine's planes and to
 // packed DIBs in movable blocks.

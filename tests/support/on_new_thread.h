@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Runs a test body on a thread of its own, for state that belongs to a thread
 // (its caches start empty there and are freed when it ends).
 #pragma once

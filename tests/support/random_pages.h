@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The random draws of the fast-against-plain tests, from one generator so
 // that a seed always gives the same pages: integers, and ink drawn anywhere
 // in a page's bytes, as bars or as specks.

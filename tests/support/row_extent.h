@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The invariant that a removal's erasure stays inside the rows it reports:
 // every erased pixel lies within a reported row's extent, its lines (and
 // their doubles) with their thickness from its first wall to its last, and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Random lines for the fast-against-plain tests of the tick scans: ends
 // around (and past every border of) an image, level or sloping, of every
 // thickness a traced line may have, with the scan's window and slope.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // imagekit: the image layer shared by the command-line tool and the demo.
 // Loads image files by format code (with detection from the content as the
 // fallback), reduces images to 1 bit, copies them into packed DIBs in movable

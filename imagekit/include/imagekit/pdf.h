@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // PDF files in and out of the image layer.
 //
 // Reading: a page whose content paints one image covering most of the page

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Checks of the size a file declares, read from its header and its layout
 // alone, before a decoder allocates anything. A decoder allocates the whole
 // declared image first, so a file of a few bytes could otherwise ask for

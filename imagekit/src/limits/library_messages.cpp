@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Routes the stderr output of Leptonica and libtiff into the MessageCapture of
 // the calling thread (and drops it when there is none).
 #include "limits/library_messages.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Codec libraries print their complaints to stderr. While a MessageCapture
 // lives, what Leptonica and libtiff would print on this thread is collected
 // instead, so that it can become part of an error text.

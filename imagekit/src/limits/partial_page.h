@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Pages that arrive row by row: their pixel buffer grows with the rows
 // decoded, so a file that declares a large page but holds few rows costs
 // only what it holds; a page cut short is refused, or, when the caller

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Which optional libraries this build of the layer holds, as its CMake
 // configuration decided.
 #include "imagekit/imagekit.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Decoding of file contents by format, one codec library per format.
 #pragma once
 

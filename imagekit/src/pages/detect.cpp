@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Signatures of the formats of the extension table. The strong signatures
 // are tested first; TGA and WBMP have none and are recognised last by the
 // plausibility of their headers.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Recognition of a file's format from its first bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The file-extension table: extension (lower-cased) to format code.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Loading: the asked format first, then the format found from the content.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Encoding and saving: TIFF and PNG through libtiff and libpng directly, the
 // other formats through Leptonica. Every output format is named explicitly,
 // so no writer ever falls back to another format.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reduction to 1 bit by a threshold on the grey values (Leptonica's Otsu and
 // Sauvola binarisers), beside the nearer-colour rule of ReduceTo1Bit.
 #include <leptonica/allheaders.h>

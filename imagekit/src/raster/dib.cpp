@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Packed DIBs in movable blocks: a 40-byte BITMAPINFOHEADER, the palette
 // (blue, green, red, 0 per entry), then the rows, each padded to 4 bytes.
 #include <algorithm>

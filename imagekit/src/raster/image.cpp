@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pixel queries of the image type.
 #include "imagekit/imagekit.h"
 

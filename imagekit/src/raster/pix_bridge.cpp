@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Leptonica keeps rows as 32-bit words whose most significant byte is the
 // leftmost; the image type keeps bytes in display order. The copies below
 // swap per word on little-endian machines.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Conversion between Leptonica's PIX and the image type.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reduction to 1 bit by the nearer of black and white.
 #include <array>
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /*
  * Ostrel: removes the printed frames of rows of character boxes from 1-bit
  * document images, keeping the strokes that cross them.

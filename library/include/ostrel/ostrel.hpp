@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // C++ API of the Ostrel engine (library ostrel_core): run a removal on an
 // image in memory and get back, beside the cleaned image, what the run found.
 // No function here throws.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Cells: where every box of a paired row is. The walls a row was paired by
 // bound its boxes; the stretches between walls that the two lines cross are
 // boxes, the others are gaps between separated boxes or between fields. A

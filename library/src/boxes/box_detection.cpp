@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Box detection: the tick scan along every line, the pairing of lines into
 // rows of boxes (with group line splitting) and the fill test.
 #include "boxes/boxes.h"

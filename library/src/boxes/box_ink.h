@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Ink of a box region: the pixels between two walls over a band of rows, as
 // the fill test counts them. Pixels outside the image count as white.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pairing: each candidate row searches the rows after it for a line whose
 // upward strokes meet its downward strokes wall for wall, takes the first one
 // that fits and absorbs it. Rows that find no partner leave the list.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Box detection: tick scan along every line, pairing of lines into rows of
 // boxes, group line splitting and the fill test.
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The byte-wide walk of the tick scans: the eight columns of one WorkImage
 // byte followed together from one start row, as a stroke is counted.
 #pragma once

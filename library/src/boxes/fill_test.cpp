@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fill test: a row whose boxes are mostly filled with ink is no row of empty
 // character boxes (it is more likely a table or a dark band) and is dropped.
 #include "boxes/fill_test.h"

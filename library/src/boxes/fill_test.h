@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The fill test's verdict on one paired row: more than `rowShare` of its
 // boxes (40 percent unless the caller says otherwise) hold more than 40
 // percent ink.

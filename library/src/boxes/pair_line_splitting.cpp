@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Group line splitting: when one line of an accepted pair is a group that
 // reaches more than 200 pixels beyond the other line's end, the pieces beyond
 // that end become a new group line with a candidate row of its own, so that

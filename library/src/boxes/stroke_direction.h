@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The two directions in which the tick scan follows a stroke away from its
 // line: upward toward row 0, which is never counted, and downward to the
 // image's last row. The measurements are written once, as templates on the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Stroke lengths of every column of a line's analysis window, as the tick
 // scan keeps them: strokes of 10 rows or less are already dropped to 0.
 #pragma once

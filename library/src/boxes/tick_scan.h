@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Tick scan: for every pixel column along a line, how far ink continues away
 // from the line upward and downward. Strokes longer than 10 rows are ticks;
 // runs of adjacent tick columns become TickRuns, and every line with at least

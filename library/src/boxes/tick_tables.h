@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Tick tables: the owned arrays of TickRuns that BoxRows carry.
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Every allocation of a removal run asks the run's AllocationGuard first.
 // In normal runs it always agrees; tests set it to refuse the n-th request so
 // that each stage's out-of-memory path can be exercised on demand.

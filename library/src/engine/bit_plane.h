@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The engine's 1-bit planes and the rules by which every stage addresses them.
 //
 // Layout of a plane (the WorkImage, the ReducedMap and the two EdgeMaps):

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The engine's cache of recently released large byte buffers, one per thread.
 //
 // A page's planes are a megabyte or more. Taken from the heap and given back

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Masks of positions within one plane byte. Position x lies in byte x / 8 at
 // mask 0x80 >> (x % 8): mask 0x80 is the leftmost position of a byte.
 #pragma once

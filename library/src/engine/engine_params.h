@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // EngineParams: the engine's tuning values, addressed by ParamCode.
 //
 // The defaults below are constant. Every removal run keeps its own copy (held

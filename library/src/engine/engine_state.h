@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // EngineState: everything one removal run works on besides the WorkImage:
 // its stored EngineParams, the evidence maps, the SegmentList, the BoxRowList
 // and the store of their records. The run owns it and releases it at its end,

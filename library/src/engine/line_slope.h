@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Slope of a line: its angle in degrees, and the tangent by which the tick
 // scan steps along it and wall removal shifts each wall's strip.
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // MonoBitmap: the library-side 1-bit image read from the caller's DIB, and its
 // conversions to and from the WorkImage the engine edits.
 #pragma once

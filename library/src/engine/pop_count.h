@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Population counts: the ink pixels of a byte, of each byte of a word and of
 // a word. PopCountTable holds the count of each byte value; built at compile
 // time, it never changes. Words are counted without the processor's

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // RecordStore: where one run's LineSegments and BoxRows come from and go back
 // to. Records are handed out zero-filled; a freed record is reset and kept for
 // reuse, and the store releases every record when the run ends. Every new

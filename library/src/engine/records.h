@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The records that line and box detection build: LineSegment (one traced line
 // piece, or a group of collinear pieces), TickRun and BoxRow.
 //

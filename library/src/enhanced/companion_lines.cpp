@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rows bounded by double lines: a second line runs a few rows outside the
 // top or the bottom line of a row of boxes, along the same stretch. It is
 // part of the frame and goes with the row.

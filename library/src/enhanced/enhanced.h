@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The enhanced removal: the classic line detection and line erasure, with a
 // box detection and a wall erasure that follow EnhancedOptions. Every step
 // takes the options it reads as an argument; nothing of them is kept in the

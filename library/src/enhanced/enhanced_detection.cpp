@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The enhanced box detection: tick scan, pairing, fill test, and the
 // double lines of the rows kept.
 #include "boxes/boxes.h"

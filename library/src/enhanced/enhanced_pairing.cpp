@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Enhanced pairing: each candidate row takes the first row below it whose
 // walls match its own and whose matched walls look like a row of boxes.
 // With stackedRows, the partner's line stays available as the top line of

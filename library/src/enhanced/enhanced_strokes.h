@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Stroke lengths of every column of a line's analysis window in the enhanced
 // tick scan, as the scan keeps them: strokes of 10 rows or less are dropped
 // to 0. Strokes are counted as StrokeLengthEnhanced counts them, with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Enhanced tick scan: the classic window, start rows and runs, with stroke
 // measurement that follows walls drifting aside on skewed pages and crosses
 // single white rows of broken walls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Enhanced erasure: both lines of a row as the classic rules erase them, then
 // the wall strips; a strip may keep the strokes that cross it.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Joins the pieces of one printed line that the grouping walk left apart.
 // The walk joins neighbours in list order only; on a skewed page the pieces
 // of a line are found row by row, between pieces of other lines, so one line

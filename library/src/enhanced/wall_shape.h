@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The shape tests of a candidate pair: the matched walls of a row of boxes
 // stand about one box apart, a box about as wide as the row is high.
 //

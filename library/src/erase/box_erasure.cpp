@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Erasure driver: the two lines and the walls of every accepted row of boxes.
 #include "erase/erase.h"
 

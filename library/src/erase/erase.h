@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Box erasure: the two lines and the wall strips of every accepted row.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Line erasure: clears a traced line byte column by byte column along its top
 // edge, keeping the pixels of strokes that cross it.
 //

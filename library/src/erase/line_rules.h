@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The rules of the line erase, shared by the fast walk and its plain
 // reference: the byte accessors, the rules for one row of a column, the
 // run-length search down the TransitionMap and the edge following on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fast walk of the line erase. It gives the bits of the plain walk
 // (line_erasure.cpp) with less work per column:
 //  - the planes' addresses and sizes are held in locals, and bounds tests

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Thinning of the row above a line (ThinRowAbove of the line erase) on one byte.
 //
 // A pixel of `target` is cleared when both its horizontal neighbours are clear

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Wall removal: one vertical strip per wall of a row of boxes, cleared from a
 // few rows above the top line down over the box height.
 #include <algorithm>

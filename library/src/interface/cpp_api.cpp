@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The C++ API over the engine: runs a removal on a MonoImage and reports what
 // the run found.
 #include <algorithm>

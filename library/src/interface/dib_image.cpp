@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The C++ API's reading of a packed DIB: the library's own reader, with the
 // rows handed over as a MonoImage.
 #include <utility>

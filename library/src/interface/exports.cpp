@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The five exported functions: a thin C shell over the session and the
 // engine. No exception leaves this file.
 #include <memory>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The ink of a whole image buffer, for the erased-pixel count of the C++
 // API's report: a page is a megabyte, counted twice a run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "interface/packed_dib.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Reading a packed 1-bit DIB into a MonoBitmap and writing the result DIB.
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // RemovalSession: what OSR_Init hands out. Holds the image of the last run
 // and the handle of its result block (which the library never frees).
 #pragma once

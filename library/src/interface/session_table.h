@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The sessions handed out by OSR_Init, known by their handles.
 //
 // A handle is a serial number, never a pointer, like a movable-memory block's:

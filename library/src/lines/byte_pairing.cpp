@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PairByte: pass 1 of line tracing for the eight columns of one map byte.
 //
 // Pairing a position changes the copy only in its own column, at its row and

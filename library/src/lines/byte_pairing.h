@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Pass 1 of line tracing (pairing every top with its bottom, dropping
 // isolated and too tall runs) for all positions of one map byte at once.
 #pragma once

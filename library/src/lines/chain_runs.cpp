@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Chain stretches and their measurement, a map byte at a time.
 //
 // A printed line shows in the working copy as long stretches of tops on one

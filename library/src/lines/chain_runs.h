@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Pass 2 of line tracing a map byte at a time: the stretches over which a
 // chain keeps its row, and the measurement of the runs below a stretch.
 // Each has a one-column-at-a-time reference beside it.

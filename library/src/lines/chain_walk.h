@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The walks of line tracing over the TransitionMap and its working copy:
 // the chain rule between neighbouring map columns and the walk down one
 // column to the next set bit.

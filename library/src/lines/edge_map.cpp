@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // BuildEdgeMap: the TransitionMap or TopEdgeMap of consecutive ReducedMap
 // rows, a whole byte (eight map columns) at a time.
 #include "lines/evidence_maps.h"

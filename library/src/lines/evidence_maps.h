@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Internals of the evidence maps: their geometry, the border clearing, and
 // the plain filling of a ReducedMap.
 #pragma once

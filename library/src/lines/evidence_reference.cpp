@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plain forms of the map builders: every position visited on its own,
 // as a reference for the word-at-a-time builders.
 #include "engine/pop_count.h"

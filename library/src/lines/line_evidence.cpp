@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // BuildLineEvidence: line detection of a run. Builds the evidence maps of the
 // WorkImage and traces the lines through them.
 #include <algorithm>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Line detection: evidence maps, segment tracing, ordering and grouping.
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Scanning a map for its set bits in scan order: rows from 0 down, and
 // within a row the columns 0 to `width` - 1 from left to right.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // BuildReducedMap: one map bit per WorkImage byte, set where the byte holds
 // at least `threshold` ink pixels.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // OrderAndGroupSegments: puts pieces of one printed line into left-to-right
 // order, merges each run of collinear pieces into a LineGroup record, prunes
 // the members that look like ink touching the line, and drops the short

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // OrderSegments: the passes of the ordering on a table instead of the list.
 //
 // The passes are a bubble sort under a relation that is no order, so their

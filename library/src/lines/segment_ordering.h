@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The ordering of the SegmentList before grouping: a record whose successor
 // lies wholly to its left on a nearby row trades places with it, pass after
 // pass until a pass moves nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The arithmetic of a traced chain's record, in double precision and
 // evaluated in this order: the thickness divides before it rounds, the density
 // divides before it scales to percent, and reordering either moves the

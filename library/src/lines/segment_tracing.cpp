@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TraceLineSegments: follows the chains of top transitions in the
 // TransitionMap and records the horizontal lines they stand for.
 //

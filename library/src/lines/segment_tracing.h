@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Internals of line tracing, for the tests that check the record arithmetic.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pipelines/classic_pipeline.h"
 
 #include "boxes/box_cells.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The removal pipeline: the spine that runs line detection, box detection and
 // box erasure in order on one image.
 //

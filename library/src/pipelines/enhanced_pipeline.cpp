@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The enhanced pipeline: the classic line detection with the options'
 // density and run height, the enhanced box detection, then erasure.
 #include "pipelines/enhanced_pipeline.h"

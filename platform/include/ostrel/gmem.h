@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /*
  * Movable memory blocks: the blocks in which images cross the Ostrel library
  * boundary. A block is known only by its handle; a caller locks it to reach

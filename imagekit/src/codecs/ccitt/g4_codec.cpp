@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "codecs/ccitt/g4_codec.h"
 
 #include <algorithm>

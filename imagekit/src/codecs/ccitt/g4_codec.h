@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // CCITT Group 4 (T.6) coding of 1-bit rows, the compression of G4 TIFF
 // strips. The encoder makes the same choice of codes at every changing
 // element as libtiff's, so a strip comes out bit for bit as libtiff writes

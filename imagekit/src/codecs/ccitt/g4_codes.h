@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The code words of CCITT T.4/T.6 run-length and mode coding, most significant
 // bit first, as {bit length, value}.
 #pragma once

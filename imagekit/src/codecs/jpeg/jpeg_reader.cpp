@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // JPEG decoding through libjpeg with an error manager that keeps the message.
 #include <csetjmp>
 #include <cstddef>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // JPEG decoding straight through libjpeg, with an error manager that returns
 // every message instead of printing it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "codecs/magick/emf_decoder.h"
 
 #include <cstdlib>

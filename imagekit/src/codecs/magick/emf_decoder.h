@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Enhanced metafiles: converted to SVG by libemf2svg, then rasterised by
 // GraphicsMagick's SVG coder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "codecs/magick/magick_codec.h"
 
 #include <magick/api.h>

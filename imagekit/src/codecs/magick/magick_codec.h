@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Decoding through GraphicsMagick, for the formats Leptonica does not read.
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The PDF codec behind the layer's load and save dispatch (see pdf.h).
 #pragma once
 

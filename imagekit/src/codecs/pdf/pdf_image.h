@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Decoding the image XObject of a scan page into an image of the layer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "codecs/pdf/pdf_jbig2.h"
 
 #include <cstdlib>

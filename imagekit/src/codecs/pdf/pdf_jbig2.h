@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // JBIG2 image data embedded in PDF, decoded with jbig2dec.
 #pragma once
 

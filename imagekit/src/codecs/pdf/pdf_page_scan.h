@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Finding the scan image of a PDF page: the one image that the page's content
 // paints over most of the page.
 #pragma once

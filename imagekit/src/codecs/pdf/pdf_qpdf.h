@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Opening PDF files with qpdf and reading their streams within limits; shared
 // by the reader and the writer.
 #pragma once

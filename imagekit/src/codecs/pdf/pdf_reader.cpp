@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading PDF pages: the scan image of a page when it has one, else the page
 // rendered.
 #include <cmath>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Rendering whole PDF pages with Poppler, for the pages that hold no single
 // scan image.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Page rendering of a build without Poppler: scan pages are still read and
 // written through qpdf; a page that would need rendering is refused with a
 // text that says why.

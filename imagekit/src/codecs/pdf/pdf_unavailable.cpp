@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PDF codec of a build without qpdf and Poppler: PDF files are refused
 // with an error text.
 #include "codecs/pdf/pdf_codec.h"

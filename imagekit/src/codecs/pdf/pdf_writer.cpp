@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing cleaned pages into PDF: scan images replaced in place, other pages
 // made image-only, everything else kept.
 #include <cmath>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // PGX, the one-component image format of the JPEG 2000 conformance suite:
 // a text header "PG ML|LM [+|-]DEPTH WIDTH HEIGHT" and one whitespace byte,
 // then the samples, big-endian (ML) or little-endian (LM), in 1, 2 or 4 bytes

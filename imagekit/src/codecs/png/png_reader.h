@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // PNG decoding straight through libpng, with error handlers that return
 // every message instead of printing it.
 #pragma once

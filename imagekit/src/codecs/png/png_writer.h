@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // PNG encoding straight through libpng, with the reader's size limits and
 // with libpng's messages returned instead of printed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "codecs/tiff/tiff_g4.h"
 
 #include <tiffio.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // G4 TIFF pages coded by the codec of this library (g4_codec.h) while libtiff
 // lays out the file. The general path through Leptonica decodes and encodes
 // G4 with libtiff's own codec, row by row; these give the same images and the

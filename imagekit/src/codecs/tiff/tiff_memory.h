@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // Files in memory for libtiff: a TIFF handle that reads from a buffer, or
 // writes into a growing one.
 #pragma once

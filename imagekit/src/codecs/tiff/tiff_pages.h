@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // TIFF files of any number of pages, read and written in one pass over the
 // chain of page directories, with the descriptive fields of each page.
 #pragma once
