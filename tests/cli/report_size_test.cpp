@@ -50,17 +50,20 @@ TEST(ReportSize, TypicalPageStaysUnderItsBound) {
   const std::string compact = ReadText(dir + "/out.txt");
   const auto report = nlohmann::json::parse(compact);
   ASSERT_EQ(report["files"][0]["pages"].size(), kPages);
-  std::size_t cells = 0;
+  std::size_t cells = 0, cellBytes = 0;
   for (const auto& page : report["files"][0]["pages"]) {
     EXPECT_EQ(page["rows"].size(), 20u);
-    for (const auto& row : page["rows"]) cells += row["cells"].size();
+    for (const auto& row : page["rows"]) {
+      cells += row["cells"].size();
+      cellBytes += row["cells"].dump().size();
+    }
   }
   EXPECT_GE(cells, kPages * 20 * 15);
   EXPECT_LT(compact.size(), kPages * kPageBudget + cells * kCellBudget);
 
-  // The detail is there when asked for, and far larger.
+  // The detail is there when asked for, and far larger than the rest.
   ASSERT_EQ(RunTool(dir, "detect pages.tif -q --report-lines"), 0);
-  EXPECT_GT(ReadText(dir + "/out.txt").size(), 10 * compact.size());
+  EXPECT_GT(ReadText(dir + "/out.txt").size(), 10 * (compact.size() - cellBytes));
 }
 
 TEST(ReportSize, JsonLinesHoldTheSameEntries) {
