@@ -185,6 +185,11 @@ struct EnhancedOptions {
   // meets (a page border, an edge bar): with stripsKeepStrokes, its strip
   // clears only runs of a usual wall's width, and the bar stays.
   bool keepBarsAtWalls = true;
+  // A row whose lines are bands at least 8 rows thick and whose walls are of
+  // no steady width is white lettering in a black band (a section bar), not
+  // a row of boxes: fewer than three of its walls in four lie within half
+  // the median wall width of it.
+  bool keepLetteredBands = true;
 };
 
 struct RemovalReport {
