@@ -36,13 +36,20 @@ std::int64_t InkIn(const MonoImage& image, const Rect& r) {
 // columns between letters, one after each. Returns the right end.
 std::int32_t DrawCapitals(MonoImage& page, const std::string& text, std::int32_t x, std::int32_t y,
                           std::int32_t height, std::int32_t stroke,
-                          const std::vector<std::int32_t>& gaps, bool ink = true) {
+                          const std::vector<std::int32_t>& gaps, bool ink = true,
+                          std::int32_t serif = 0) {
   const std::int32_t width = height * 2 / 3;
   const std::int32_t bottom = y + height - 1;
   const std::int32_t middle = y + (height - stroke) / 2;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::int32_t right = x + width - 1;
-    const auto stem = [&](std::int32_t at) { FillRect(page, at, y, at + stroke - 1, bottom, ink); };
+    const auto stem = [&](std::int32_t at) {
+      FillRect(page, at, y, at + stroke - 1, bottom, ink);
+      if (serif > 0) {  // thin bars across the stem's ends
+        FillRect(page, at - serif, y, at + stroke - 1 + serif, y + stroke / 3, ink);
+        FillRect(page, at - serif, bottom - stroke / 3, at + stroke - 1 + serif, bottom, ink);
+      }
+    };
     const auto bar = [&](std::int32_t row, std::int32_t from, std::int32_t to) {
       FillRect(page, from, row, to, row + stroke - 1, ink);
     };
@@ -67,7 +74,13 @@ std::int32_t DrawCapitals(MonoImage& page, const std::string& text, std::int32_t
         bar(middle, x, right);
         break;
       case 'I':
-        FillRect(page, x + (width - stroke) / 2, y, x + (width + stroke) / 2 - 1, bottom, ink);
+        stem(x + (width - stroke) / 2);
+        break;
+      case 'M':
+        stem(x);
+        stem(right - stroke + 1);
+        FillRect(page, x + (width - stroke) / 2, y, x + (width + stroke) / 2 - 1, middle, ink);
+        bar(y, x, right);
         break;
       case 'O':
         stem(x);
@@ -122,6 +135,21 @@ std::vector<PrintedCase> Cases() {
        {{40, 30, 1260, 75}},
        {{110, 140, 810, 149}, {110, 210, 810, 219}},
        [](EnhancedOptions& e) { e.keepLetteredBands = false; }});
+  // A heading of bold serif capitals 35 rows tall with 7 px stems, serifs
+  // 5 px either side, underlined: the serifs and bars pass for lines, the
+  // stems for walls. Beside it a row of boxes.
+  cases.push_back({"BoldSerifCapitalsUnderlined",
+                   1300,
+                   260,
+                   [](MonoImage& page) {
+                     const std::int32_t right =
+                         DrawCapitals(page, "MILE HIT", 60, 30, 35, 7, {8}, true, 5);
+                     FillRect(page, 60, 81, right, 84);
+                     DrawBoxRow(page, {.x = 100, .y = 150, .boxes = 12, .boxWidth = 45});
+                   },
+                   {{40, 25, 1260, 90}},
+                   {{100, 150, 640, 152}, {100, 200, 640, 202}},
+                   [](EnhancedOptions& e) { e.keepLetterStems = false; }});
   return cases;
 }
 

@@ -190,6 +190,10 @@ struct EnhancedOptions {
   // a row of boxes: fewer than three of its walls in four lie within half
   // the median wall width of it.
   bool keepLetteredBands = true;
+  // A row in which no box is found between the walls (its "lines" do not
+  // run on between them) and whose walls are 4 columns wide or more is the
+  // bars and stems of bold lettering, not a row of boxes.
+  bool keepLetterStems = true;
 };
 
 struct RemovalReport {

@@ -91,6 +91,14 @@ bool IsLetteredBand(const BoxRow& row);
 // Removes the rows that IsLetteredBand finds.
 void DropLetteredBands(BoxRow*& boxRowList, RecordStore& records);
 
+// True when a paired row, its cells found, is the stems and bars of bold
+// lettering: no box was found between its walls, and the median wall is at
+// least 4 columns wide.
+bool IsLetterStems(const BoxRow& row);
+
+// Removes the rows that IsLetterStems finds.
+void DropLetterStems(BoxRow*& boxRowList, RecordStore& records);
+
 // Pairs the candidate rows; rows without a partner leave the list.
 void PairBoxRowsEnhanced(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& records,
                          const EnhancedOptions& options);
