@@ -187,7 +187,7 @@ struct EnhancedOptions {
   bool keepBarsAtWalls = true;
   // A row whose lines are bands at least 8 rows thick and whose walls are of
   // no steady width is white lettering in a black band (a section bar), not
-  // a row of boxes: fewer than three of its walls in four lie within half
+  // a row of boxes: fewer than nine of its walls in ten lie within half
   // the median wall width of it.
   bool keepLetteredBands = true;
   // A row in which no box is found between the walls (its "lines" do not

@@ -83,8 +83,8 @@ StrokeBridge BridgeWhiteRow(const BitPlane& workImage, std::int32_t x, std::int3
                             const EnhancedOptions& options);
 
 // True when a paired row is white lettering in a black band (a section
-// bar): both its lines at least 8 rows thick, and fewer than three of its
-// walls in four within half the median wall width (2 columns at least) of
+// bar): both its lines at least 8 rows thick, and fewer than nine of its
+// walls in ten within half the median wall width (2 columns at least) of
 // that width. Letter gaps are of every width; the walls of a frame are not.
 bool IsLetteredBand(const BoxRow& row);
 

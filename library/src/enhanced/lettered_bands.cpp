@@ -32,8 +32,8 @@ bool IsLetteredBand(const BoxRow& row) {
   const std::int32_t slack = std::max(kWallWidthSlack, median / 2);
   const auto steady = std::count_if(widths.begin(), widths.end(),
                                     [&](std::int32_t w) { return std::abs(w - median) <= slack; });
-  // Fewer than three walls in four of the usual width.
-  return 4 * steady < 3 * static_cast<std::int64_t>(widths.size());
+  // Fewer than nine walls in ten of the usual width.
+  return 10 * steady < 9 * static_cast<std::int64_t>(widths.size());
 }
 
 void DropLetteredBands(BoxRow*& boxRowList, RecordStore& records) {
