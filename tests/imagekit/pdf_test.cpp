@@ -217,6 +217,35 @@ TEST(PdfWrite, ScanPageGetsTheCleanedImageAndKeepsTheRest) {
   EXPECT_EQ(back.pages[0].dpiX, 150);
 }
 
+TEST(PdfWrite, AnnotationsOutlineXmpAndFormFieldAreKeptByteForByte) {
+  PdfFileSpec spec;
+  spec.pages = {ScanSpec(PatternImage(1, 120, 80), PdfCoding::kG4, 150),
+                ScanSpec(PatternImage(8, 90, 60), PdfCoding::kFlateGrey)};
+  spec.extras = true;
+  const Bytes original = MakePdf(spec);
+  const PagesResult loaded = LoadPdf(original);
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  std::vector<Image> cleaned;
+  for (const Image& page : loaded.pages) cleaned.push_back(OneBit(page));
+  std::fill(cleaned[0].pixels.begin(), cleaned[0].pixels.begin() + cleaned[0].stride * 30, 0);
+  const EncodeResult written = Encode(cleaned, OutputFormat::kPdf, loaded.pdf.get());
+  ASSERT_EQ(written.error, "");
+
+  const PdfFacts before = ReadPdfFacts(original);
+  const PdfFacts after = ReadPdfFacts(written.bytes);
+  ASSERT_TRUE(after.opened);
+  for (const char* entry : {"/Outlines", "/AcroForm", "/Metadata", "page 1 /Annots"}) {
+    ASSERT_EQ(before.kept.count(entry), 1u) << entry;
+    EXPECT_EQ(after.kept.at(entry), before.kept.at(entry)) << entry;
+  }
+  EXPECT_NE(before.kept.at("/Metadata").find("<xmp:CreatorTool>"), std::string::npos);
+  EXPECT_EQ(after.kept, before.kept);
+  const PagesResult back = LoadPdf(written.bytes);
+  ASSERT_TRUE(back.ok()) << back.error;
+  ASSERT_EQ(back.pages.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(MaxColourDifference(back.pages[i], cleaned[i]), 0);
+}
+
 TEST(PdfWrite, EveryCodingRoundTripsThroughG4) {
   for (PdfCoding coding : {PdfCoding::kG4, PdfCoding::kG4Mask, PdfCoding::kG4BlackIs1,
                            PdfCoding::kJbig2, PdfCoding::kJpeg, PdfCoding::kFlateRgb}) {
