@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "codecs/png/png_structs.h"
+
 namespace imagekit::detail {
 namespace {
 
@@ -20,14 +22,6 @@ struct PngWriteState {
   std::vector<std::uint8_t>* bytes;
   std::string error;
 };
-
-extern "C" void PngWriteError(png_structp png, png_const_charp message) {
-  auto* state = static_cast<PngWriteState*>(png_get_error_ptr(png));
-  state->error = message ? message : "PNG error";
-  png_longjmp(png, 1);
-}
-
-extern "C" void PngWriteWarning(png_structp, png_const_charp) {}
 
 extern "C" void PngWrite(png_structp png, png_bytep data, png_size_t length) {
   auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
@@ -41,24 +35,6 @@ extern "C" void PngWrite(png_structp png, png_bytep data, png_size_t length) {
 }
 
 extern "C" void PngFlush(png_structp) {}
-
-// Owns the libpng write structures.
-class PngWriter {
- public:
-  explicit PngWriter(PngWriteState& state) {
-    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngWriteError, PngWriteWarning);
-    if (png_) info_ = png_create_info_struct(png_);
-  }
-  ~PngWriter() { png_destroy_write_struct(&png_, info_ ? &info_ : nullptr); }
-  PngWriter(const PngWriter&) = delete;
-  PngWriter& operator=(const PngWriter&) = delete;
-  png_structp png() const { return png_; }
-  png_infop info() const { return info_; }
-
- private:
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
-};
 
 bool IsGreyRamp(const std::vector<Rgb>& palette) {
   if (palette.size() != 256) return false;
@@ -142,7 +118,7 @@ EncodeResult EncodePng(const Image& image, bool fast) {
         png_color{image.palette[i].red, image.palette[i].green, image.palette[i].blue});
   }
   PngWriteState state{&result.bytes, {}};
-  PngWriter writer(state);
+  PngWriter writer(state.error);
   if (!writer.png() || !writer.info()) {
     result.error = "out of memory";
     return result;
