@@ -32,10 +32,19 @@ constexpr double kNarrowestBox = 0.35;
 constexpr double kWidestBox = 2.0;
 // Boxes on each side whose line edges count toward a box's own.
 constexpr std::size_t kEdgeNeighbours = 2;
+// A wall the row's list lacks is looked for a box width from each wall, this
+// share of the box width either way, where both lines cover this share of the
+// box between; its column must have ink in this share of the inside's rows.
+constexpr double kProbeReach = 0.15;
+constexpr double kProbeLineCover = 0.5;
+constexpr double kProbeWallFill = 0.7;
+// Walls added so at most, per wall of the row's list.
+constexpr std::size_t kMaxProbedPerWall = 2;
 
 // A wall as its ink lies at the row's middle: first and last column.
 struct Wall {
   double left = 0, right = 0;
+  bool probed = false;  // found by looking in the image, not in the row's list
   double Centre() const { return (left + right) / 2; }
 };
 
@@ -45,6 +54,7 @@ struct Span {
   double innerLeft = 0, innerRight = 0;
   double wallLeft = 0, wallRight = 0;  // first column of the left wall, last of the right
   bool inferred = false;
+  bool probed = false;
 };
 
 template <typename T>
@@ -68,6 +78,7 @@ class RowCells {
 
   std::vector<Cell> Find() {
     if (!MeasurePitch()) return {};
+    AddMissedWalls();
     std::vector<std::size_t> chain = ChainOfWalls();
     TrimChain(chain);
     // Where most walls found are strokes between walls, the row's walls
@@ -88,17 +99,17 @@ class RowCells {
   double InsideTopByCourse(double x) const { return top_.TransitionAt(x) + top_.thickness + 1; }
   double InsideBottomByCourse(double x) const { return bottom_.TransitionAt(x); }
 
-  // The wall's columns at the row's middle: the columns, leaning with the
-  // walls, that have ink in most rows between the lines. Strokes that touch
-  // a wall fill few of those rows.
-  Wall MeasureWall(const TickRun& run) const {
-    const std::int32_t centre = run.firstX + (run.lastX - run.firstX) / 2;
+  // Ink along the lean of the walls in each column first..last: how many of
+  // the inside's rows (at the columns' middle) hold ink, and how many rows
+  // were looked at.
+  std::vector<std::int32_t> LeaningInk(std::int32_t first, std::int32_t last,
+                                       std::int32_t& rows) const {
+    const std::int32_t centre = first + (last - first) / 2;
     const auto top = static_cast<std::int32_t>(std::lround(InsideTopByCourse(centre))) + 1;
     const auto bottom = static_cast<std::int32_t>(std::lround(InsideBottomByCourse(centre))) - 1;
+    rows = bottom - top + 1;
     const double middle = (top + bottom) / 2.0;
     const double lean = -top_.slope;  // columns per row along a wall
-    const std::int32_t first = run.firstX - kEdgeReach;
-    const std::int32_t last = run.lastX + kEdgeReach;
     std::vector<std::int32_t> inked(static_cast<std::size_t>(last - first + 1), 0);
     for (std::int32_t x = first; x <= last; ++x) {
       for (std::int32_t r = top; r <= bottom; ++r) {
@@ -106,15 +117,88 @@ class RowCells {
         inked[static_cast<std::size_t>(x - first)] += TestBitOrClear(image_, column, r) ? 1 : 0;
       }
     }
+    return inked;
+  }
+
+  // The columns around the most inked one that hold at least half as much.
+  static Wall AroundMost(const std::vector<std::int32_t>& inked, std::int32_t first) {
     const auto most = std::max_element(inked.begin(), inked.end());
-    if (bottom <= top || *most * 10 < (bottom - top + 1) * 3) {
-      return {double(run.firstX), double(run.lastX)};
-    }
     auto left = most;
     auto right = most;
     while (left != inked.begin() && *(left - 1) * 2 >= *most) --left;
     while (right + 1 != inked.end() && *(right + 1) * 2 >= *most) ++right;
     return {double(first + (left - inked.begin())), double(first + (right - inked.begin()))};
+  }
+
+  // The wall's columns at the row's middle: the columns, leaning with the
+  // walls, that have ink in most rows between the lines. Strokes that touch
+  // a wall fill few of those rows.
+  Wall MeasureWall(const TickRun& run) const {
+    const std::int32_t first = run.firstX - kEdgeReach;
+    const std::int32_t last = run.lastX + kEdgeReach;
+    std::int32_t rows = 0;
+    const std::vector<std::int32_t> inked = LeaningInk(first, last, rows);
+    const std::int32_t most = *std::max_element(inked.begin(), inked.end());
+    if (rows <= 1 || most * 10 < rows * 3) return {double(run.firstX), double(run.lastX)};
+    return AroundMost(inked, first);
+  }
+
+  // A wall of the row near column `expected`, found in the image: the most
+  // inked column within reach, when it is inked in most of the inside's rows.
+  // Of a wider run (a stroke along the wall), the row's wall width nearest
+  // to where the wall is expected.
+  bool ProbeWall(double expected, Wall& wall) const {
+    const double reach = std::max(2.0, kProbeReach * pitch_);
+    const auto first = static_cast<std::int32_t>(std::floor(expected - reach));
+    const auto last = static_cast<std::int32_t>(std::ceil(expected + reach));
+    if (first < 0 || last >= image_.width) return false;
+    std::int32_t rows = 0;
+    const std::vector<std::int32_t> inked = LeaningInk(first, last, rows);
+    const std::int32_t most = *std::max_element(inked.begin(), inked.end());
+    if (rows < 4 || most < kProbeWallFill * rows) return false;
+    wall = AroundMost(inked, first);
+    if (wall.right - wall.left + 1 > wallWidth_ + 1) {
+      const double half = (wallWidth_ - 1) / 2;
+      const double centre = std::clamp(expected, wall.left + half, wall.right - half);
+      wall = {centre - half, centre + half, false};
+    }
+    return true;
+  }
+
+  bool WallNear(double centre, double tolerance) const {
+    for (const Wall& wall : walls_) {
+      if (std::abs(wall.Centre() - centre) <= tolerance) return true;
+    }
+    return false;
+  }
+
+  // Walls that the row's list lacks (the detection missed them, often the
+  // last wall before a gap between fields): looked for a box width from each
+  // wall, where both lines run over the box between. Walls found so are
+  // looked from in turn.
+  void AddMissedWalls() {
+    const double tolerance = std::max(2.0, 0.1 * pitch_);
+    const double half = (wallWidth_ - 1) / 2;
+    const std::size_t budget = kMaxProbedPerWall * walls_.size();
+    std::size_t added = 0;
+    for (std::size_t i = 0; i < walls_.size() && added < budget; ++i) {
+      const Wall from = walls_[i];
+      for (const int side : {-1, +1}) {
+        const double expected = from.Centre() + side * pitch_;
+        if (WallNear(expected, tolerance)) continue;
+        const double boxFirst = side > 0 ? from.right + 1 : expected + half + 1;
+        const double boxLast = side > 0 ? expected - half - 1 : from.left - 1;
+        if (!Lined(boxFirst, boxLast, kProbeLineCover)) continue;
+        Wall wall;
+        if (!ProbeWall(expected, wall) || WallNear(wall.Centre(), wallWidth_)) continue;
+        wall.probed = true;
+        walls_.push_back(wall);
+        ++added;
+      }
+    }
+    std::sort(walls_.begin(), walls_.end(),
+              [](const Wall& a, const Wall& b) { return a.Centre() < b.Centre(); });
+    MeasureGaps();
   }
 
   bool Lined(double x0, double x1, double cover) const {
@@ -311,7 +395,8 @@ class RowCells {
     const std::int32_t boxes = BoxesBetween(left, right);
     if (boxes == 0) return;  // neither a box of the row nor a run of them
     if (boxes == 1) {
-      spans.push_back({left.right + 1, right.left - 1, left.left, right.right, false});
+      spans.push_back({left.right + 1, right.left - 1, left.left, right.right, false,
+                       left.probed || right.probed});
       return;
     }
     // Walls placed evenly between the two found ones: each box and the gap
@@ -321,9 +406,10 @@ class RowCells {
     for (std::int32_t k = 0; k < boxes; ++k) {
       const double leftCentre = left.Centre() + k * step;
       const double rightCentre = leftCentre + step - gapStep_;
-      const Wall first = k == 0 ? left : Wall{leftCentre - half, leftCentre + half};
-      const Wall last = k + 1 == boxes ? right : Wall{rightCentre - half, rightCentre + half};
-      spans.push_back({first.right + 1, last.left - 1, first.left, last.right, true});
+      const Wall first = k == 0 ? left : Wall{leftCentre - half, leftCentre + half, false};
+      const Wall last =
+          k + 1 == boxes ? right : Wall{rightCentre - half, rightCentre + half, false};
+      spans.push_back({first.right + 1, last.left - 1, first.left, last.right, true, false});
     }
   }
 
@@ -337,7 +423,7 @@ class RowCells {
         std::min(top_.leftX, bottom_.leftX) - kLineEndSlack,
         std::max(top_.rightX, bottom_.rightX) + kLineEndSlack};
     for (std::int32_t k = 0; k < kMaxEndBoxes; ++k) {
-      const Wall beyond{wall.left + side * pitch_, wall.right + side * pitch_};
+      const Wall beyond{wall.left + side * pitch_, wall.right + side * pitch_, false};
       if (beyond.left < 0 || beyond.right >= image_.width) break;
       // The box begins where a line still runs (its far wall may lie
       // beyond the line's reported end).
@@ -348,7 +434,7 @@ class RowCells {
       const Wall& left = side < 0 ? beyond : wall;
       const Wall& right = side < 0 ? wall : beyond;
       if (!Lined(left.right + 1, right.left - 1, kEndBoxLineCover)) break;
-      found.push_back({left.right + 1, right.left - 1, left.left, right.right, true});
+      found.push_back({left.right + 1, right.left - 1, left.left, right.right, true, false});
       wall = beyond;
     }
     if (side < 0) std::reverse(found.begin(), found.end());
@@ -466,6 +552,7 @@ class RowCells {
       cell.index = static_cast<std::int32_t>(i);
       cell.field = fields[i];
       cell.inferred = spans[i].inferred;
+      cell.probed = spans[i].probed;
       cells.push_back(cell);
     }
     return cells;
@@ -603,27 +690,52 @@ std::vector<Cell> FindRowCells(const BitPlane& workImage, const BoxRow& row) {
 
 namespace {
 
-bool Overlap(const Cell& a, const Cell& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+// How far a cell rests on the walls of its own row: placed from the pitch,
+// bounded by a wall found in the image, or between two walls of the list.
+int Evidence(const Cell& cell) {
+  if (cell.inferred) return 0;
+  return cell.probed ? 1 : 2;
 }
 
-// An inferred box that lies on a box found between walls of another row is
-// that row's: the lines it was inferred from go on as that row's lines.
-void DropInferredOverlaps(BoxRow* boxRowList) {
+std::int64_t Area(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+  if (right < left || bottom < top) return 0;
+  return std::int64_t{right - left + 1} * (bottom - top + 1);
+}
+
+// Whether the two cells' rectangles share at least a quarter of the smaller.
+bool Overlap(const Cell& a, const Cell& b) {
+  const std::int64_t shared = Area(std::max(a.left, b.left), std::max(a.top, b.top),
+                                   std::min(a.right, b.right), std::min(a.bottom, b.bottom));
+  const std::int64_t smaller =
+      std::min(Area(a.left, a.top, a.right, a.bottom), Area(b.left, b.top, b.right, b.bottom));
+  return shared > 0 && 4 * shared >= smaller;
+}
+
+// A box at a row's end that lies on a box of another row is that row's when
+// the other row found it on better evidence, or as well but comes first in
+// the list: a row the detection split in two, whose lines go on as the
+// other part's, and a row paired twice (on both lines of a doubled line),
+// report each box once.
+void DropSharedEnds(BoxRow* boxRowList) {
   for (BoxRow* row = boxRowList; row; row = row->next) {
     std::vector<Cell>& cells = row->cells;
     const auto taken = [&](const Cell& cell) {
-      if (!cell.inferred) return false;
+      bool earlier = true;  // the other row comes before this one in the list
       for (const BoxRow* other = boxRowList; other; other = other->next) {
-        if (other == row) continue;
+        if (other == row) {
+          earlier = false;
+          continue;
+        }
         for (const Cell& found : other->cells) {
-          if (!found.inferred && Overlap(cell, found)) return true;
+          const bool better =
+              Evidence(found) > Evidence(cell) || (Evidence(found) == Evidence(cell) && earlier);
+          if (better && Overlap(cell, found)) return true;
         }
       }
       return false;
     };
-    // Only boxes at the ends: an inferred box inside the row has found
-    // boxes on both sides.
+    // Only boxes at the ends: a box inside the row has boxes of its own on
+    // both sides.
     std::size_t first = 0;
     std::size_t last = cells.size();
     while (first < last && taken(cells[first])) ++first;
@@ -651,7 +763,7 @@ void FindCells(const BitPlane& workImage, BoxRow* boxRowList, AllocationGuard& g
   } catch (const std::bad_alloc&) {
     // The rows measured so far keep their cells.
   }
-  DropInferredOverlaps(boxRowList);
+  DropSharedEnds(boxRowList);
 }
 
 }  // namespace ostrel::engine
