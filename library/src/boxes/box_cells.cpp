@@ -153,7 +153,14 @@ class RowCells {
     const auto last = static_cast<std::int32_t>(std::ceil(expected + reach));
     if (first < 0 || last >= image_.width) return false;
     std::int32_t rows = 0;
-    const std::vector<std::int32_t> inked = LeaningInk(first, last, rows);
+    std::vector<std::int32_t> inked = LeaningInk(first, last, rows);
+    // The walls known already are not looked at: the one sought may stand
+    // just past one of them, across a narrow gap.
+    for (const Wall& known : walls_) {
+      const auto from = std::max(first, static_cast<std::int32_t>(std::floor(known.left)) - 1);
+      const auto to = std::min(last, static_cast<std::int32_t>(std::ceil(known.right)) + 1);
+      for (std::int32_t x = from; x <= to; ++x) inked[static_cast<std::size_t>(x - first)] = 0;
+    }
     const std::int32_t most = *std::max_element(inked.begin(), inked.end());
     if (rows < 4 || most < kProbeWallFill * rows) return false;
     wall = AroundMost(inked, first);
@@ -441,19 +448,20 @@ class RowCells {
     spans.insert(spans.end(), found.begin(), found.end());
   }
 
-  // A new field begins after a gap between two boxes. When boxes of the row
-  // share walls, every gap parts fields; in a row of separate boxes, only
-  // gaps clearly wider than the narrowest one do.
+  // A new field begins after a gap between two boxes. When most boxes of
+  // the row share walls with the next, every gap parts fields; in a row of
+  // separate boxes, only gaps clearly wider than the narrowest one do.
   static std::vector<std::int32_t> Fields(const std::vector<Span>& spans) {
     std::vector<double> gaps;
-    bool sharedWalls = false;
+    std::size_t shared = 0;
     double narrowest = -1;
     for (std::size_t i = 1; i < spans.size(); ++i) {
       const double gap = spans[i].wallLeft - spans[i - 1].wallRight - 1;
       gaps.push_back(gap);
-      if (gap < 0) sharedWalls = true;
+      if (gap < 0) ++shared;
       if (gap >= 0 && (narrowest < 0 || gap < narrowest)) narrowest = gap;
     }
+    const bool sharedWalls = 2 * shared >= gaps.size();
     std::vector<std::int32_t> fields(spans.size(), 0);
     for (std::size_t i = 1; i < spans.size(); ++i) {
       const double gap = gaps[i - 1];
