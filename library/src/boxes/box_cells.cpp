@@ -38,6 +38,9 @@ constexpr std::size_t kEdgeNeighbours = 2;
 constexpr double kProbeReach = 0.15;
 constexpr double kProbeLineCover = 0.5;
 constexpr double kProbeWallFill = 0.7;
+// White columns at least between the walls on either side of a gap (two
+// runs of one wall touch).
+constexpr double kNarrowestGap = 1;
 // Walls added so at most, per wall of the row's list.
 constexpr std::size_t kMaxProbedPerWall = 2;
 
@@ -81,9 +84,23 @@ class RowCells {
     AddMissedWalls();
     std::vector<std::size_t> chain = ChainOfWalls();
     TrimChain(chain);
-    // Where most walls found are strokes between walls, the row's walls
-    // cannot be told from its handwriting: no boxes rather than wrong ones.
-    if (2 * (walls_.size() - chain.size()) > walls_.size()) return {};
+    // Where most walls of the row's list are strokes between walls, the
+    // row's walls cannot be told from its handwriting: no boxes rather than
+    // wrong ones. (Walls looked for in the image and not kept count for
+    // nothing, and so does a second run of a wall kept.)
+    std::size_t listed = 0;
+    std::size_t strokes = 0;
+    for (std::size_t i = 0; i < walls_.size(); ++i) {
+      if (walls_[i].probed) continue;
+      ++listed;
+      bool kept = false;
+      for (const std::size_t k : chain) {
+        kept = kept ||
+               (walls_[i].left <= walls_[k].right + 1 && walls_[k].left <= walls_[i].right + 1);
+      }
+      strokes += kept ? 0 : 1;
+    }
+    if (2 * strokes > listed) return {};
     std::vector<Span> spans;
     AddEndBoxes(spans, walls_[chain.front()], -1);
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
@@ -100,10 +117,10 @@ class RowCells {
   double InsideBottomByCourse(double x) const { return bottom_.TransitionAt(x); }
 
   // Ink along the lean of the walls in each column first..last: how many of
-  // the inside's rows (at the columns' middle) hold ink, and how many rows
-  // were looked at.
-  std::vector<std::int32_t> LeaningInk(std::int32_t first, std::int32_t last,
-                                       std::int32_t& rows) const {
+  // the inside's rows (at the columns' middle) hold ink there or in the
+  // `spread` columns after, and how many rows were looked at.
+  std::vector<std::int32_t> LeaningInk(std::int32_t first, std::int32_t last, std::int32_t& rows,
+                                       std::int32_t spread = 0) const {
     const std::int32_t centre = first + (last - first) / 2;
     const auto top = static_cast<std::int32_t>(std::lround(InsideTopByCourse(centre))) + 1;
     const auto bottom = static_cast<std::int32_t>(std::lround(InsideBottomByCourse(centre))) - 1;
@@ -114,7 +131,11 @@ class RowCells {
     for (std::int32_t x = first; x <= last; ++x) {
       for (std::int32_t r = top; r <= bottom; ++r) {
         const auto column = static_cast<std::int32_t>(std::lround(x + lean * (r - middle)));
-        inked[static_cast<std::size_t>(x - first)] += TestBitOrClear(image_, column, r) ? 1 : 0;
+        bool ink = false;
+        for (std::int32_t c = column; c <= column + spread && !ink; ++c) {
+          ink = TestBitOrClear(image_, c, r);
+        }
+        inked[static_cast<std::size_t>(x - first)] += ink ? 1 : 0;
       }
     }
     return inked;
@@ -154,14 +175,20 @@ class RowCells {
     if (first < 0 || last >= image_.width) return false;
     std::int32_t rows = 0;
     std::vector<std::int32_t> inked = LeaningInk(first, last, rows);
+    // A thin wall that leans a little more than the lines steps a column
+    // along the way: it fills a pair of columns.
+    std::vector<std::int32_t> paired = LeaningInk(first, last, rows, 1);
     // The walls known already are not looked at: the one sought may stand
     // just past one of them, across a narrow gap.
     for (const Wall& known : walls_) {
-      const auto from = std::max(first, static_cast<std::int32_t>(std::floor(known.left)) - 1);
+      const auto from = std::max(first, static_cast<std::int32_t>(std::floor(known.left)) - 2);
       const auto to = std::min(last, static_cast<std::int32_t>(std::ceil(known.right)) + 1);
-      for (std::int32_t x = from; x <= to; ++x) inked[static_cast<std::size_t>(x - first)] = 0;
+      for (std::int32_t x = from; x <= to; ++x) {
+        inked[static_cast<std::size_t>(x - first)] = 0;
+        paired[static_cast<std::size_t>(x - first)] = 0;
+      }
     }
-    const std::int32_t most = *std::max_element(inked.begin(), inked.end());
+    const std::int32_t most = *std::max_element(paired.begin(), paired.end());
     if (rows < 4 || most < kProbeWallFill * rows) return false;
     wall = AroundMost(inked, first);
     if (wall.right - wall.left + 1 > wallWidth_ + 1) {
@@ -188,19 +215,36 @@ class RowCells {
     const double half = (wallWidth_ - 1) / 2;
     const std::size_t budget = kMaxProbedPerWall * walls_.size();
     std::size_t added = 0;
+    const auto add = [&](double expected) {
+      Wall wall;
+      if (!ProbeWall(expected, wall) || WallNear(wall.Centre(), wallWidth_)) return;
+      wall.probed = true;
+      walls_.push_back(wall);
+      ++added;
+    };
     for (std::size_t i = 0; i < walls_.size() && added < budget; ++i) {
       const Wall from = walls_[i];
       for (const int side : {-1, +1}) {
+        // The other wall of a box beside this one.
         const double expected = from.Centre() + side * pitch_;
-        if (WallNear(expected, tolerance)) continue;
         const double boxFirst = side > 0 ? from.right + 1 : expected + half + 1;
         const double boxLast = side > 0 ? expected - half - 1 : from.left - 1;
-        if (!Lined(boxFirst, boxLast, kProbeLineCover)) continue;
-        Wall wall;
-        if (!ProbeWall(expected, wall) || WallNear(wall.Centre(), wallWidth_)) continue;
-        wall.probed = true;
-        walls_.push_back(wall);
-        ++added;
+        if (!WallNear(expected, tolerance) && Lined(boxFirst, boxLast, kProbeLineCover)) {
+          add(expected);
+        }
+        // In a row of separate boxes, the wall across a gap without lines
+        // from this one, when a box lies beyond it.
+        if (gapStep_ <= 0) continue;
+        const double across = from.Centre() + side * gapStep_;
+        const double gapFirst = side > 0 ? from.right + 1 : across + half + 1;
+        const double gapLast = side > 0 ? across - half - 1 : from.left - 1;
+        const double beyondFirst = side > 0 ? across + half + 1 : across - pitch_ + half + 1;
+        const double beyondLast = side > 0 ? across + pitch_ - half - 1 : across - half - 1;
+        if (!WallNear(across, std::max(1.0, 0.25 * gapStep_)) &&
+            !Lined(gapFirst, gapLast, kBoxLineCover) &&
+            Lined(beyondFirst, beyondLast, kProbeLineCover)) {
+          add(across);
+        }
       }
     }
     std::sort(walls_.begin(), walls_.end(),
@@ -258,6 +302,7 @@ class RowCells {
         pitch_ = Median(agreeing);
       }
     }
+    SeparateBoxWidth(distances);
     // A box width that two walls agree on, and boxes about as wide as high.
     const double middle = (walls_.front().Centre() + walls_.back().Centre()) / 2;
     const double height = InsideBottomByCourse(middle) - InsideTopByCourse(middle) + 1;
@@ -271,6 +316,41 @@ class RowCells {
     NarrowWideWalls();
     MeasureGaps();
     return true;
+  }
+
+  // The steps across the gaps of a row of separate boxes: between
+  // neighbouring walls closer than half a box width, with white columns and
+  // no box between them.
+  std::vector<double> GapSteps() const {
+    std::vector<double> steps;
+    for (std::size_t i = 0; i + 1 < walls_.size(); ++i) {
+      // Two runs of one wall are no gap.
+      const double white = walls_[i + 1].left - walls_[i].right - 1;
+      const double step = walls_[i + 1].Centre() - walls_[i].Centre();
+      if (step < pitch_ / 2 && white >= kNarrowestGap && !BoxBetween(walls_[i], walls_[i + 1])) {
+        steps.push_back(step);
+      }
+    }
+    return steps;
+  }
+
+  // In a row of separate boxes, walls on the same side of neighbouring
+  // boxes agree on the box width and the gap together, and outvote the two
+  // walls of each box: where boxes between neighbouring walls are a gap's
+  // step narrower than that, they give the box width.
+  void SeparateBoxWidth(const std::vector<double>& distances) {
+    const std::vector<double> steps = GapSteps();
+    if (steps.size() < 2) return;
+    const double boxWidth = pitch_ - Median(steps);
+    std::vector<double> narrower;
+    std::size_t asVoted = 0;
+    for (const double d : distances) {
+      const bool nearer = std::abs(d - boxWidth) < std::abs(d - pitch_);
+      if (nearer && std::abs(d - boxWidth) <= std::max(2.0, 0.1 * boxWidth)) narrower.push_back(d);
+      if (!nearer && std::abs(d - pitch_) <= std::max(2.0, 0.1 * pitch_)) ++asVoted;
+    }
+    // Neighbouring walls with a box between are mostly a box's two walls.
+    if (narrower.size() >= 2 && narrower.size() > asVoted) pitch_ = Median(narrower);
   }
 
   // A wall measured wider than the row's walls took in a stroke that runs
@@ -330,11 +410,7 @@ class RowCells {
   // walls on either side of the narrow stretches without lines, when the row
   // has at least two; 0 for boxes that share their walls.
   void MeasureGaps() {
-    std::vector<double> steps;
-    for (std::size_t i = 0; i + 1 < walls_.size(); ++i) {
-      const double step = walls_[i + 1].Centre() - walls_[i].Centre();
-      if (step < pitch_ / 2 && !BoxBetween(walls_[i], walls_[i + 1])) steps.push_back(step);
-    }
+    const std::vector<double> steps = GapSteps();
     if (steps.size() >= 2) gapStep_ = Median(steps);
   }
 
