@@ -38,6 +38,13 @@ constexpr std::size_t kEdgeNeighbours = 2;
 constexpr double kProbeReach = 0.15;
 constexpr double kProbeLineCover = 0.5;
 constexpr double kProbeWallFill = 0.7;
+// A second line inside a row's line (a doubled line) lies at most this many
+// rows, and this share of the boxes' height, inside it; it is at most
+// kMaxSecondLine rows thick and shows in this share of the boxes' columns.
+constexpr std::int32_t kDoubleLineGap = 8;
+constexpr double kDoubleLineShare = 0.2;
+constexpr std::int32_t kMaxSecondLine = 6;
+constexpr double kDoubleLineCover = 0.6;
 // White columns at least between the walls on either side of a gap (two
 // runs of one wall touch).
 constexpr double kNarrowestGap = 1;
@@ -576,6 +583,66 @@ class RowCells {
     return true;
   }
 
+  // Where, at column x, a second line lies just inside the line's edge (a
+  // doubled line): the first white row inward past its ink.
+  bool SecondEdgeAt(bool top, std::int32_t x, std::int32_t edge, std::int32_t reach,
+                    std::int32_t& second) const {
+    const std::int32_t inward = top ? 1 : -1;
+    std::int32_t r = edge;
+    std::int32_t white = 0;
+    while (white <= reach && !TestBitOrClear(image_, x, r)) {
+      r += inward;
+      ++white;
+    }
+    if (white == 0 || white > reach) return false;
+    std::int32_t ink = 0;
+    while (ink <= kMaxSecondLine && TestBitOrClear(image_, x, r)) {
+      r += inward;
+      ++ink;
+    }
+    if (ink > kMaxSecondLine) return false;
+    second = r;
+    return true;
+  }
+
+  // A row bounded by a doubled line has its boxes inside the inner one:
+  // when most columns of the boxes show a second line a few rows inside the
+  // edge found, at about the same distance, the edges move past it (by the
+  // usual distance where a stroke hides it). The boxes' height bounds the
+  // distance looked at.
+  bool PastDoubledLine(bool top, const std::vector<Span>& spans,
+                       std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>>& samples) {
+    const double middle = (spans.front().innerLeft + spans.back().innerRight) / 2;
+    const double height = InsideBottomByCourse(middle) - InsideTopByCourse(middle) + 1;
+    const auto reach =
+        std::min(kDoubleLineGap, static_cast<std::int32_t>(height * kDoubleLineShare));
+    if (reach < 1) return false;
+    std::size_t columns = 0;
+    std::vector<std::int32_t> distances;
+    std::vector<std::vector<std::int32_t>> seconds(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      for (const auto& [x, edge] : samples[i]) {
+        ++columns;
+        std::int32_t second = 0;
+        const bool found = SecondEdgeAt(top, x, edge, reach, second);
+        seconds[i].push_back(found ? second : edge);
+        if (found) distances.push_back(second - edge);
+      }
+    }
+    if (distances.empty() || distances.size() < kDoubleLineCover * double(columns)) return false;
+    const std::int32_t usual = Median(distances);
+    std::size_t agreeing = 0;
+    for (const std::int32_t d : distances) agreeing += std::abs(d - usual) <= 1 ? 1 : 0;
+    if (agreeing < kDoubleLineCover * double(columns)) return false;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      for (std::size_t k = 0; k < samples[i].size(); ++k) {
+        const std::int32_t d = seconds[i][k] - samples[i][k].second;
+        samples[i][k].second += std::abs(d - usual) <= 1 ? d : usual;
+      }
+    }
+    return true;
+  }
+
   // The top and bottom inside edges of the row: their slope from the whole
   // row, their place from the columns of each box and its neighbours
   // (medians, so that strokes crossing a line move them little).
@@ -591,6 +658,10 @@ class RowCells {
           if (EdgeAt(top, x, edge)) samples[i].push_back({x, edge});
         }
         all.insert(all.end(), samples[i].begin(), samples[i].end());
+      }
+      if (PastDoubledLine(top, spans, samples)) {
+        all.clear();
+        for (const auto& box : samples) all.insert(all.end(), box.begin(), box.end());
       }
       const LineCourse& line = top ? top_ : bottom_;
       double slope = line.slope;
