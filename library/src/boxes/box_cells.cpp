@@ -866,31 +866,49 @@ bool Overlap(const Cell& a, const Cell& b) {
   return shared > 0 && 4 * shared >= smaller;
 }
 
-// A box at a row's end that lies on a box of another row is that row's when
-// the other row found it on better evidence, or as well but comes first in
-// the list: a row the detection split in two, whose lines go on as the
-// other part's, and a row paired twice (on both lines of a doubled line),
-// report each box once.
+// Of two rows with boxes on the same place, the one whose boxes there rest
+// on more evidence; on a tie the first of the list.
+bool Outranks(const std::vector<Cell>& mine, bool mineFirst, const std::vector<Cell>& theirs) {
+  int mineEvidence = 0;
+  int theirEvidence = 0;
+  for (const Cell& a : mine) {
+    for (const Cell& b : theirs) {
+      if (!Overlap(a, b)) continue;
+      mineEvidence += Evidence(a);
+      theirEvidence += Evidence(b);
+    }
+  }
+  return mineEvidence > theirEvidence || (mineEvidence == theirEvidence && mineFirst);
+}
+
+// Boxes at a row's ends that lie on boxes of another row that outranks it
+// are that row's: a row the detection split in two, whose lines go on as
+// the other part's, and a row paired twice (on both lines of a doubled
+// line) report each box once. Decided on the boxes as found, so that the
+// order of the rows does not matter beyond the tie.
 void DropSharedEnds(BoxRow* boxRowList) {
-  for (BoxRow* row = boxRowList; row; row = row->next) {
-    std::vector<Cell>& cells = row->cells;
+  std::vector<BoxRow*> rows;
+  for (BoxRow* row = boxRowList; row; row = row->next) rows.push_back(row);
+  std::vector<std::vector<Cell>> found;
+  for (const BoxRow* row : rows) found.push_back(row->cells);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::vector<const std::vector<Cell>*> outranking;
+    for (std::size_t o = 0; o < rows.size(); ++o) {
+      if (o != r && !found[o].empty() && Outranks(found[o], o < r, found[r])) {
+        outranking.push_back(&found[o]);
+      }
+    }
     const auto taken = [&](const Cell& cell) {
-      bool earlier = true;  // the other row comes before this one in the list
-      for (const BoxRow* other = boxRowList; other; other = other->next) {
-        if (other == row) {
-          earlier = false;
-          continue;
-        }
-        for (const Cell& found : other->cells) {
-          const bool better =
-              Evidence(found) > Evidence(cell) || (Evidence(found) == Evidence(cell) && earlier);
-          if (better && Overlap(cell, found)) return true;
+      for (const std::vector<Cell>* other : outranking) {
+        for (const Cell& theirs : *other) {
+          if (Overlap(cell, theirs)) return true;
         }
       }
       return false;
     };
     // Only boxes at the ends: a box inside the row has boxes of its own on
     // both sides.
+    std::vector<Cell>& cells = rows[r]->cells;
     std::size_t first = 0;
     std::size_t last = cells.size();
     while (first < last && taken(cells[first])) ++first;
@@ -915,10 +933,11 @@ void FindCells(const BitPlane& workImage, BoxRow* boxRowList, AllocationGuard& g
       if (cells.empty()) continue;
       if (!TryCopy(row->cells, cells, guard)) break;
     }
+    DropSharedEnds(boxRowList);
   } catch (const std::bad_alloc&) {
-    // The rows measured so far keep their cells.
+    // The rows measured so far keep their cells (all of them, when the
+    // boxes two rows share could not be sorted out).
   }
-  DropSharedEnds(boxRowList);
 }
 
 }  // namespace ostrel::engine
