@@ -211,6 +211,25 @@ std::vector<Case> Cases() {
                      return cells;
                    }()});
 
+  // Separate boxes 8 columns apart; the last box has no walls, only its
+  // lines: it is placed past the gap, not against the last wall found.
+  cases.push_back({"separate boxes, last box without walls",
+                   [] {
+                     MonoImage image = BlankImage(500, 200);
+                     for (int i = 0; i < 6; ++i)
+                       DrawBoxRow(image, {.x = 40 + i * 51, .y = 60, .boxes = 1});
+                     FillRect(image, 346, 60, 388, 62);
+                     FillRect(image, 346, 110, 388, 112);
+                     return image;
+                   },
+                   [] {
+                     std::vector<Expected> cells;
+                     for (int i = 0; i < 7; ++i) {
+                       cells.push_back(Box(0, 43 + i * 51, 79 + i * 51, 63, 109, i == 6));
+                     }
+                     return cells;
+                   }()});
+
   // Doubled lines: 3 rows, 4 white, 2 rows, the walls crossing both. The
   // boxes lie inside the inner line, below as above, also where the row is
   // paired on both lines of each (reported by one row only).

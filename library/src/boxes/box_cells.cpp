@@ -504,7 +504,8 @@ class RowCells {
   }
 
   // Boxes beyond the outer wall on one side (-1 left, +1 right) where both
-  // lines go on for a whole box width.
+  // lines go on for a whole box width (in a row of separate boxes, past a
+  // gap as wide as the row's others).
   void AddEndBoxes(std::vector<Span>& spans, const Wall& outer, int side) const {
     std::vector<Span> found;
     Wall wall = outer;
@@ -513,6 +514,8 @@ class RowCells {
         std::min(top_.leftX, bottom_.leftX) - kLineEndSlack,
         std::max(top_.rightX, bottom_.rightX) + kLineEndSlack};
     for (std::int32_t k = 0; k < kMaxEndBoxes; ++k) {
+      // In a row of separate boxes the next box begins across a gap.
+      wall = {wall.left + side * gapStep_, wall.right + side * gapStep_, false};
       const Wall beyond{wall.left + side * pitch_, wall.right + side * pitch_, false};
       if (beyond.left < 0 || beyond.right >= image_.width) break;
       // The box begins where a line still runs (its far wall may lie
