@@ -155,6 +155,8 @@ std::vector<Bomb> Bombs() {
       {"tiff 16384 x 16384, LZW", ostrel::testing::TiffBomb(16384, 16384, 5), "more than its"},
       {"tiff 8192 x 8192, not compressed", ostrel::testing::TiffBomb(8192, 8192, 1),
        "more than its"},
+      {"tiff 1 x 2^25, deflate", ostrel::testing::TiffBomb(1, 1u << 25, 8, 100000),
+       "the page of 1 x 33554432 pixels would cost"},
   };
 }
 

@@ -15,6 +15,7 @@
 #include "codecs/tiff/tiff_pages.h"
 #include "limits/declared_size.h"
 #include "limits/library_messages.h"
+#include "limits/page_budget.h"
 #include "pages/detect.h"
 #include "raster/pix_bridge.h"
 
@@ -78,6 +79,12 @@ PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::si
   }
   if (w <= 0 || h <= 0) return Failed("bad image size");
   if (static_cast<std::int64_t>(w) * h > kMaxPixels) return Failed(TooLarge(w, h));
+  // The depth the page will have here: 1 bit stays, colour becomes 24 bits,
+  // the rest 8 (TIFF judges each of its pages itself).
+  const int bitsPerPixel = bps * spp == 1 ? 1 : spp >= 3 ? 24 : 8;
+  if (std::string error; format != Format::kTiff && !PageFitsBudget(w, h, bitsPerPixel, error)) {
+    return Failed(error);
+  }
 
   if (format == Format::kTiff) {
     return DecodeTiffPages(data, size, allPages, pagesByteBudget, options);
