@@ -10,6 +10,8 @@ namespace {
 // Measured on the tool: about 26 bytes for each row and 16 for each column
 // of a page, rounded up.
 constexpr std::int64_t kTableBytesPerLine = 32;
+// Costs are added up to this, which no sum can overflow.
+constexpr std::int64_t kMaxCost = std::int64_t{1} << 60;
 
 }  // namespace
 
@@ -26,9 +28,11 @@ std::int64_t PageCost(std::int64_t width, std::int64_t height, int bitsPerPixel)
   return rowBytes * height + tables;
 }
 
-bool PageFitsBudget(std::int64_t width, std::int64_t height, int bitsPerPixel, std::string& error) {
-  const std::int64_t cost = PageCost(width, height, bitsPerPixel);
-  if (cost <= kMaxPageCost) return true;
+bool PageFitsBudget(std::int64_t width, std::int64_t height, int bitsPerPixel, std::string& error,
+                    std::int64_t decoderBytes) {
+  const std::int64_t pageCost = PageCost(width, height, bitsPerPixel);
+  if (pageCost <= kMaxPageCost && decoderBytes <= kMaxPageCost - pageCost) return true;
+  const std::int64_t cost = std::min(pageCost, kMaxCost) + std::min(decoderBytes, kMaxCost);
   constexpr std::int64_t kMiB = std::int64_t{1} << 20;
   error = "the page of " + std::to_string(width) + " x " + std::to_string(height) +
           " pixels would cost " + std::to_string((cost + kMiB - 1) / kMiB) +

@@ -18,7 +18,9 @@ inline constexpr std::int64_t kMaxPageCost = std::int64_t{1} << 30;
 // numbers for each row and each column.
 std::int64_t PageCost(std::int64_t width, std::int64_t height, int bitsPerPixel);
 
-// Whether such a page fits kMaxPageCost; sets `error` when not.
-bool PageFitsBudget(std::int64_t width, std::int64_t height, int bitsPerPixel, std::string& error);
+// Whether such a page, with the `decoderBytes` that its decoder holds beside
+// it while decoding, fits kMaxPageCost; sets `error` when not.
+bool PageFitsBudget(std::int64_t width, std::int64_t height, int bitsPerPixel, std::string& error,
+                    std::int64_t decoderBytes = 0);
 
 }  // namespace imagekit::detail
