@@ -23,5 +23,6 @@ PdfWrite\. qpdf and Poppler
 ToolPdf\. qpdf and Poppler
 python$ pybind11 and Python
 demo_ Qt 6
+EnhancedGolden/ the tool's image libraries (imagekit)
 GROUPS
 exit $missing
