@@ -201,7 +201,8 @@ TEST_P(EnhancedGoldenPage, EachStageFindsWhatItsReportSays) {
   std::stringstream text;
   text << in.rdbuf();
   StageReport expected;
-  ASSERT_TRUE(ParseStageReport(text.str(), expected)) << StagesPath() << " is not a stage report";
+  ASSERT_TRUE(ParseStageReport(text.str(), expected))
+      << StagesPath() << " is not a stage report; rewrite it with " << kRegenerate;
   ASSERT_TRUE(SameStage(name, "line detection", actual.lines, expected.lines));
   ASSERT_TRUE(SameStage(name, "box detection (rows)", actual.rows, expected.rows));
   ASSERT_TRUE(SameStage(name, "box detection (walls)", actual.walls, expected.walls));
