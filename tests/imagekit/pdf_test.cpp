@@ -167,6 +167,12 @@ TEST(PdfRead, EncryptedDamagedAndHugeFilesAreRefusedWithAClearText) {
   const Bytes good = MakePdf({ScanSpec(grey, PdfCoding::kFlateGrey)});
   PdfPageSpec huge = ScanSpec(grey, PdfCoding::kFlateGrey);
   huge.claimedSide = 100000;
+  // Dictionaries that declare another size than their data: a JBIG2 page
+  // larger than its image, a Flate stream far too short for its pixels.
+  PdfPageSpec jbig2 = ScanSpec(PatternImage(1, 64, 64), PdfCoding::kJbig2);
+  jbig2.claimedSide = 32;
+  PdfPageSpec flate = ScanSpec(PatternImage(24, 64, 64), PdfCoding::kFlateRgb);
+  flate.claimedSide = 16384;
   PdfPageSpec hugePage = VectorSpec();
   hugePage.pageWidth = hugePage.pageHeight = 14400;  // 200 inches square
   PdfFileSpec locked;
@@ -184,6 +190,10 @@ TEST(PdfRead, EncryptedDamagedAndHugeFilesAreRefusedWithAClearText) {
       {"huge image", MakePdf({huge}), "larger than the limit"},
       // Refused before rendering where a build renders, as one to render where not.
       {"huge page", MakePdf({hugePage}), Renders() ? "larger than the limit" : kRenderingLeftOut},
+      {"JBIG2 page larger than its image", MakePdf({jbig2}),
+       "the JBIG2 page of 64 x 64 pixels differs from the image's 32 x 32"},
+      {"Flate stream too short", MakePdf({flate}),
+       "the PDF file declares 16384 x 16384 pixels, more than its"},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.name);
