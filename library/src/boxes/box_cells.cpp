@@ -762,6 +762,9 @@ class RowCells {
 
 namespace {
 
+// Rows a line's ink may lie off its course (a line joined from pieces
+// carries a piece's place on at the whole line's slope).
+constexpr std::int32_t kCourseSlack = 2;
 // Pieces shorter than this follow the slope of the whole line beyond their ends.
 constexpr double kSteadyPiece = 64;
 
@@ -831,7 +834,8 @@ double LineCover(const BitPlane& workImage, const LineCourse& line, std::int32_t
   std::int32_t inked = 0;
   for (std::int32_t x = x0; x <= x1; ++x) {
     const auto transition = static_cast<std::int32_t>(std::lround(line.TransitionAt(x)));
-    for (std::int32_t r = transition; r <= transition + line.thickness + 1; ++r) {
+    for (std::int32_t r = transition - kCourseSlack;
+         r <= transition + line.thickness + 1 + kCourseSlack; ++r) {
       if (TestBitOrClear(workImage, x, r)) {
         ++inked;
         break;

@@ -34,8 +34,9 @@ struct LineCourse {
 
 LineCourse CourseOf(const LineSegment& line);
 
-// Share, 0 to 1, of the columns x0..x1 in which the line has ink within a
-// row of where its course puts it.
+// Share, 0 to 1, of the columns x0..x1 in which the line has ink within
+// three rows of where its course puts it (a course carried on past a piece
+// of the line drifts a little from the next piece).
 double LineCover(const BitPlane& workImage, const LineCourse& line, std::int32_t x0,
                  std::int32_t x1);
 
