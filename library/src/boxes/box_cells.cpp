@@ -69,8 +69,9 @@ struct Span {
 
 template <typename T>
 T Median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
 }
 
 // A straight edge y = y0 + slope * x.
@@ -782,14 +783,24 @@ void AddPieces(const LineSegment& line, std::vector<LineCourse::Piece>& pieces) 
 }  // namespace
 
 double LineCourse::TransitionAt(double x) const {
+  // The nearest piece to x, the first in order of those equally near. Of the
+  // pieces that start at or before x, the first to reach x lies over it;
+  // else the first to reach furthest is nearest. Of those that start after
+  // x, the first is nearest; it wins only when strictly nearer.
   const Piece* nearest = nullptr;
   double distance = 0;
-  for (const Piece& piece : pieces) {
-    const double away = x < piece.x0 ? piece.x0 - x : (x > piece.x1 ? x - piece.x1 : 0);
-    if (!nearest || away < distance) {
-      nearest = &piece;
-      distance = away;
-    }
+  const auto after = std::upper_bound(pieces.begin(), pieces.end(), x,
+                                      [](double value, const Piece& p) { return value < p.x0; });
+  const auto firstAfter = static_cast<std::size_t>(after - pieces.begin());
+  if (firstAfter > 0) {
+    const auto end = reach.begin() + static_cast<std::ptrdiff_t>(firstAfter);
+    const auto reaching = std::lower_bound(reach.begin(), end, std::min(x, *(end - 1)));
+    nearest = &pieces[static_cast<std::size_t>(reaching - reach.begin())];
+    distance = x > nearest->x1 ? x - nearest->x1 : 0;
+  }
+  if (after != pieces.end() && (!nearest || after->x0 - x < distance)) {
+    nearest = &*after;
+    distance = after->x0 - x;
   }
   if (!nearest) return 0;
   const Piece& p = *nearest;
@@ -806,6 +817,10 @@ LineCourse CourseOf(const LineSegment& line) {
   AddPieces(line, course.pieces);
   std::sort(course.pieces.begin(), course.pieces.end(),
             [](const LineCourse::Piece& a, const LineCourse::Piece& b) { return a.x0 < b.x0; });
+  for (const LineCourse::Piece& piece : course.pieces) {
+    course.reach.push_back(course.reach.empty() ? piece.x1
+                                                : std::max(course.reach.back(), piece.x1));
+  }
   // The slope: of the pieces long enough to hold one, weighted by length.
   double weighted = 0;
   double length = 0;
