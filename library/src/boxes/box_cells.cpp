@@ -45,6 +45,9 @@ constexpr std::int32_t kDoubleLineGap = 8;
 constexpr double kDoubleLineShare = 0.2;
 constexpr std::int32_t kMaxSecondLine = 6;
 constexpr double kDoubleLineCover = 0.6;
+// A line covering less than 1 / kShortLine of the columns its partner line
+// covers takes that line's slope.
+constexpr double kShortLine = 3;
 // White columns at least between the walls on either side of a gap (two
 // runs of one wall touch).
 constexpr double kNarrowestGap = 1;
@@ -84,6 +87,21 @@ class RowCells {
  public:
   RowCells(const BitPlane& image, const BoxRow& row)
       : image_(image), top_(CourseOf(*row.topLine)), bottom_(CourseOf(*row.bottomLine)) {
+    // The lines of a row are parallel: a line much shorter than the other
+    // (its slope measured over few columns) is carried on past its ends at
+    // the longer one's slope.
+    const auto covered = [](const LineCourse& line) {
+      double columns = 0;
+      for (const LineCourse::Piece& piece : line.pieces) columns += piece.x1 - piece.x0;
+      return columns;
+    };
+    if (kShortLine * covered(top_) < covered(bottom_)) {
+      top_.slope = bottom_.slope;
+      top_.onAtSlope = true;
+    } else if (kShortLine * covered(bottom_) < covered(top_)) {
+      bottom_.slope = top_.slope;
+      bottom_.onAtSlope = true;
+    }
     for (const TickRun& run : row.upTicks) walls_.push_back(MeasureWall(run));
   }
 
@@ -805,7 +823,7 @@ double LineCourse::TransitionAt(double x) const {
   if (!nearest) return 0;
   const Piece& p = *nearest;
   const double span = p.x1 - p.x0;
-  if (span > 0 && (distance == 0 || span >= kSteadyPiece)) {
+  if (span > 0 && (distance == 0 || (span >= kSteadyPiece && !onAtSlope))) {
     return p.y0 + (p.y1 - p.y0) * (x - p.x0) / span;
   }
   // Beyond a short piece: from its nearer end at the line's slope.

@@ -27,6 +27,9 @@ struct LineCourse {
   std::vector<Piece> pieces;  // by their first column, left to right
   std::vector<double> reach;  // reach[i]: the furthest last column of pieces 0..i
   double slope = 0;           // of the whole line, rows per column
+  // Beyond its pieces the course goes on at `slope` from every piece, not
+  // only from short ones (a short line taking its partner's slope).
+  bool onAtSlope = false;
   std::int32_t thickness = 1;
   std::int32_t leftX = 0, rightX = 0;  // the line's ends
 
