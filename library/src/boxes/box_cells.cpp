@@ -907,18 +907,28 @@ bool Overlap(const Cell& a, const Cell& b) {
 }
 
 // Of two rows with boxes on the same place, the one whose boxes there rest
-// on more evidence; on a tie the first of the list.
+// on more evidence; on a tie the one whose boxes there are smaller (a row
+// paired across the middle line of two stacked rows has boxes of both),
+// then the first of the list.
 bool Outranks(const std::vector<Cell>& mine, bool mineFirst, const std::vector<Cell>& theirs) {
   int mineEvidence = 0;
   int theirEvidence = 0;
+  std::int64_t mineArea = 0;
+  std::int64_t theirArea = 0;
   for (const Cell& a : mine) {
     for (const Cell& b : theirs) {
       if (!Overlap(a, b)) continue;
       mineEvidence += Evidence(a);
       theirEvidence += Evidence(b);
+      mineArea += Area(a.left, a.top, a.right, a.bottom);
+      theirArea += Area(b.left, b.top, b.right, b.bottom);
     }
   }
-  return mineEvidence > theirEvidence || (mineEvidence == theirEvidence && mineFirst);
+  if (mineEvidence != theirEvidence) return mineEvidence > theirEvidence;
+  // Boxes of two stacked rows together are about twice as large.
+  if (10 * theirArea >= 17 * mineArea) return true;
+  if (10 * mineArea >= 17 * theirArea) return false;
+  return mineFirst;
 }
 
 // Boxes at a row's ends that lie on boxes of another row that outranks it
