@@ -153,7 +153,8 @@ std::vector<ScanCase> Cases() {
                    {},
                    {{60, 40, 466, 41}, {60, 90, 466, 91}, {60, 42, 66, 89}, {460, 42, 466, 89}}});
   // A date row: boxes of 100 x 50 px in groups of 2, 2 and 4, with solid
-  // blocks 20 px wide between the groups, as tall as the row.
+  // blocks 20 px wide between the groups, as tall as the row. The blocks stay
+  // between the lines (the lines' erasure takes the rows they share).
   cases.push_back({"DateRowWithSolidSeparators",
                    1000,
                    140,
@@ -172,15 +173,30 @@ std::vector<ScanCase> Cases() {
                        x += 20;
                      }
                    },
-                   {{246, 40, 262, 92}, {469, 40, 485, 92}},
+                   {{246, 44, 262, 89}, {469, 44, 485, 89}},
                    {{40, 40, 242, 42},
                     {40, 90, 242, 92},
                     {40, 43, 42, 89},
                     {266, 43, 268, 89},
                     {489, 43, 491, 89},
-                    {889, 40, 891, 92}},
-                   "boxes twice as wide as high fail the box shape (at most 1.6 row heights); "
-                   "a wider limit lets table cells through"});
+                    {889, 40, 891, 92}}});
+  // Cells of the same shape that are not a row of boxes: a ruled table of two
+  // rows (its walls cross the middle line), and one row whose lines run on
+  // 60 px past its outer walls.
+  cases.push_back({"TableOfWideCellsAndARowOfCellsOnLongRules",
+                   1000,
+                   320,
+                   [](MonoImage& page) {
+                     for (const std::int32_t y : {40, 93, 146}) FillRect(page, 40, y, 842, y + 2);
+                     for (std::int32_t x = 40; x <= 840; x += 100)
+                       FillRect(page, x, 40, x + 2, 148);
+                     FillRect(page, 40, 220, 962, 222);
+                     FillRect(page, 40, 270, 962, 272);
+                     for (std::int32_t x = 100; x <= 900; x += 100)
+                       FillRect(page, x, 220, x + 2, 272);
+                   },
+                   {{40, 40, 842, 148}, {40, 220, 962, 272}},
+                   {}});
   // A faint thin row: 1 px lines broken every few pixels, 1 px walls, 30 px
   // boxes.
   cases.push_back({"FaintThinRow",
