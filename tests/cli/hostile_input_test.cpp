@@ -58,6 +58,8 @@ TEST(HostileInput, BombsAreRefusedWithinAMemoryLimit) {
   const std::string dir = testing::FreshFolder("bombs");
   testing::WriteBytes(dir + "/tall.png", ostrel::testing::PngBomb(1, 1u << 28, 1, 0));
   testing::WriteBytes(dir + "/colour.png", ostrel::testing::PngBomb(16384, 16384, 8, 2));
+  // A valid file: 2^28 rows of one pixel in a real deflate stream.
+  testing::WriteBytes(dir + "/valid_tall.png", ostrel::testing::PngOfZeros(1, 1u << 28, 1, 0, {}));
   testing::WriteBytes(dir + "/wide.gif", ostrel::testing::GifBomb(32768, 16384));
   testing::WriteBytes(dir + "/small.gif", ostrel::testing::GifBomb(16384, 16384));
   const std::string pbm = "P4 16384 16384 \x01\x02";
@@ -79,24 +81,48 @@ TEST(HostileInput, BombsAreRefusedWithinAMemoryLimit) {
   }
   testing::WriteBytes(dir + "/photo.jpg", jpeg.bytes);
 
-  EXPECT_EQ(testing::RunShell(dir, "ulimit -v 1500000; '" + std::string(OSTREL_TOOL_PATH) +
-                                       "' remove tall.png colour.png wide.gif small.gif "
-                                       "bitmap.pbm photo.jpg packbits.tif deflate.tif "
-                                       "-d out -q -j 2"),
-            1);
+  EXPECT_EQ(
+      testing::RunShell(dir, "ulimit -v 1500000; '" + std::string(OSTREL_TOOL_PATH) +
+                                 "' remove tall.png valid_tall.png colour.png wide.gif small.gif "
+                                 "bitmap.pbm photo.jpg packbits.tif deflate.tif "
+                                 "-d out -q -j 2"),
+      1);
   const std::string errors = testing::ReadText(dir + "/err.txt");
   EXPECT_EQ(errors.find("internal error"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("bad_alloc"), std::string::npos) << errors;
-  for (const char* name : {"tall.png", "colour.png", "small.gif", "bitmap.pbm", "photo.jpg",
-                           "packbits.tif", "deflate.tif"}) {
+  for (const char* name : {"tall.png", "valid_tall.png", "colour.png", "small.gif", "bitmap.pbm",
+                           "photo.jpg", "packbits.tif", "deflate.tif"}) {
     EXPECT_NE(errors.find(std::string(name) + ": the "), std::string::npos) << name << errors;
   }
   EXPECT_NE(errors.find("wide.gif: the image of 32768 x 16384 pixels is larger than the limit"),
             std::string::npos)
       << errors;
+  EXPECT_NE(errors.find("valid_tall.png: the page of 1 x 268435456 pixels would cost"),
+            std::string::npos)
+      << errors;
   EXPECT_FALSE(fs::exists(dir + "/out/tall.png"));
   // Every input was refused: nothing was written, not even a temporary file.
   EXPECT_TRUE(!fs::exists(dir + "/out") || fs::is_empty(dir + "/out"));
+}
+
+// A valid page of two palette colours stored at 8 bits (a quarter of a
+// gigabyte of rows at 16384 x 16384) is read at 1 bit per pixel and cleaned
+// within a limit that its 8-bit pixels alone would nearly fill.
+TEST(HostileInput, TwoColourPagesStoredDeepAreCleanedWithinAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+#endif
+  const std::string dir = testing::FreshFolder("two_colour");
+  testing::WriteBytes(dir + "/page.png",
+                      ostrel::testing::PngOfZeros(16384, 16384, 8, 3, {255, 255, 255, 0, 0, 0}));
+  EXPECT_EQ(testing::RunShell(dir, "ulimit -v 1000000; '" + std::string(OSTREL_TOOL_PATH) +
+                                       "' remove page.png -o out.png -q"),
+            0)
+      << testing::ReadText(dir + "/err.txt");
+  const imagekit::LoadResult out = imagekit::Load(dir + "/out.png");
+  ASSERT_TRUE(out.ok()) << out.error;
+  EXPECT_EQ(out.image.width, 16384);
+  EXPECT_EQ(out.image.bitsPerPixel, 1);
 }
 
 // A cut JPEG is refused by default, saying what was wrong; --accept-partial

@@ -29,6 +29,7 @@ RemovalOptions EnhancedWithoutRules() {
   e.brokenWalls = e.stripsKeepStrokes = e.joinSkewedLines = e.doubleLines = false;
   e.eraseWithinRows = e.rowsToLineEnds = e.keepBarsAtWalls = e.wallsToLineEnds = false;
   e.wideBoxRows = false;
+  e.keepLetteredBands = e.keepLetterStems = false;
   return options;
 }
 

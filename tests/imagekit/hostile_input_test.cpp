@@ -16,6 +16,7 @@
 
 #include "fixtures.h"
 #include "gtest/gtest.h"
+#include "raster/pix_bridge.h"
 #include "support/bomb_files.h"
 
 namespace imagekit {
@@ -155,6 +156,8 @@ std::vector<Bomb> Bombs() {
       {"tiff 16384 x 16384, LZW", ostrel::testing::TiffBomb(16384, 16384, 5), "more than its"},
       {"tiff 8192 x 8192, not compressed", ostrel::testing::TiffBomb(8192, 8192, 1),
        "more than its"},
+      {"tiff 1 x 2^25, deflate", ostrel::testing::TiffBomb(1, 1u << 25, 8, 100000),
+       "the page of 1 x 33554432 pixels would cost"},
   };
 }
 
@@ -171,6 +174,61 @@ TEST(Bombs, DeclaredSizeIsCheckedAgainstWhatTheFileCanHold) {
 
 // A page cut short is an error saying how far it decoded; asked to accept
 // partial pages, the loader keeps the decoded rows and makes the rest white.
+// The image with its pixel bytes replaced by noise (palettes kept).
+Image Noisy(Image image) {
+  std::uint32_t seed = 777;
+  for (std::uint8_t& value : image.pixels) {
+    seed = seed * 1103515245u + 12345u;
+    value = static_cast<std::uint8_t>(seed >> 24);
+  }
+  // Bits past a 1-bit row's width are not pixels: files do not keep them.
+  if (image.bitsPerPixel == 1 && image.width % 8) {
+    const auto mask = static_cast<std::uint8_t>(0xff << (8 - image.width % 8));
+    for (std::int32_t y = 0; y < image.height; ++y) {
+      image.pixels[static_cast<std::size_t>(y) * image.stride + image.width / 8] &= mask;
+    }
+  }
+  return image;
+}
+
+// A text bitmap (P1) of a 1-bit image, black as 1, a row a line.
+testing::Bytes PbmText(const Image& image) {
+  std::string text =
+      "P1\n# drawn\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n";
+  for (std::int32_t y = 0; y < image.height; ++y) {
+    for (std::int32_t x = 0; x < image.width; ++x) {
+      text += image.ColorAt(x, y).red == 0 ? "1 " : "0 ";
+    }
+    text += "\n";
+  }
+  return testing::Bytes(text.begin(), text.end());
+}
+
+// The layer reads PNM files itself, to tell how far a damaged one got:
+// whole files come out as Leptonica reads them.
+TEST(PartialPages, PnmPagesReadAsLeptonicaReadsThem) {
+  const struct {
+    const char* name;
+    testing::Bytes bytes;
+  } samples[] = {
+      {"pgm", testing::WithLeptonica(Noisy(testing::PatternImage(8, 33, 20)), IFF_PNM)},
+      {"ppm", testing::WithLeptonica(Noisy(testing::PatternImage(24, 31, 19)), IFF_PNM)},
+      {"pbm", testing::WithLeptonica(Noisy(testing::PatternImage(1, 37, 21)), IFF_PNM)},
+      {"pbm as text", PbmText(Noisy(testing::PatternImage(1, 37, 21)))},
+  };
+  for (const auto& sample : samples) {
+    SCOPED_TRACE(sample.name);
+    const LoadResult ours = LoadFromMemory(sample.bytes.data(), sample.bytes.size());
+    ASSERT_TRUE(ours.ok()) << ours.error;
+    detail::PixPtr pix(pixReadMem(sample.bytes.data(), sample.bytes.size()));
+    ASSERT_TRUE(pix);
+    std::string error;
+    const Image theirs = detail::ImageFromPix(pix.get(), error);
+    ASSERT_TRUE(theirs.valid()) << error;
+    EXPECT_TRUE(ours.image == theirs);
+  }
+}
+
 TEST(PartialPages, CutFilesFailUnlessPartialPagesAreAccepted) {
   // Noise, so that the compressed rows spread over the whole file.
   Image grey = testing::PatternImage(8, 64, 96);
@@ -179,12 +237,23 @@ TEST(PartialPages, CutFilesFailUnlessPartialPagesAreAccepted) {
     seed = seed * 1103515245u + 12345u;
     value = static_cast<std::uint8_t>(seed >> 24);
   }
+  // By default a cut file is refused: a binary PNM one from its size, which
+  // its plain samples can no longer hold.
+  const char* const kNotWhole = "did not decode whole";
+  const char* const kCannotHold = "more than its";
   const struct {
     const char* name;
     testing::Bytes bytes;
+    const char* strictSays;
   } samples[] = {
-      {"jpeg", testing::WithLeptonica(grey, IFF_JFIF_JPEG)},
-      {"png", testing::WithLeptonica(grey, IFF_PNG)},
+      {"jpeg", testing::WithLeptonica(grey, IFF_JFIF_JPEG), kNotWhole},
+      {"png", testing::WithLeptonica(grey, IFF_PNG), kNotWhole},
+      {"pgm", testing::WithLeptonica(grey, IFF_PNM), kCannotHold},
+      {"ppm", testing::WithLeptonica(Noisy(testing::PatternImage(24, 40, 30)), IFF_PNM),
+       kCannotHold},
+      {"pbm", testing::WithLeptonica(Noisy(testing::PatternImage(1, 53, 41)), IFF_PNM),
+       kCannotHold},
+      {"pbm as text", PbmText(Noisy(testing::PatternImage(1, 21, 17))), kNotWhole},
   };
   LoadOptions partial;
   partial.acceptPartialPages = true;
@@ -196,7 +265,7 @@ TEST(PartialPages, CutFilesFailUnlessPartialPagesAreAccepted) {
       const std::size_t length = sample.bytes.size() * static_cast<std::size_t>(percent) / 100;
       const LoadResult cut = LoadFromMemory(sample.bytes.data(), length);
       EXPECT_FALSE(cut.ok());
-      EXPECT_NE(cut.error.find("did not decode whole"), std::string::npos) << cut.error;
+      EXPECT_NE(cut.error.find(sample.strictSays), std::string::npos) << cut.error;
       const LoadResult kept =
           LoadFromMemory(sample.bytes.data(), length, Format::kUnknown, partial);
       ASSERT_TRUE(kept.ok()) << kept.error;

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <thread>
 
+#include "interface/session_table.h"
 #include "ostrel/ostrel.h"
 #include "support/drawing.h"
 
@@ -302,6 +305,67 @@ TEST_F(Exports, OutOfMemoryGivesCodeOneAndAnEmptySession) {
   EXPECT_EQ(session.sourceBitmap, nullptr);
   EXPECT_EQ(gmem_unlock(input), -1);
   gmem_free(ok);
+  gmem_free(input);
+}
+
+// OSR_Done while OSR_Run is under way (the sessions of the library's parts,
+// which the exports use): the run's result could never be fetched, so the
+// run frees it and says the session ended. The end comes at
+// each stage of the run, from the run's own thread or from another one that
+// waits for the run to reach the stage (a handshake, no sleeping).
+TEST_F(Exports, SessionEndedDuringARunFreesTheRunsResult) {
+  GMEM_HANDLE input = MakeDib(PlainPage());
+  const struct {
+    const char* name;
+    interface::RunStage stage;
+    bool otherThread;
+  } cases[] = {
+      {"at the start", interface::RunStage::kStarted, false},
+      {"with the result made", interface::RunStage::kResultMade, false},
+      {"with the result made, from another thread", interface::RunStage::kResultMade, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OSR_Session* session = interface::OpenSession();
+    ASSERT_NE(session, nullptr);
+    std::promise<void> reached, ended;
+    std::future<void> endedSignal = ended.get_future();
+    auto pause = [&](interface::RunStage at) {
+      if (at != c.stage) return;
+      if (!c.otherThread) {
+        interface::CloseSession(session);
+        return;
+      }
+      reached.set_value();
+      endedSignal.wait();
+    };
+    std::thread ender;
+    if (c.otherThread) {
+      ender = std::thread([&, signal = reached.get_future()]() mutable {
+        signal.wait();
+        interface::CloseSession(session);
+        ended.set_value();
+      });
+    }
+    EXPECT_EQ(interface::RunOnHandle(session, input, pause), OSR_NO_SESSION);
+    if (ender.joinable()) {
+      // A run that never reached the stage must not leave the ender waiting.
+      try {
+        reached.set_value();
+      } catch (const std::future_error&) {
+      }
+      ender.join();
+    }
+    EXPECT_EQ(interface::FindSession(session), nullptr);
+    EXPECT_EQ(gmem_live_blocks(), liveAtStart_ + 1) << "only the input block is left";
+  }
+  // A run whose session lives on keeps its result for the caller.
+  OSR_Session* session = interface::OpenSession();
+  EXPECT_EQ(interface::RunOnHandle(session, input, [](interface::RunStage) {}), OSR_OK);
+  GMEM_HANDLE result = interface::FindSession(session)->resultImage;
+  EXPECT_NE(result, nullptr);
+  interface::CloseSession(session);
+  EXPECT_EQ(OSR_DestroyRemoveBoxesImage(result), nullptr);
   gmem_free(input);
 }
 

@@ -233,6 +233,13 @@ bool StripsCanHold(StripCoding coding, std::uint64_t width, std::uint64_t height
   return false;
 }
 
+bool DeflateCanHold(const char* format, std::uint64_t width, std::uint64_t height,
+                    std::uint64_t sampleBytes, std::uint64_t dataBytes, std::string& error) {
+  if (sampleBytes <= dataBytes * kDeflateMaxRatio + kDeflateSlack) return true;
+  error = CannotHold(format, width, height, dataBytes);
+  return false;
+}
+
 bool JpegBlocksFit(std::uint64_t blocks, std::size_t size) {
   return blocks <= static_cast<std::uint64_t>(size) * 8;
 }

@@ -30,6 +30,11 @@ enum class StripCoding { kNone, kPackBits, kLzw, kDeflate };
 bool StripsCanHold(StripCoding coding, std::uint64_t width, std::uint64_t height,
                    std::uint64_t sampleBytes, std::uint64_t dataBytes, std::string& error);
 
+// Whether `dataBytes` of one deflate stream can hold the `sampleBytes` of an
+// image of `width` x `height` pixels in a `format` file; sets `error` when not.
+bool DeflateCanHold(const char* format, std::uint64_t width, std::uint64_t height,
+                    std::uint64_t sampleBytes, std::uint64_t dataBytes, std::string& error);
+
 // Whether `blocks` 8 x 8 blocks of a Huffman-coded JPEG fit in `size` bytes:
 // every block costs at least one bit in the first scan that codes it.
 bool JpegBlocksFit(std::uint64_t blocks, std::size_t size);

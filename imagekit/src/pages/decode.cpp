@@ -12,9 +12,12 @@
 #include "codecs/pdf/pdf_codec.h"
 #include "codecs/pgx/pgx_reader.h"
 #include "codecs/png/png_reader.h"
+#include "codecs/pnm/pnm_rows.h"
 #include "codecs/tiff/tiff_pages.h"
 #include "limits/declared_size.h"
 #include "limits/library_messages.h"
+#include "limits/page_budget.h"
+#include "limits/partial_page.h"
 #include "pages/detect.h"
 #include "raster/pix_bridge.h"
 
@@ -58,6 +61,18 @@ bool LeptonicaFormatMatches(Format format, l_int32 found) {
   }
 }
 
+// A PNM page read by the layer's own reader: whole, or cut short or bad,
+// which is an error unless partial pages are accepted.
+PagesResult PnmPage(PnmRows read, const LoadOptions& options) {
+  Image& image = read.image;
+  if (read.reason.empty()) return OnePage(std::move(image), Format::kPnm, {});
+  if (!options.acceptPartialPages || read.rowsDone == 0) {
+    return Failed(NotWhole("PNM page", read.rowsDone, image.height, read.reason));
+  }
+  CompleteWithWhite(image, read.rowsDone);
+  return OnePage(std::move(image), Format::kPnm, {});
+}
+
 PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::size_t size,
                                 bool allPages, std::int64_t pagesByteBudget,
                                 const LoadOptions& options) {
@@ -78,9 +93,20 @@ PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::si
   }
   if (w <= 0 || h <= 0) return Failed("bad image size");
   if (static_cast<std::int64_t>(w) * h > kMaxPixels) return Failed(TooLarge(w, h));
+  // The depth the page will have here: 1 bit stays, colour becomes 24 bits,
+  // the rest 8 (TIFF judges each of its pages itself).
+  const int bitsPerPixel = bps * spp == 1 ? 1 : spp >= 3 ? 24 : 8;
+  if (std::string error; format != Format::kTiff && !PageFitsBudget(w, h, bitsPerPixel, error)) {
+    return Failed(error);
+  }
 
   if (format == Format::kTiff) {
     return DecodeTiffPages(data, size, allPages, pagesByteBudget, options);
+  }
+  if (format == Format::kPnm) {
+    if (PnmRows read = ReadPnmRows(data, size); read.readable) {
+      return PnmPage(std::move(read), options);
+    }
   }
   PixPtr pix(pixReadMem(data, size));
   if (!pix) {
@@ -163,9 +189,13 @@ PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, 
     }
     case Format::kGif:
     case Format::kPnm: {
+      // A PNM file's samples are stored plain: one cut short cannot hold
+      // its size, and is judged by its rows when partial pages are accepted
+      // (a page of no whole row is still refused, the page budget holds).
       std::string error;
-      const bool allowed = format == Format::kGif ? GifSizeAllowed(data, size, error)
-                                                  : PnmSizeAllowed(data, size, error);
+      const bool allowed = format == Format::kGif       ? GifSizeAllowed(data, size, error)
+                           : options.acceptPartialPages ? true
+                                                        : PnmSizeAllowed(data, size, error);
       if (!allowed) return Failed(error);
       return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget, options);
     }

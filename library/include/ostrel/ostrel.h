@@ -63,15 +63,17 @@ enum {
   OSR_NO_MEMORY = 1,  /* no memory for the working copy or the result */
   OSR_BAD_INPUT = 2,  /* the block cannot be locked, is too short, or is
                          not an uncompressed 1-bit DIB with biClrUsed 2 */
-  OSR_NO_SESSION = -1 /* the session argument is null, unknown or ended */
+  OSR_NO_SESSION = -1 /* the session argument is null, unknown or ended;
+                         also when the session ended while the run was
+                         under way (its result is then freed) */
 };
 
 /* A new, empty session, or null when memory cannot be had. */
 OSR_EXPORT OSR_Session* OSR_API OSR_Init(void);
 
 /* Ends the session; a null, unknown or already ended handle does nothing.
- * Neither the result block of the last
- * run nor the caller's input block is touched. */
+ * Neither the result block of the last finished run nor the caller's input
+ * block is touched; a run still under way frees its own result. */
 OSR_EXPORT void OSR_API OSR_Done(OSR_Session* session);
 
 /* Removes the rows of boxes from the image in `dib` and keeps the result in

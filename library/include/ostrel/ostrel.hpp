@@ -193,6 +193,15 @@ struct EnhancedOptions {
   // the box shape when it stands alone: its walls at one steady pitch stop
   // at its lines, and its lines stop at its outer walls (a table's do not).
   bool wideBoxRows = true;
+  // A row whose lines are bands at least 8 rows thick and whose walls are of
+  // no steady width is white lettering in a black band (a section bar), not
+  // a row of boxes: fewer than nine of its walls in ten lie within half
+  // the median wall width of it.
+  bool keepLetteredBands = true;
+  // A row in which no box is found between the walls (its "lines" do not
+  // run on between them) and whose walls are 4 columns wide or more is the
+  // bars and stems of bold lettering, not a row of boxes.
+  bool keepLetterStems = true;
 };
 
 struct RemovalReport {

@@ -17,18 +17,15 @@ OSR_EXPORT OSR_Session* OSR_API OSR_Init(void) {
 }
 
 OSR_EXPORT void OSR_API OSR_Done(OSR_Session* handle) {
-  // Releases the session and its bitmap; the result block stays the caller's.
+  // Releases the session and its bitmap; the result block stays the caller's,
+  // but for that of a run still under way, which the run frees.
   ostrel::interface::CloseSession(handle);
 }
 
 OSR_EXPORT int32_t OSR_API OSR_Run(OSR_Session* handle, GMEM_HANDLE dib, void* /*reserved*/) {
-  const std::shared_ptr<OSR_Session> session = ostrel::interface::FindSession(handle);
-  if (!session) return OSR_NO_SESSION;
   try {
-    return ostrel::interface::RunSession(*session, dib);
+    return ostrel::interface::RunOnHandle(handle, dib);
   } catch (...) {
-    session->sourceBitmap.reset();
-    session->resultImage = nullptr;
     return OSR_NO_MEMORY;
   }
 }

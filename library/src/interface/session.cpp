@@ -2,15 +2,17 @@
 #include "interface/session.h"
 
 #include "interface/packed_dib.h"
+#include "interface/session_table.h"
 #include "pipelines/classic_pipeline.h"
 
 namespace ostrel::interface {
 
 std::int32_t RunSession(OSR_Session& session, GMEM_HANDLE dib, std::int64_t refuseAllocationAt,
-                        std::int64_t* requestsMade) {
+                        std::int64_t* requestsMade, const RunPause& pause) {
   // Empty the session. An earlier result block is the caller's and is only forgotten.
   session.sourceBitmap.reset();
   session.resultImage = nullptr;
+  if (pause) pause(RunStage::kStarted);
 
   engine::EngineState state(engine::kDefaultEngineParams,
                             engine::AllocationGuard(refuseAllocationAt));
@@ -40,8 +42,28 @@ std::int32_t RunSession(OSR_Session& session, GMEM_HANDLE dib, std::int64_t refu
     session.sourceBitmap.reset();
     return OSR_NO_MEMORY;
   }
+  if (pause) pause(RunStage::kResultMade);
   session.resultImage = result;
   return OSR_OK;
+}
+
+std::int32_t RunOnHandle(OSR_Session* handle, GMEM_HANDLE dib, const RunPause& pause) {
+  const std::shared_ptr<OSR_Session> session = FindSession(handle);
+  if (!session) return OSR_NO_SESSION;
+  std::int32_t code = OSR_NO_MEMORY;
+  try {
+    code = RunSession(*session, dib, 0, nullptr, pause);
+  } catch (...) {
+    session->sourceBitmap.reset();
+    session->resultImage = nullptr;
+  }
+  // Ended while running: nobody can fetch the result any more.
+  const std::lock_guard<std::mutex> lock(session->endMutex);
+  if (!session->ended) return code;
+  if (session->resultImage) gmem_free(session->resultImage);
+  session->resultImage = nullptr;
+  session->sourceBitmap.reset();
+  return OSR_NO_SESSION;
 }
 
 }  // namespace ostrel::interface

@@ -30,14 +30,19 @@ class SessionTable {
   }
 
   void Close(OSR_Session* handle) {
-    // A run still holding the session keeps it alive until it returns; the
-    // record is released outside the lock either way.
+    // A run still holding the session keeps it alive until it returns, and
+    // learns that the session ended; the record is released outside the
+    // table's lock either way.
     std::shared_ptr<OSR_Session> released;
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = sessions_.find(reinterpret_cast<std::uintptr_t>(handle));
-    if (it == sessions_.end()) return;
-    released = std::move(it->second);
-    sessions_.erase(it);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = sessions_.find(reinterpret_cast<std::uintptr_t>(handle));
+      if (it == sessions_.end()) return;
+      released = std::move(it->second);
+      sessions_.erase(it);
+    }
+    std::lock_guard<std::mutex> lock(released->endMutex);
+    released->ended = true;
   }
 
  private:

@@ -13,6 +13,7 @@
 
 #include "codecs/jpeg/jpeg_reader.h"
 #include "limits/declared_size.h"
+#include "limits/page_budget.h"
 #include "limits/partial_page.h"
 
 namespace imagekit::detail {
@@ -100,8 +101,11 @@ bool ReadInto(Decompressor& d, const std::uint8_t* data, std::size_t size, bool 
                        std::to_string(d.info.image_height) + " pixels, more than its data can hold";
     return false;
   }
-  d.errors.refused = false;
   const bool grey = d.info.jpeg_color_space == JCS_GRAYSCALE;
+  if (!PageFitsBudget(d.info.image_width, d.info.image_height, grey ? 8 : 24, d.errors.message)) {
+    return false;
+  }
+  d.errors.refused = false;
   const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
   d.info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_start_decompress(&d.info);

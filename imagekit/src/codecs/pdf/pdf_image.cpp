@@ -11,6 +11,8 @@
 #include "codecs/pdf/pdf_jbig2.h"
 #include "codecs/pdf/pdf_qpdf.h"
 #include "codecs/tiff/tiff_pages.h"
+#include "limits/declared_size.h"
+#include "limits/page_budget.h"
 
 namespace imagekit::detail {
 namespace {
@@ -500,6 +502,11 @@ PdfImageRead DecodePdfImage(QPDFObjectHandle image, QPDFObjectHandle resources) 
     if (bilevel || last == "/DCTDecode" || last == "/DCT") {
       if (filters.size() != 1) return Unsupported("an image under several filters");
       if (bilevel) {
+        // The page budget counts the decoder's rows beside the page.
+        const std::int64_t rowsBytes = (std::int64_t{width} + 7) / 8 * height;
+        if (std::string error; !PageFitsBudget(width, height, 1, error, rowsBytes)) {
+          return Refused(error);
+        }
         return DecodeBilevel(image, resources, last, parameters.front(), width, height, mask);
       }
       return DecodeJpegImage(image);
@@ -530,6 +537,21 @@ PdfImageRead DecodePdfImage(QPDFObjectHandle image, QPDFObjectHandle resources) 
     const std::size_t rowBytes =
         (static_cast<std::size_t>(width) * space.components * bits + 7) / 8;
     const std::size_t expected = rowBytes * static_cast<std::size_t>(height);
+    // Before decoding: a deflate stream must be able to hold the samples.
+    const int coded = IntOr(dict, "/Length", -1);
+    if (std::string error; filters.size() == 1 && (last == "/FlateDecode" || last == "/Fl") &&
+                           coded >= 0 &&
+                           !DeflateCanHold("PDF", static_cast<std::uint64_t>(width),
+                                           static_cast<std::uint64_t>(height), expected,
+                                           static_cast<std::uint64_t>(coded), error)) {
+      return Refused(error);
+    }
+    // The page and the decoded samples beside it must fit the page budget.
+    const int pageBits = space.components > 1 ? 24 : bits == 1 ? 1 : 8;
+    if (std::string error;
+        !PageFitsBudget(width, height, pageBits, error, static_cast<std::int64_t>(expected))) {
+      return Refused(error);
+    }
     std::vector<std::uint8_t> data;
     switch (ReadStream(image, qpdf_dl_specialized, expected + expected / 8 + 4096, data)) {
       case StreamRead::kOk:

@@ -7,28 +7,26 @@
 #include <cstring>
 #include <vector>
 
+#include "codecs/png/png_structs.h"
+#include "limits/page_budget.h"
 #include "limits/partial_page.h"
 
 namespace imagekit::detail {
 namespace {
 
 struct PngReadState {
-  const std::uint8_t* data;
-  std::size_t size;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
   std::size_t at = 0;
   std::string error;
   // Rows of the image that hold their final pixels (all of them once an
   // interlaced image's last pass has begun; none before).
   std::int32_t rowsDone = 0;
+  // Set when the page is refused before decoding: the whole error text.
+  std::string refusal;
+  // One row of palette indices, a byte each, for pages packed to 1 bit here.
+  std::vector<png_byte> indices;
 };
-
-extern "C" void PngError(png_structp png, png_const_charp message) {
-  auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
-  state->error = message ? message : "PNG error";
-  png_longjmp(png, 1);
-}
-
-extern "C" void PngWarning(png_structp, png_const_charp) {}
 
 extern "C" void PngRead(png_structp png, png_bytep out, png_size_t length) {
   auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
@@ -39,24 +37,6 @@ extern "C" void PngRead(png_structp png, png_bytep out, png_size_t length) {
 
 constexpr std::size_t kCompressedPiece = 1024;
 
-// Owns the libpng read structures.
-class PngReader {
- public:
-  explicit PngReader(PngReadState& state) {
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
-    if (png_) info_ = png_create_info_struct(png_);
-  }
-  ~PngReader() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
-  PngReader(const PngReader&) = delete;
-  PngReader& operator=(const PngReader&) = delete;
-  png_structp png() const { return png_; }
-  png_infop info() const { return info_; }
-
- private:
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
-};
-
 std::vector<Rgb> GreyRamp() {
   std::vector<Rgb> palette(256);
   for (int i = 0; i < 256; ++i) {
@@ -64,6 +44,29 @@ std::vector<Rgb> GreyRamp() {
     palette[static_cast<std::size_t>(i)] = Rgb{v, v, v};
   }
   return palette;
+}
+
+int Brightness(const Rgb& c) {
+  return c.red + c.green + c.blue;
+}
+
+// A row of 1-byte palette indices packed to 1 bit: index 0 and 1 as they
+// are, an index past the palette as `outside` (the entry nearest black, as
+// such pixels are black in larger palette images).
+void PackIndices(const png_byte* indices, std::int32_t width, int outside, std::uint8_t* row) {
+  for (std::int32_t x = 0; x < width; x += 8) {
+    std::uint8_t byte = 0;
+    for (std::int32_t bit = 0; bit < 8 && x + bit < width; ++bit) {
+      const png_byte index = indices[x + bit];
+      const int value = index <= 1 ? index : outside;
+      byte = static_cast<std::uint8_t>(byte | value << (7 - bit));
+    }
+    row[x / 8] = byte;
+  }
+}
+
+void UnpackIndices(const std::uint8_t* row, std::int32_t width, png_byte* indices) {
+  for (std::int32_t x = 0; x < width; ++x) indices[x] = (row[x / 8] >> (7 - x % 8)) & 1;
 }
 
 // Runs the libpng calls; a libpng error jumps back here, so nothing in this
@@ -91,19 +94,25 @@ bool ReadInto(PngReader& reader, PngReadState& state, Image& image) {
     png_get_PLTE(png, info, &paletteEntries, &paletteCount);
   }
 
+  // Two-colour pages stay 1 bit whatever their depth in the file: rows of
+  // 1-bit files as stored, deeper palette rows packed here.
+  const bool twoColourPalette =
+      colourType == PNG_COLOR_TYPE_PALETTE && !transparency && paletteCount <= 2;
+  const bool packHere = twoColourPalette && depth > 1;
   int bitsPerPixel = 24;
-  if (depth == 1 && !transparency &&
-      (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_PALETTE)) {
-    bitsPerPixel = 1;  // rows as stored
-    if (colourType == PNG_COLOR_TYPE_GRAY) {
-      image.palette = {Rgb{0, 0, 0}, Rgb{255, 255, 255}};
-    } else {
-      image.palette.assign(2, Rgb{});
-      for (int i = 0; i < paletteCount && i < 2; ++i) {
-        image.palette[static_cast<std::size_t>(i)] =
-            Rgb{paletteEntries[i].red, paletteEntries[i].green, paletteEntries[i].blue};
-      }
+  int outside = 0;
+  if (depth == 1 && !transparency && colourType == PNG_COLOR_TYPE_GRAY) {
+    bitsPerPixel = 1;
+    image.palette = {Rgb{0, 0, 0}, Rgb{255, 255, 255}};
+  } else if (twoColourPalette) {
+    bitsPerPixel = 1;
+    image.palette.assign(2, Rgb{});
+    for (int i = 0; i < paletteCount; ++i) {
+      image.palette[static_cast<std::size_t>(i)] =
+          Rgb{paletteEntries[i].red, paletteEntries[i].green, paletteEntries[i].blue};
     }
+    outside = Brightness(image.palette[1]) < Brightness(image.palette[0]) ? 1 : 0;
+    if (packHere) png_set_packing(png);
   } else if (colourType == PNG_COLOR_TYPE_PALETTE && !transparency) {
     bitsPerPixel = 8;
     png_set_packing(png);
@@ -127,24 +136,37 @@ bool ReadInto(PngReader& reader, PngReadState& state, Image& image) {
       png_set_bgr(png);
     }
   }
+  if (!PageFitsBudget(width, height, bitsPerPixel, state.refusal)) return false;
+  // Interlace handling is a transformation: libpng plans the passes' rows
+  // when the transformations are settled, so it comes before the update.
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
 
   image.width = static_cast<std::int32_t>(width);
   image.height = static_cast<std::int32_t>(height);
   image.bitsPerPixel = bitsPerPixel;
   image.stride = Image::StrideFor(image.width, bitsPerPixel);
-  if (png_get_rowbytes(png, info) > static_cast<std::size_t>(image.stride)) {
+  const std::size_t rowBytes = png_get_rowbytes(png, info);
+  if (packHere ? rowBytes != width : rowBytes > static_cast<std::size_t>(image.stride)) {
     png_error(png, "unexpected row layout");
   }
+  if (packHere) state.indices.resize(rowBytes);
   // Rows are read one at a time: no table of row pointers. A plain image's
   // buffer grows with the rows that arrive; an interlaced one's passes
   // touch every row from the first, so it is made whole at once.
-  const int passes = png_set_interlace_handling(png);
   if (passes > 1) MakeRoomForRows(image, image.height);
   for (int pass = 0; pass < passes; ++pass) {
     for (std::int32_t y = 0; y < image.height; ++y) {
       if (passes == 1) MakeRoomForRows(image, y + 1);
-      png_read_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.stride, nullptr);
+      std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.stride;
+      if (packHere) {
+        // A pass fills in some pixels of a row and keeps the others.
+        if (passes > 1) UnpackIndices(row, image.width, state.indices.data());
+        png_read_row(png, state.indices.data(), nullptr);
+        PackIndices(state.indices.data(), image.width, outside, row);
+      } else {
+        png_read_row(png, row, nullptr);
+      }
       if (passes == 1) state.rowsDone = y + 1;
     }
   }
@@ -160,8 +182,10 @@ bool ReadInto(PngReader& reader, PngReadState& state, Image& image) {
 
 Image DecodePng(const std::uint8_t* data, std::size_t size, bool acceptPartial,
                 std::string& error) {
-  PngReadState state{data, size, 0, {}};
-  PngReader reader(state);
+  PngReadState state;
+  state.data = data;
+  state.size = size;
+  PngReader reader(state.error);
   if (!reader.png() || !reader.info()) {
     error = "out of memory";
     return {};
@@ -169,6 +193,10 @@ Image DecodePng(const std::uint8_t* data, std::size_t size, bool acceptPartial,
   png_set_read_fn(reader.png(), &state, PngRead);
   Image image;
   if (ReadInto(reader, state, image)) return image;
+  if (!state.refusal.empty()) {
+    error = state.refusal;
+    return {};
+  }
   if (state.rowsDone == 0 || image.height == 0) {
     error = "cannot decode the PNG data: " + state.error;
     return {};

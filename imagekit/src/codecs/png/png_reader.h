@@ -11,9 +11,11 @@
 
 namespace imagekit::detail {
 
-// 1-bit grey and two-colour palette files stay 1 bit; other palette files
+// 1-bit grey and two-colour palette files (of any depth) stay 1 bit, read
+// row by row; other palette files
 // become 8-bit palette images; grey 8-bit grey; colour 24 bits. Transparent
-// parts are put on white. Sets `error` and returns an invalid image on failure.
+// parts are put on white. A page over the page budget is refused before any
+// row is decoded. Sets `error` and returns an invalid image on failure.
 // A page cut short or damaged fails, unless `acceptPartial`: the rows that
 // could not be decoded are then white.
 Image DecodePng(const std::uint8_t* data, std::size_t size, bool acceptPartial, std::string& error);

@@ -13,6 +13,7 @@
 #include "codecs/tiff/tiff_memory.h"
 #include "limits/declared_size.h"
 #include "limits/library_messages.h"
+#include "limits/page_budget.h"
 #include "limits/partial_page.h"
 #include "raster/pix_bridge.h"
 
@@ -348,6 +349,10 @@ PagesResult DecodeSinglePage(TIFF* tif, const std::uint8_t* data, std::size_t si
   PagesResult result;
   result.format = Format::kTiff;
   std::string error;
+  if (const Directory d = ReadDirectory(tif);
+      !PageFitsBudget(d.width, d.height, BitsPerPixelOf(d.layout), error)) {
+    return Failed(error);
+  }
   G4Damage g4;
   if (auto pages = DecodeG4Tiff(data, size, false, &g4)) {
     result.pages = std::move(*pages);
@@ -424,7 +429,8 @@ PagesResult DecodeTiffPages(const std::uint8_t* data, std::size_t size, bool all
     if (static_cast<std::int64_t>(d.width) * d.height > kMaxPixels) {
       return Failed(TooLarge(d.width, d.height) + " (" + PageName(page) + ")");
     }
-    if (std::string error; !DataCanHold(tif.get(), d, size, error)) {
+    if (std::string error; !DataCanHold(tif.get(), d, size, error) ||
+                           !PageFitsBudget(d.width, d.height, BitsPerPixelOf(d.layout), error)) {
       return Failed(error + " (" + PageName(page) + ")");
     }
     pagesBytes += static_cast<std::int64_t>(Image::StrideFor(static_cast<std::int32_t>(d.width),
