@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: Apache-2.0
 # Builds the image layer and the tool without their copyleft libraries
 # (Poppler, jbig2dec, libemf2svg: the README's "Licences"), checks that none
-# of them is linked, and runs the tests of the layer and the tool.
+# of them is linked, and runs the tests of the layer and the tool. Their PDF
+# tests run too: scan pages read and written through qpdf and the layer's own
+# codecs, and pages that would need rendering refused with the reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-apache

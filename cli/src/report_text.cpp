@@ -42,6 +42,16 @@ class JsonWriter {
     out_.append(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
 
+  // A member of the current object: its key and value.
+  void IntMember(const char* key, std::int64_t value) {
+    Key(key);
+    Int(value);
+  }
+  void JsonMember(const char* key, const nlohmann::json& value) {
+    Key(key);
+    Json(value);
+  }
+
  private:
   // An array element needs its comma; an object member had it with its key.
   void Item() {
@@ -75,14 +85,10 @@ void WriteTicks(JsonWriter& w, const std::vector<TickRunInfo>& ticks) {
   w.BeginArray();
   for (const TickRunInfo& t : ticks) {
     w.BeginObject();
-    w.Key("columnCount");
-    w.Int(t.columnCount);
-    w.Key("firstX");
-    w.Int(t.firstX);
-    w.Key("lastX");
-    w.Int(t.lastX);
-    w.Key("meanLength");
-    w.Int(t.meanLength);
+    w.IntMember("columnCount", t.columnCount);
+    w.IntMember("firstX", t.firstX);
+    w.IntMember("lastX", t.lastX);
+    w.IntMember("meanLength", t.meanLength);
     w.EndObject();
   }
   w.EndArray();
@@ -90,64 +96,44 @@ void WriteTicks(JsonWriter& w, const std::vector<TickRunInfo>& ticks) {
 
 void WriteLine(JsonWriter& w, const LineInfo& line) {
   w.BeginObject();
-  w.Key("coveredLength");
-  w.Int(line.coveredLength);
-  w.Key("density");
-  w.Int(line.density);
-  w.Key("kind");
-  w.Int(line.kind);
-  w.Key("leftX");
-  w.Int(line.leftX);
-  w.Key("leftY");
-  w.Int(line.leftY);
+  w.IntMember("coveredLength", line.coveredLength);
+  w.IntMember("density", line.density);
+  w.IntMember("kind", line.kind);
+  w.IntMember("leftX", line.leftX);
+  w.IntMember("leftY", line.leftY);
   w.Key("members");
   w.BeginArray();
   for (const LineInfo& member : line.members) WriteLine(w, member);
   w.EndArray();
-  w.Key("rightX");
-  w.Int(line.rightX);
-  w.Key("rightY");
-  w.Int(line.rightY);
-  w.Key("span");
-  w.Int(line.span);
-  w.Key("thickness");
-  w.Int(line.thickness);
+  w.IntMember("rightX", line.rightX);
+  w.IntMember("rightY", line.rightY);
+  w.IntMember("span", line.span);
+  w.IntMember("thickness", line.thickness);
   w.EndObject();
 }
 
 // A line by its end points.
 void WriteLineGeometry(JsonWriter& w, const LineInfo& line) {
   w.BeginObject();
-  w.Key("leftX");
-  w.Int(line.leftX);
-  w.Key("leftY");
-  w.Int(line.leftY);
-  w.Key("rightX");
-  w.Int(line.rightX);
-  w.Key("rightY");
-  w.Int(line.rightY);
+  w.IntMember("leftX", line.leftX);
+  w.IntMember("leftY", line.leftY);
+  w.IntMember("rightX", line.rightX);
+  w.IntMember("rightY", line.rightY);
   w.EndObject();
 }
 
 void WriteRow(JsonWriter& w, const PageRow& row, bool withLines) {
   const auto line = withLines ? WriteLine : WriteLineGeometry;
   w.BeginObject();
-  w.Key("angle");
-  w.Json(row.angle);
+  w.JsonMember("angle", row.angle);
   w.Key("bottomLine");
   line(w, row.bottomLine);
-  w.Key("cells");
-  w.Json(CellsToJson(row.cells));
-  w.Key("height");
-  w.Int(row.height);
-  w.Key("leftX");
-  w.Int(row.leftX);
-  w.Key("leftY");
-  w.Int(row.leftY);
-  w.Key("rightX");
-  w.Int(row.rightX);
-  w.Key("rightY");
-  w.Int(row.rightY);
+  w.JsonMember("cells", CellsToJson(row.cells));
+  w.IntMember("height", row.height);
+  w.IntMember("leftX", row.leftX);
+  w.IntMember("leftY", row.leftY);
+  w.IntMember("rightX", row.rightX);
+  w.IntMember("rightY", row.rightY);
   if (withLines) {
     w.Key("ticksDown");
     WriteTicks(w, row.ticksDown);
@@ -161,34 +147,26 @@ void WriteRow(JsonWriter& w, const PageRow& row, bool withLines) {
 
 void WritePage(JsonWriter& w, const PageRecord& page, std::size_t number, bool withLines) {
   w.BeginObject();
-  w.Key("erasedPixels");
-  w.Int(page.erasedPixels);
-  w.Key("height");
-  w.Int(page.height);
-  w.Key("lineCount");
-  w.Int(static_cast<std::int64_t>(page.lineCount));
+  w.IntMember("erasedPixels", page.erasedPixels);
+  w.IntMember("height", page.height);
+  w.IntMember("lineCount", static_cast<std::int64_t>(page.lineCount));
   if (withLines) {
     w.Key("lines");
     w.BeginArray();
     for (const LineInfo& line : page.lines) WriteLine(w, line);
     w.EndArray();
   }
-  w.Key("mode");
-  w.Json(ModeName(page.mode));
-  w.Key("page");
-  w.Int(static_cast<std::int64_t>(number));
+  w.JsonMember("mode", ModeName(page.mode));
+  w.IntMember("page", static_cast<std::int64_t>(number));
   if (!page.source.empty()) {
-    w.Key("pdfPage");
-    w.Json(page.source);
+    w.JsonMember("pdfPage", page.source);
   }
-  w.Key("removalSeconds");
-  w.Json(page.removalSeconds);
+  w.JsonMember("removalSeconds", page.removalSeconds);
   w.Key("rows");
   w.BeginArray();
   for (const PageRow& row : page.rows) WriteRow(w, row, withLines);
   w.EndArray();
-  w.Key("width");
-  w.Int(page.width);
+  w.IntMember("width", page.width);
   w.EndObject();
 }
 
@@ -249,8 +227,7 @@ std::string FileEntryText(const FileRecord& file, bool withLines, bool first, Re
   if (format == ReportFormat::kJson && !first) text.push_back(',');
   JsonWriter w(text);
   w.BeginObject();
-  w.Key("error");
-  w.Json(file.error.empty() ? nlohmann::json(nullptr) : nlohmann::json(file.error));
+  w.JsonMember("error", file.error.empty() ? nlohmann::json(nullptr) : nlohmann::json(file.error));
   WriteName(w, "input", file.input);
   WriteName(w, "output", file.output);
   w.Key("pages");
@@ -260,10 +237,8 @@ std::string FileEntryText(const FileRecord& file, bool withLines, bool first, Re
     WritePage(w, page, page.number != 0 ? page.number : i + 1, withLines);
   }
   w.EndArray();
-  w.Key("seconds");
-  w.Json(file.seconds);
-  w.Key("status");
-  w.Json(StatusText(file.status));
+  w.JsonMember("seconds", file.seconds);
+  w.JsonMember("status", StatusText(file.status));
   w.EndObject();
   if (format == ReportFormat::kJsonLines) text.push_back('\n');
   return text;

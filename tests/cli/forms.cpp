@@ -10,22 +10,41 @@
 #include <iterator>
 
 #include "page_removal.h"
-#include "tool_options.h"
 #include "support/drawing.h"
+#include "tool_options.h"
 
 namespace ostrel::cli::testing {
 
+namespace {
+
+ostrel::testing::BoxRowSpec RowSpec(int variant, int row) {
+  ostrel::testing::BoxRowSpec spec;
+  spec.x = 30 + 5 * variant;
+  spec.y = 40 + 110 * row + 3 * variant;
+  spec.boxes = 6 + (variant + row) % 3;
+  return spec;
+}
+
+}  // namespace
+
+std::vector<FormRow> FormRows(int variant, int rows) {
+  std::vector<FormRow> found;
+  for (int r = 0; r < rows; ++r) {
+    const ostrel::testing::BoxRowSpec spec = RowSpec(variant, r);
+    const int strokeX = spec.x + spec.boxWidth + 15;
+    found.push_back({{spec.x, spec.y, spec.x + spec.boxes * spec.boxWidth + spec.wallWidth - 1,
+                      spec.y + spec.boxHeight + spec.thickness - 1},
+                     {strokeX, spec.y - 12, strokeX + 2, spec.y + 30}});
+  }
+  return found;
+}
+
 imagekit::Image FormPage(int variant, int rows) {
   MonoImage page = ostrel::testing::BlankImage(420 + 8 * variant, 120 + 110 * rows);
-  for (int r = 0; r < rows; ++r) {
-    ostrel::testing::BoxRowSpec spec;
-    spec.x = 30 + 5 * variant;
-    spec.y = 40 + 110 * r + 3 * variant;
-    spec.boxes = 6 + (variant + r) % 3;
-    ostrel::testing::DrawBoxRow(page, spec);
-    // A stroke through the top line of the second box.
-    const int strokeX = spec.x + spec.boxWidth + 15;
-    ostrel::testing::FillRect(page, strokeX, spec.y - 12, strokeX + 2, spec.y + 30);
+  for (int r = 0; r < rows; ++r) ostrel::testing::DrawBoxRow(page, RowSpec(variant, r));
+  for (const FormRow& row : FormRows(variant, rows)) {
+    ostrel::testing::FillRect(page, row.stroke.left, row.stroke.top, row.stroke.right,
+                              row.stroke.bottom);
   }
   ostrel::testing::FillRect(page, 20, page.height - 25, page.width - 20, page.height - 23);
 

@@ -14,6 +14,16 @@ namespace ostrel::cli::testing {
 // stroke across each row, and a free rule; `variant` moves things about.
 imagekit::Image FormPage(int variant, int rows = 2);
 
+// Where FormPage draws a row: the frame's box (inclusive pixel bounds) and
+// the stroke's, which crosses the top line of the second box.
+struct PixelBox {
+  int left, top, right, bottom;
+};
+struct FormRow {
+  PixelBox frame, stroke;
+};
+std::vector<FormRow> FormRows(int variant, int rows = 2);
+
 // The tool's cleaned page of `page` (nearest-colour reduction, no overlay).
 imagekit::Image Cleaned(const imagekit::Image& page);
 

@@ -103,7 +103,7 @@ int CountDifferences(const imagekit::Image& shown, const std::vector<std::vector
 class CommandsSuite : public QObject {
   Q_OBJECT
  private slots:
-  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+  void init() { DemoSettings().clear(); }
 
   void DecreaseColorDepth_data() {
     QTest::addColumn<int>("bits");
@@ -354,8 +354,7 @@ class CommandsSuite : public QObject {
   // View > Show Found Rows draws over a result the rows found (blue) and
   // the pixels erased (red); off, the page alone.
   void ShowFoundRowsDrawsTheRowsAndTheErasedPixels() {
-    QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO")
-        .setValue("View/Zoom", "1/1");
+    DemoSettings().setValue("View/Zoom", "1/1");
     TestFiles files;
     AppUnderTest test;
     QVERIFY(test.Start());

@@ -143,6 +143,12 @@ CMainFrame& AppUnderTest::frame() {
   return *app_->mainFrame();
 }
 
+void KeepOnlyTheZoom(const QString& zoom) {
+  DemoSettings settings;
+  settings.clear();
+  settings.setValue("View/Zoom", zoom);
+}
+
 void Settle() {
   for (int round = 0; round < 3; ++round) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

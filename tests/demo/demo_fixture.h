@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDir>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -111,6 +112,16 @@ class AppUnderTest {
   PromptScript script_;
   std::unique_ptr<CTarnelApp> app_;
 };
+
+// The settings the demo keeps, under its organization and application names.
+class DemoSettings : public QSettings {
+ public:
+  DemoSettings() : QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO") {}
+};
+
+// Forgets every setting but the last zoom chosen, which becomes `zoom`
+// ("1/1": Actual Size).
+void KeepOnlyTheZoom(const QString& zoom);
 
 // Lets queued calls and deferred deletions run.
 void Settle();

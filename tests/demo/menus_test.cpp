@@ -65,7 +65,7 @@ QString Describe(const QList<int>& ids) {
 class MenusSuite : public QObject {
   Q_OBJECT
  private slots:
-  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+  void init() { DemoSettings().clear(); }
 
   void ShortMenuWithoutDocument() {
     AppUnderTest test;

@@ -17,7 +17,7 @@ using imagekit::OutputFormat;
 class OpenSuite : public QObject {
   Q_OBJECT
  private slots:
-  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+  void init() { DemoSettings().clear(); }
 
   void OpenByExtension_data() {
     QTest::addColumn<QString>("name");

@@ -22,7 +22,7 @@ using imagekit::OutputFormat;
 class PagesSuite : public QObject {
   Q_OBJECT
  private slots:
-  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+  void init() { DemoSettings().clear(); }
 
   void PageUpAndDownTurnThePages() {
     TestFiles files;
@@ -68,8 +68,7 @@ class PagesSuite : public QObject {
   // A single-page document: the page keys scroll the view as usual.
   void PageKeysScrollASinglePage() {
     TestFiles files;
-    QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO")
-        .setValue("View/Zoom", "1/1");
+    DemoSettings().setValue("View/Zoom", "1/1");
     AppUnderTest test;
     QVERIFY(test.Start());
     QVERIFY(test.app().OpenDocumentFile(
@@ -88,8 +87,7 @@ class PagesSuite : public QObject {
   // way, to the previous page's bottom. The last page's bottom stays.
   void PageKeysScrollWithinThePageBeforeTurning() {
     TestFiles files;
-    QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO")
-        .setValue("View/Zoom", "1/1");
+    DemoSettings().setValue("View/Zoom", "1/1");
     std::vector<imagekit::Image> tall;
     for (int page = 0; page < 2; ++page) tall.push_back(WhiteMonoImage(300, 3000));
     AppUnderTest test;

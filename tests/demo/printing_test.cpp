@@ -33,7 +33,7 @@ QImage PrintedPage(const CTarnelView& view, QSize size, int dpi) {
 class PrintingSuite : public QObject {
   Q_OBJECT
  private slots:
-  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+  void init() { DemoSettings().clear(); }
 
   void ImageIsStretchedIntoThePrintRectangle() {
     AppUnderTest test;

@@ -14,8 +14,8 @@
 namespace demo_test {
 namespace {
 
-QSettings Profile() {
-  return QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO");
+DemoSettings Profile() {
+  return DemoSettings();
 }
 
 class RecentFilesSuite : public QObject {
@@ -32,7 +32,7 @@ class RecentFilesSuite : public QObject {
     list.Remove(1);
     QCOMPARE(list.entries(), QStringList({"/c.png", "/d.png", "/b.png"}));
 
-    QSettings settings = Profile();
+    DemoSettings settings = Profile();
     list.Save(settings);
     QCOMPARE(settings.value("Recent File List/File1").toString(), QString("/c.png"));
     QCOMPARE(settings.value("Recent File List/File3").toString(), QString("/b.png"));

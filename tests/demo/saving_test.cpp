@@ -57,7 +57,7 @@ class FileSizeLimit {
 class SavingSuite : public QObject {
   Q_OBJECT
  private slots:
-  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+  void init() { DemoSettings().clear(); }
 
   void SaveAsWritesTheChosenFormat_data() {
     QTest::addColumn<QString>("name");

@@ -32,7 +32,7 @@ QImage PictureOf(QWidget& window) {
 class ScreenshotsSuite : public QObject {
   Q_OBJECT
  private slots:
-  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+  void init() { DemoSettings().clear(); }
 
   void MainWindowWithFormAndResult() {
     AppUnderTest test;

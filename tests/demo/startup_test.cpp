@@ -23,7 +23,7 @@ using imagekit::OutputFormat;
 class StartupSuite : public QObject {
   Q_OBJECT
  private slots:
-  void init() { QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").clear(); }
+  void init() { DemoSettings().clear(); }
 
   void WithoutArgumentsNoDocumentAndTheShortMenu() {
     AppUnderTest test;

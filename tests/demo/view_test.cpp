@@ -40,11 +40,7 @@ class ViewSuite : public QObject {
  private slots:
   // These tests look at the view at a fixed zoom: the user's last choice
   // was Actual Size, which new windows take.
-  void init() {
-    QSettings settings("Local AppWizard-Generated Applications", "Dunmere DEMO");
-    settings.clear();
-    settings.setValue("View/Zoom", "1/1");
-  }
+  void init() { KeepOnlyTheZoom("1/1"); }
 
   // A new window takes the zoom the user chose last; Fit Page the first
   // time. A fitted page is wholly in sight, with no scroll bar.
@@ -62,7 +58,7 @@ class ViewSuite : public QObject {
     QFETCH(QString, setting);
     QFETCH(int, mode);
     QFETCH(int, percent);
-    QSettings settings("Local AppWizard-Generated Applications", "Dunmere DEMO");
+    DemoSettings settings;
     settings.remove("View/Zoom");
     if (!setting.isEmpty()) settings.setValue("View/Zoom", setting);
     TestFiles files;
@@ -85,7 +81,7 @@ class ViewSuite : public QObject {
 
   // The choice made in one window is the one the next window opens with.
   void AZoomChosenIsRemembered() {
-    QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").remove("View/Zoom");
+    DemoSettings().remove("View/Zoom");
     TestFiles files;
     AppUnderTest test;
     QVERIFY(test.Start());
@@ -105,7 +101,7 @@ class ViewSuite : public QObject {
 
   // After Tile, every window at Fit Page shows its whole page.
   void TiledWindowsShowTheirWholePage() {
-    QSettings("Local AppWizard-Generated Applications", "Dunmere DEMO").remove("View/Zoom");
+    DemoSettings().remove("View/Zoom");
     TestFiles files;
     AppUnderTest test;
     QVERIFY(test.Start());

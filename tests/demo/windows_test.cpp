@@ -31,11 +31,7 @@ class WindowsSuite : public QObject {
  private slots:
   // These tests look at the view at a fixed zoom: the user's last choice
   // was Actual Size, which new windows take.
-  void init() {
-    QSettings settings("Local AppWizard-Generated Applications", "Dunmere DEMO");
-    settings.clear();
-    settings.setValue("View/Zoom", "1/1");
-  }
+  void init() { KeepOnlyTheZoom("1/1"); }
 
   // Each new window opens one caption lower and to the right of the last,
   // inside the area, and is fitted to its whole image.

@@ -27,7 +27,8 @@ RemovalOptions EnhancedWithoutRules() {
   e.stackedRows = e.sideStep = e.oneRowGap = e.dottedWalls = e.boxShapeGuard = false;
   e.stopAtCrossedLine = e.preferLongPartner = e.strokeWalls = e.missedWalls = false;
   e.brokenWalls = e.stripsKeepStrokes = e.joinSkewedLines = e.doubleLines = false;
-  e.eraseWithinRows = e.rowsToLineEnds = e.keepBarsAtWalls = false;
+  e.eraseWithinRows = e.rowsToLineEnds = e.keepBarsAtWalls = e.wallsToLineEnds = false;
+  e.keepLetteredBands = e.keepLetterStems = false;
   return options;
 }
 

@@ -88,6 +88,24 @@ std::vector<ScanCase> Cases() {
        },
        {{20, 126, 92, 131}, {1000, 126, 1280, 131}},
        {{100, 30, 407, 33}, {100, 118, 407, 121}, {100, 136, 407, 139}, {100, 224, 407, 227}}});
+  // A row of 40 px boxes whose bottom line lost its first 30 px (handwriting
+  // across it broke it there): the first wall still reaches it, and stands
+  // where the top line begins.
+  cases.push_back({"FirstWallWhereOnlyTheTopLineBegins",
+                   500,
+                   160,
+                   [](MonoImage& page) {
+                     DrawBoxRow(page, {.x = 60,
+                                       .y = 50,
+                                       .boxes = 8,
+                                       .boxWidth = 40,
+                                       .boxHeight = 50,
+                                       .thickness = 2,
+                                       .wallWidth = 2});
+                     FillRect(page, 62, 100, 91, 101, false);
+                   },
+                   {},
+                   {{60, 50, 61, 101}, {60, 50, 380, 51}, {92, 100, 380, 101}}});
   return cases;
 }
 

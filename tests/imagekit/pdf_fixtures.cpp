@@ -243,6 +243,146 @@ Handle MakePage(QPDF& pdf, const PdfPageSpec& spec) {
   return page;
 }
 
+// XMP metadata naming the document's title and tool.
+constexpr const char* kXmp =
+    "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+    "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+    "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+    "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+    "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Scanned form</rdf:li></rdf:Alt>"
+    "</dc:title>\n<xmp:CreatorTool>form scanner 2.1</xmp:CreatorTool>\n"
+    "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+
+// A text field "Surname" filled with "Doe": its widget on `page`, with an
+// appearance stream, and the form of the catalogue listing it.
+void AddTextField(QPDF& pdf, Handle page) {
+  Handle appearance = Handle::newStream(&pdf, "/Tx BMC BT /Helv 10 Tf 2 5 Td (Doe) Tj ET EMC\n");
+  appearance.getDict().replaceKey("/Type", Handle::newName("/XObject"));
+  appearance.getDict().replaceKey("/Subtype", Handle::newName("/Form"));
+  appearance.getDict().replaceKey("/BBox", Handle::parse("[0 0 120 18]"));
+  Handle field = pdf.makeIndirectObject(
+      Handle::parse("<< /Type /Annot /Subtype /Widget /FT /Tx /T (Surname) /V (Doe) /F 4 "
+                    "/Rect [40 40 160 58] /DA (/Helv 10 Tf 0 g) >>"));
+  field.replaceKey("/P", page);
+  Handle states = Handle::newDictionary();
+  states.replaceKey("/N", appearance);
+  field.replaceKey("/AP", states);
+  Handle note = pdf.makeIndirectObject(
+      Handle::parse("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /NM (note-1) "
+                    "/Contents (Checked by the clerk) /C [1 1 0] >>"));
+  note.replaceKey("/P", page);
+  page.replaceKey("/Annots", Handle::newArray(std::vector<Handle>{note, field}));
+
+  Handle fonts = Handle::newDictionary();
+  fonts.replaceKey("/Helv", Font());
+  Handle resources = Handle::newDictionary();
+  resources.replaceKey("/Font", fonts);
+  Handle form = Handle::parse("<< /DA (/Helv 0 Tf 0 g) /NeedAppearances false >>");
+  form.replaceKey("/Fields", Handle::newArray(std::vector<Handle>{field}));
+  form.replaceKey("/DR", resources);
+  pdf.getRoot().replaceKey("/AcroForm", pdf.makeIndirectObject(form));
+}
+
+// An outline with an entry "Page N" for each page, opening the page whole.
+void AddOutline(QPDF& pdf, std::vector<QPDFPageObjectHelper>& pages) {
+  Handle outlines = pdf.makeIndirectObject(Handle::parse("<< /Type /Outlines >>"));
+  std::vector<Handle> items;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    Handle item = pdf.makeIndirectObject(Handle::newDictionary());
+    item.replaceKey("/Title", Handle::newString("Page " + std::to_string(i + 1)));
+    item.replaceKey("/Parent", outlines);
+    item.replaceKey("/Dest", Handle::newArray(std::vector<Handle>{pages[i].getObjectHandle(),
+                                                                  Handle::newName("/Fit")}));
+    if (!items.empty()) {
+      item.replaceKey("/Prev", items.back());
+      items.back().replaceKey("/Next", item);
+    }
+    items.push_back(item);
+  }
+  outlines.replaceKey("/First", items.front());
+  outlines.replaceKey("/Last", items.back());
+  outlines.replaceKey("/Count", Handle::newInteger(static_cast<long long>(items.size())));
+  pdf.getRoot().replaceKey("/Outlines", outlines);
+  pdf.getRoot().replaceKey("/PageMode", Handle::newName("/UseOutlines"));
+}
+
+void AddExtras(QPDF& pdf) {
+  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+  AddTextField(pdf, pages.front().getObjectHandle());
+  AddOutline(pdf, pages);
+  Handle xmp = Handle::newStream(&pdf, kXmp);
+  xmp.getDict().replaceKey("/Type", Handle::newName("/Metadata"));
+  xmp.getDict().replaceKey("/Subtype", Handle::newName("/XML"));
+  pdf.getRoot().replaceKey("/Metadata", xmp);
+}
+
+// Serializes objects for PdfFacts::kept: an indirect object is written out
+// where it is first met and named by its order after that; pages by number.
+class KeptObjects {
+ public:
+  explicit KeptObjects(std::vector<QPDFPageObjectHelper>& pages) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      pageNumbers_[pages[i].getObjectHandle().getObjGen()] = static_cast<int>(i) + 1;
+    }
+  }
+
+  std::string Of(Handle object) {
+    if (!object.isIndirect()) return Direct(object);
+    const QPDFObjGen id = object.getObjGen();
+    if (auto page = pageNumbers_.find(id); page != pageNumbers_.end()) {
+      return "@page " + std::to_string(page->second);
+    }
+    if (auto seen = labels_.find(id); seen != labels_.end()) {
+      return "@" + std::to_string(seen->second);
+    }
+    const int label = static_cast<int>(labels_.size()) + 1;
+    labels_[id] = label;
+    return "@" + std::to_string(label) + "=" + Direct(object);
+  }
+
+ private:
+  std::string Direct(Handle object) {
+    if (object.isStream()) {
+      const std::shared_ptr<Buffer> data = object.getRawStreamData();
+      return Of(object.getDict()) + " stream(" +
+             std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()) + ")";
+    }
+    if (object.isArray()) {
+      std::string text = "[";
+      for (Handle item : object.aitems()) text += " " + Of(item);
+      return text + " ]";
+    }
+    if (object.isDictionary()) {
+      std::string text = "<<";
+      for (const std::string& key : object.getKeys())
+        text += " " + key + " " + Of(object.getKey(key));
+      return text + " >>";
+    }
+    return object.unparse();
+  }
+
+  std::map<QPDFObjGen, int> pageNumbers_;
+  std::map<QPDFObjGen, int> labels_;
+};
+
+std::map<std::string, std::string> KeptOf(QPDF& pdf) {
+  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+  KeptObjects serialized(pages);
+  std::map<std::string, std::string> kept;
+  Handle root = pdf.getRoot();
+  for (const std::string& key : root.getKeys()) {
+    if (key != "/Pages") kept[key] = serialized.Of(root.getKey(key));
+  }
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    Handle annotations = pages[i].getObjectHandle().getKey("/Annots");
+    if (!annotations.isNull()) {
+      kept["page " + std::to_string(i + 1) + " /Annots"] = serialized.Of(annotations);
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> MakePdf(const PdfFileSpec& spec) {
@@ -255,6 +395,7 @@ std::vector<std::uint8_t> MakePdf(const PdfFileSpec& spec) {
     info.replaceKey("/Title", Handle::newString(spec.title));
     pdf.getTrailer().replaceKey("/Info", info);
   }
+  if (spec.extras) AddExtras(pdf);
   QPDFWriter writer(pdf);
   writer.setOutputMemory();
   writer.setDeterministicID(spec.userPassword.empty() && spec.ownerPassword.empty());
@@ -318,6 +459,7 @@ PdfFacts ReadPdfFacts(const std::vector<std::uint8_t>& bytes) {
       Handle rotate = page.getAttribute("/Rotate", false);
       facts.rotate.push_back(rotate.isInteger() ? rotate.getIntValueAsInt() : 0);
     }
+    facts.kept = KeptOf(pdf);
     facts.opened = true;
   } catch (const std::exception&) {
     facts.opened = false;

@@ -1,10 +1,11 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 // Small PDF files made with qpdf for the tests of the PDF codec and the tool:
 // scan pages in each coding, pages with a text layer, vector-only pages,
-// encrypted files.
+// encrypted files, files with annotations, outlines, XMP and form fields.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ struct PdfFileSpec {
   std::string title;         // /Title of the document information
   std::string userPassword;  // encrypted (AES-256) when either password is set
   std::string ownerPassword;
+  // On the first page a note annotation and a text field (its widget, listed
+  // in the catalogue's /AcroForm); an outline with an entry for each page;
+  // XMP metadata in the catalogue.
+  bool extras = false;
 };
 
 std::vector<std::uint8_t> MakePdf(const PdfFileSpec& spec);
@@ -65,6 +70,13 @@ struct PdfFacts {
   std::vector<std::string> contents;            // per page, decoded and joined
   std::vector<std::string> imageFilters;        // per page: the filter of its first image
   std::vector<int> rotate;
+  // Every catalogue entry but the page tree (/Outlines, /AcroForm, /Metadata,
+  // ...) and each page's "/Annots" (as "page N /Annots"), serialized whole:
+  // objects they refer to are written out where first met and named "@k"
+  // after that, pages are named "@page N", streams give their raw data. Two
+  // files whose entries serialize alike keep those objects byte for byte,
+  // whatever numbers a writer gave them.
+  std::map<std::string, std::string> kept;
 };
 PdfFacts ReadPdfFacts(const std::vector<std::uint8_t>& bytes);
 

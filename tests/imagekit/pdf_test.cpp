@@ -12,6 +12,19 @@
 namespace imagekit::testing {
 namespace {
 
+// Whether this build renders pages (Poppler), and reads JBIG2 scans
+// (jbig2dec, or else by rendering).
+bool Renders() {
+  return PartsOfThisBuild().poppler;
+}
+bool ReadsJbig2() {
+  return PartsOfThisBuild().jbig2dec || Renders();
+}
+constexpr const char* kNoRendering = "this build renders no PDF page (built without Poppler)";
+// What a build without Poppler says of a page it would have to render.
+constexpr const char* kRenderingLeftOut =
+    "the page holds no single scan image and would have to be rendered, which needs Poppler";
+
 PagesResult LoadPdf(const Bytes& bytes, int dpi = kDefaultPdfDpi) {
   LoadOptions options;
   options.pdfDpi = dpi;
@@ -50,6 +63,7 @@ class ScanPage : public ::testing::TestWithParam<CodingCase> {};
 
 TEST_P(ScanPage, GivesItsImageAtItsOwnResolution) {
   const CodingCase& c = GetParam();
+  if (c.coding == PdfCoding::kJbig2 && !ReadsJbig2()) GTEST_SKIP() << kNoRendering;
   const Image pattern = PatternImage(c.bitsPerPixel, 203, 97);
   const Bytes pdf = MakePdf({ScanSpec(pattern, c.coding, 200)});
   const PagesResult loaded = LoadPdf(pdf);
@@ -86,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Codings, ScanPage,
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PdfRead, VectorPageIsRenderedAtTheAskedResolution) {
+  if (!Renders()) GTEST_SKIP() << kNoRendering;
   const PagesResult loaded = LoadPdf(MakePdf({VectorSpec("Name")}), 150);
   ASSERT_TRUE(loaded.ok()) << loaded.error;
   EXPECT_EQ(loaded.pdf->pages[0].kind, PdfPageKind::kRendered);
@@ -98,6 +113,7 @@ TEST(PdfRead, VectorPageIsRenderedAtTheAskedResolution) {
 }
 
 TEST(PdfRead, RotatedPageIsRenderedAsDisplayed) {
+  if (!Renders()) GTEST_SKIP() << kNoRendering;
   PdfPageSpec vector = VectorSpec();
   vector.rotate = 90;
   const PagesResult loaded = LoadPdf(MakePdf({vector}), 72);
@@ -107,6 +123,7 @@ TEST(PdfRead, RotatedPageIsRenderedAsDisplayed) {
 }
 
 TEST(PdfRead, MixedPagesEachTakeTheirWay) {
+  if (!Renders()) GTEST_SKIP() << kNoRendering;
   const Image bits = PatternImage(1, 64, 80);
   const PagesResult loaded = LoadPdf(MakePdf({ScanSpec(bits, PdfCoding::kG4), VectorSpec(),
                                               ScanSpec(PatternImage(8, 40, 30), PdfCoding::kJpeg)}),
@@ -171,7 +188,8 @@ TEST(PdfRead, EncryptedDamagedAndHugeFilesAreRefusedWithAClearText) {
        "damaged"},
       {"damaged image data", WithDamagedImage(good), "damaged"},
       {"huge image", MakePdf({huge}), "larger than the limit"},
-      {"huge page", MakePdf({hugePage}), "larger than the limit"},
+      // Refused before rendering where a build renders, as one to render where not.
+      {"huge page", MakePdf({hugePage}), Renders() ? "larger than the limit" : kRenderingLeftOut},
       {"JBIG2 page larger than its image", MakePdf({jbig2}),
        "the JBIG2 page of 64 x 64 pixels differs from the image's 32 x 32"},
       {"Flate stream too short", MakePdf({flate}),
@@ -193,7 +211,34 @@ TEST(PdfRead, PageCountIsCapped) {
   const PagesResult all = LoadPdf(pdf);
   EXPECT_FALSE(all.ok());
   EXPECT_EQ(all.error, "the file has more than 10000 pages, the limit for one file");
-  EXPECT_TRUE(LoadFromMemory(pdf.data(), pdf.size()).ok());
+  const LoadResult first = LoadFromMemory(pdf.data(), pdf.size());
+  if (Renders()) {
+    EXPECT_TRUE(first.ok()) << first.error;
+  } else {
+    EXPECT_NE(first.error.find(kRenderingLeftOut), std::string::npos) << first.error;
+  }
+}
+
+// A build without Poppler reads and writes scan pages, and refuses a file
+// with a page it would have to render, saying why.
+TEST(PdfRead, WithoutRenderingPagesThatNeedItAreRefusedWithTheReason) {
+  if (Renders()) GTEST_SKIP() << "this build renders pages";
+  const Image bits = PatternImage(1, 64, 80);
+  std::vector<std::pair<const char*, Bytes>> cases = {
+      {"vector page", MakePdf({VectorSpec("Name")})},
+      {"scan, then vector page", MakePdf({ScanSpec(bits, PdfCoding::kG4), VectorSpec()})},
+  };
+  if (!ReadsJbig2()) cases.emplace_back("JBIG2 scan", MakePdf({ScanSpec(bits, PdfCoding::kJbig2)}));
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const PagesResult loaded = LoadPdf(bytes);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.error.find(kRenderingLeftOut), std::string::npos) << loaded.error;
+    EXPECT_NE(loaded.error.find("OSTREL_WITH_POPPLER=OFF"), std::string::npos) << loaded.error;
+  }
+  const PagesResult scan = LoadPdf(MakePdf({ScanSpec(bits, PdfCoding::kG4)}));
+  ASSERT_TRUE(scan.ok()) << scan.error;
+  EXPECT_EQ(MaxColourDifference(scan.pages[0], bits), 0);
 }
 
 TEST(PdfWrite, ScanPageGetsTheCleanedImageAndKeepsTheRest) {
@@ -227,10 +272,40 @@ TEST(PdfWrite, ScanPageGetsTheCleanedImageAndKeepsTheRest) {
   EXPECT_EQ(back.pages[0].dpiX, 150);
 }
 
+TEST(PdfWrite, AnnotationsOutlineXmpAndFormFieldAreKeptByteForByte) {
+  PdfFileSpec spec;
+  spec.pages = {ScanSpec(PatternImage(1, 120, 80), PdfCoding::kG4, 150),
+                ScanSpec(PatternImage(8, 90, 60), PdfCoding::kFlateGrey)};
+  spec.extras = true;
+  const Bytes original = MakePdf(spec);
+  const PagesResult loaded = LoadPdf(original);
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  std::vector<Image> cleaned;
+  for (const Image& page : loaded.pages) cleaned.push_back(OneBit(page));
+  std::fill(cleaned[0].pixels.begin(), cleaned[0].pixels.begin() + cleaned[0].stride * 30, 0);
+  const EncodeResult written = Encode(cleaned, OutputFormat::kPdf, loaded.pdf.get());
+  ASSERT_EQ(written.error, "");
+
+  const PdfFacts before = ReadPdfFacts(original);
+  const PdfFacts after = ReadPdfFacts(written.bytes);
+  ASSERT_TRUE(after.opened);
+  for (const char* entry : {"/Outlines", "/AcroForm", "/Metadata", "page 1 /Annots"}) {
+    ASSERT_EQ(before.kept.count(entry), 1u) << entry;
+    EXPECT_EQ(after.kept.at(entry), before.kept.at(entry)) << entry;
+  }
+  EXPECT_NE(before.kept.at("/Metadata").find("<xmp:CreatorTool>"), std::string::npos);
+  EXPECT_EQ(after.kept, before.kept);
+  const PagesResult back = LoadPdf(written.bytes);
+  ASSERT_TRUE(back.ok()) << back.error;
+  ASSERT_EQ(back.pages.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(MaxColourDifference(back.pages[i], cleaned[i]), 0);
+}
+
 TEST(PdfWrite, EveryCodingRoundTripsThroughG4) {
   for (PdfCoding coding : {PdfCoding::kG4, PdfCoding::kG4Mask, PdfCoding::kG4BlackIs1,
                            PdfCoding::kJbig2, PdfCoding::kJpeg, PdfCoding::kFlateRgb}) {
     SCOPED_TRACE(static_cast<int>(coding));
+    if (coding == PdfCoding::kJbig2 && !ReadsJbig2()) continue;
     const Image pattern = PatternImage(coding == PdfCoding::kFlateRgb ? 24 : 1, 77, 51);
     const PagesResult loaded = LoadPdf(MakePdf({ScanSpec(pattern, coding)}));
     ASSERT_TRUE(loaded.ok()) << loaded.error;
@@ -244,6 +319,7 @@ TEST(PdfWrite, EveryCodingRoundTripsThroughG4) {
 }
 
 TEST(PdfWrite, RenderedPageBecomesAnImageOnlyPageOfTheSameSize) {
+  if (!Renders()) GTEST_SKIP() << kNoRendering;
   PdfPageSpec vector = VectorSpec("Visible");
   vector.rotate = 270;
   const Bytes original = MakePdf({vector, ScanSpec(PatternImage(1, 64, 64), PdfCoding::kG4)});

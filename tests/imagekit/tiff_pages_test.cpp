@@ -204,5 +204,36 @@ TEST(PngWriter, TakesWhatTheReaderTakes) {
   EXPECT_EQ(testing::MaxColourDifference(back.image, wide), 0);
 }
 
+// Overlay-like 2-bit images (three colours): mostly paper, a few pixels of
+// each colour, some at the row's end; every pixel comes back, fast or not.
+TEST(PngWriter, PaletteImagesComeBackWhole) {
+  for (const int width : {1, 3, 7, 33, 64, 250}) {
+    SCOPED_TRACE(width);
+    Image overlay;
+    overlay.width = width;
+    overlay.height = 5;
+    overlay.bitsPerPixel = 2;
+    overlay.stride = Image::StrideFor(width, 2);
+    overlay.palette = {Rgb{255, 255, 255}, Rgb{0, 0, 0}, Rgb{255, 0, 0}};
+    overlay.pixels.assign(static_cast<std::size_t>(overlay.stride) * overlay.height, 0);
+    for (int y = 0; y < overlay.height; ++y) {
+      for (const int x : {y * 7 % width, width - 1 - y, (y * 13 + 5) % width}) {
+        if (x < 0) continue;
+        const unsigned index = 1 + static_cast<unsigned>(x + y) % 2;
+        overlay.pixels[static_cast<std::size_t>(y) * overlay.stride + x / 4] |=
+            static_cast<std::uint8_t>(index << (6 - 2 * (x % 4)));
+      }
+    }
+    for (const bool fast : {false, true}) {
+      const EncodeResult encoded =
+          fast ? EncodeFastPng(overlay) : Encode({overlay}, OutputFormat::kPng);
+      ASSERT_EQ(encoded.error, "");
+      const LoadResult back = LoadFromMemory(encoded.bytes.data(), encoded.bytes.size());
+      ASSERT_TRUE(back.ok()) << back.error;
+      EXPECT_EQ(testing::MaxColourDifference(back.image, overlay), 0) << fast;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace imagekit

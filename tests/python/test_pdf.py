@@ -10,6 +10,7 @@ import pytest
 
 import forms
 import ostrel
+import pdf_pages
 
 Image = pytest.importorskip("PIL.Image")
 
@@ -30,6 +31,11 @@ def test_every_page_of_a_pdf_is_cleaned_in_place(tmp_path):
 
     rows = ostrel.remove_boxes_file(tmp_path / "scan.pdf", str(tmp_path / "clean.pdf"))
 
+    # Every page read back from the written PDF itself.
+    written = pdf_pages.read_pages(tmp_path / "clean.pdf")
+    assert len(written) == len(pages)
+    for page, back in zip(pages, written):
+        assert np.array_equal(back, ostrel.remove_boxes(page))
     for number, page in enumerate(pages, 1):
         on_page = [dataclasses.replace(row, page=1) for row in rows if row.page == number]
         assert on_page and on_page == ostrel.detect(page)
@@ -43,11 +49,15 @@ def test_every_page_of_a_pdf_is_cleaned_in_place(tmp_path):
 
 @needs_image_layer
 def test_pdf_output_equals_the_tools_byte_for_byte(tmp_path, cli_tool):
-    scanned_pdf(tmp_path / "scan.pdf", [forms.form_page(13), forms.form_page(14)])
+    pages = [forms.form_page(13), forms.form_page(14), forms.form_page(16)]
+    scanned_pdf(tmp_path / "scan.pdf", pages)
     ostrel.remove_boxes_file(tmp_path / "scan.pdf", str(tmp_path / "python.pdf"))
     subprocess.run([cli_tool, "remove", "scan.pdf", "-o", "tool.pdf", "-q"], cwd=tmp_path,
                    check=True, capture_output=True)
     assert (tmp_path / "python.pdf").read_bytes() == (tmp_path / "tool.pdf").read_bytes()
+    written = pdf_pages.read_pages(tmp_path / "python.pdf")
+    assert [np.array_equal(back, ostrel.remove_boxes(page))
+            for page, back in zip(pages, written)] == [True] * len(pages)
 
 
 @needs_image_layer

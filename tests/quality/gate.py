@@ -40,7 +40,8 @@ PAGE_FLOORS = {
 # kept 98.0 %, boxF1 97.8).
 MIN_BOX_F1 = 97.0
 MIN_RULES_KEPT = 99.9
-# Pages without box rows lose nothing; no page gains ink.
+# Pages without box rows (tables, ruled grids, and printed forms with bold
+# headings and black section bars) lose nothing; no page gains ink.
 MAX_NEGATIVE_ERASED_PIXELS = 0
 MAX_STRAY = 0
 

@@ -164,14 +164,22 @@ def page(rng):
         block = rng.choice(BLOCKS)
         x0 = rng.randint(120, 300)
         y = block(d, rng, x0, y, W - x0 - 150, min(H - 200 - y, 1200)) + rng.randint(80, 200)
-    angle = rng.uniform(-1.5, 1.5) if rng.random() < 0.6 else 0.0
+    return turned_1bit(im, rng, 0.6, 1.5)
+
+
+def turned_1bit(im, rng, chance, most):
+    """The drawn grey page, turned by up to `most` degrees either way on
+    `chance` of the pages, as a 1-bit image."""
+    angle = rng.uniform(-most, most) if rng.random() < chance else 0.0
     if angle:
         im = im.rotate(angle, resample=Image.NEAREST, fillcolor=255)
     return im.point(lambda v: 255 if v >= 128 else 0).convert("1")
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__,
+def write_pages(description, page, prefix):
+    """A page generator's command line: writes --pages pages of `page(rng)`
+    as PREFIX_NNN.png into --out."""
+    ap = argparse.ArgumentParser(description=description,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--out", required=True)
     ap.add_argument("--pages", type=int, default=8)
@@ -180,8 +188,8 @@ def main():
     os.makedirs(a.out, exist_ok=True)
     rng = random.Random(a.seed)
     for i in range(a.pages):
-        page(rng).save(os.path.join(a.out, "neg_%03d.png" % i))
+        page(rng).save(os.path.join(a.out, "%s_%03d.png" % (prefix, i)))
 
 
 if __name__ == "__main__":
-    main()
+    write_pages(__doc__, page, "neg")

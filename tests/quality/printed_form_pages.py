@@ -13,9 +13,7 @@ underlined fields; paragraphs. A removal should leave them as they are;
 
 Needs python3 with numpy and Pillow. The same seed gives the same pages.
 """
-import argparse
 import os
-import random
 
 from PIL import Image, ImageDraw, ImageFont
 
@@ -151,24 +149,8 @@ def page(rng):
         x0 = rng.randint(150, 260) + margin
         limit = H - 200 - margin - y
         y = block(d, rng, x0, y, W - x0 - 180 - margin, min(limit, 900)) + rng.randint(50, 140)
-    angle = rng.uniform(-1.0, 1.0) if rng.random() < 0.5 else 0.0
-    if angle:
-        im = im.rotate(angle, resample=Image.NEAREST, fillcolor=255)
-    return im.point(lambda v: 255 if v >= 128 else 0).convert("1")
-
-
-def main():
-    ap = argparse.ArgumentParser(description=__doc__,
-                                 formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--out", required=True)
-    ap.add_argument("--pages", type=int, default=8)
-    ap.add_argument("--seed", type=int, default=1)
-    a = ap.parse_args()
-    os.makedirs(a.out, exist_ok=True)
-    rng = random.Random(a.seed)
-    for i in range(a.pages):
-        page(rng).save(os.path.join(a.out, "form_%03d.png" % i))
+    return neg.turned_1bit(im, rng, 0.5, 1.0)
 
 
 if __name__ == "__main__":
-    main()
+    neg.write_pages(__doc__, page, "form")

@@ -185,6 +185,19 @@ struct EnhancedOptions {
   // meets (a page border, an edge bar): with stripsKeepStrokes, its strip
   // clears only runs of a usual wall's width, and the bar stays.
   bool keepBarsAtWalls = true;
+  // A row's outer walls are looked for (as missed walls, one pitch at a
+  // time) as far as the longer of its two lines reaches: a line that lost
+  // its end under handwriting does not cut the row short.
+  bool wallsToLineEnds = true;
+  // A row whose lines are bands at least 8 rows thick and whose walls are of
+  // no steady width is white lettering in a black band (a section bar), not
+  // a row of boxes: fewer than nine of its walls in ten lie within half
+  // the median wall width of it.
+  bool keepLetteredBands = true;
+  // A row in which no box is found between the walls (its "lines" do not
+  // run on between them) and whose walls are 4 columns wide or more is the
+  // bars and stems of bold lettering, not a row of boxes.
+  bool keepLetterStems = true;
 };
 
 struct RemovalReport {

@@ -32,10 +32,29 @@ constexpr double kNarrowestBox = 0.35;
 constexpr double kWidestBox = 2.0;
 // Boxes on each side whose line edges count toward a box's own.
 constexpr std::size_t kEdgeNeighbours = 2;
+// A wall the row's list lacks is looked for a box width from each wall, this
+// share of the box width either way, where both lines cover this share of the
+// box between; its column must have ink in this share of the inside's rows.
+constexpr double kProbeReach = 0.15;
+constexpr double kProbeLineCover = 0.5;
+constexpr double kProbeWallFill = 0.7;
+// A second line inside a row's line (a doubled line) lies at most this many
+// rows, and this share of the boxes' height, inside it; it is at most
+// kMaxSecondLine rows thick and shows in this share of the boxes' columns.
+constexpr std::int32_t kDoubleLineGap = 8;
+constexpr double kDoubleLineShare = 0.2;
+constexpr std::int32_t kMaxSecondLine = 6;
+constexpr double kDoubleLineCover = 0.6;
+// White columns at least between the walls on either side of a gap (two
+// runs of one wall touch).
+constexpr double kNarrowestGap = 1;
+// Walls added so at most, per wall of the row's list.
+constexpr std::size_t kMaxProbedPerWall = 2;
 
 // A wall as its ink lies at the row's middle: first and last column.
 struct Wall {
   double left = 0, right = 0;
+  bool probed = false;  // found by looking in the image, not in the row's list
   double Centre() const { return (left + right) / 2; }
 };
 
@@ -45,12 +64,14 @@ struct Span {
   double innerLeft = 0, innerRight = 0;
   double wallLeft = 0, wallRight = 0;  // first column of the left wall, last of the right
   bool inferred = false;
+  bool probed = false;
 };
 
 template <typename T>
 T Median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
 }
 
 // A straight edge y = y0 + slope * x.
@@ -68,11 +89,26 @@ class RowCells {
 
   std::vector<Cell> Find() {
     if (!MeasurePitch()) return {};
+    AddMissedWalls();
     std::vector<std::size_t> chain = ChainOfWalls();
     TrimChain(chain);
-    // Where most walls found are strokes between walls, the row's walls
-    // cannot be told from its handwriting: no boxes rather than wrong ones.
-    if (2 * (walls_.size() - chain.size()) > walls_.size()) return {};
+    // Where most walls of the row's list are strokes between walls, the
+    // row's walls cannot be told from its handwriting: no boxes rather than
+    // wrong ones. (Walls looked for in the image and not kept count for
+    // nothing, and so does a second run of a wall kept.)
+    std::size_t listed = 0;
+    std::size_t strokes = 0;
+    for (std::size_t i = 0; i < walls_.size(); ++i) {
+      if (walls_[i].probed) continue;
+      ++listed;
+      bool kept = false;
+      for (const std::size_t k : chain) {
+        kept = kept ||
+               (walls_[i].left <= walls_[k].right + 1 && walls_[k].left <= walls_[i].right + 1);
+      }
+      strokes += kept ? 0 : 1;
+    }
+    if (2 * strokes > listed) return {};
     std::vector<Span> spans;
     AddEndBoxes(spans, walls_[chain.front()], -1);
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
@@ -88,33 +124,140 @@ class RowCells {
   double InsideTopByCourse(double x) const { return top_.TransitionAt(x) + top_.thickness + 1; }
   double InsideBottomByCourse(double x) const { return bottom_.TransitionAt(x); }
 
-  // The wall's columns at the row's middle: the columns, leaning with the
-  // walls, that have ink in most rows between the lines. Strokes that touch
-  // a wall fill few of those rows.
-  Wall MeasureWall(const TickRun& run) const {
-    const std::int32_t centre = run.firstX + (run.lastX - run.firstX) / 2;
+  // Ink along the lean of the walls in each column first..last: how many of
+  // the inside's rows (at the columns' middle) hold ink there or in the
+  // `spread` columns after, and how many rows were looked at.
+  std::vector<std::int32_t> LeaningInk(std::int32_t first, std::int32_t last, std::int32_t& rows,
+                                       std::int32_t spread = 0) const {
+    const std::int32_t centre = first + (last - first) / 2;
     const auto top = static_cast<std::int32_t>(std::lround(InsideTopByCourse(centre))) + 1;
     const auto bottom = static_cast<std::int32_t>(std::lround(InsideBottomByCourse(centre))) - 1;
+    rows = bottom - top + 1;
     const double middle = (top + bottom) / 2.0;
     const double lean = -top_.slope;  // columns per row along a wall
-    const std::int32_t first = run.firstX - kEdgeReach;
-    const std::int32_t last = run.lastX + kEdgeReach;
     std::vector<std::int32_t> inked(static_cast<std::size_t>(last - first + 1), 0);
     for (std::int32_t x = first; x <= last; ++x) {
       for (std::int32_t r = top; r <= bottom; ++r) {
         const auto column = static_cast<std::int32_t>(std::lround(x + lean * (r - middle)));
-        inked[static_cast<std::size_t>(x - first)] += TestBitOrClear(image_, column, r) ? 1 : 0;
+        bool ink = false;
+        for (std::int32_t c = column; c <= column + spread && !ink; ++c) {
+          ink = TestBitOrClear(image_, c, r);
+        }
+        inked[static_cast<std::size_t>(x - first)] += ink ? 1 : 0;
       }
     }
+    return inked;
+  }
+
+  // The columns around the most inked one that hold at least half as much.
+  static Wall AroundMost(const std::vector<std::int32_t>& inked, std::int32_t first) {
     const auto most = std::max_element(inked.begin(), inked.end());
-    if (bottom <= top || *most * 10 < (bottom - top + 1) * 3) {
-      return {double(run.firstX), double(run.lastX)};
-    }
     auto left = most;
     auto right = most;
     while (left != inked.begin() && *(left - 1) * 2 >= *most) --left;
     while (right + 1 != inked.end() && *(right + 1) * 2 >= *most) ++right;
     return {double(first + (left - inked.begin())), double(first + (right - inked.begin()))};
+  }
+
+  // The wall's columns at the row's middle: the columns, leaning with the
+  // walls, that have ink in most rows between the lines. Strokes that touch
+  // a wall fill few of those rows.
+  Wall MeasureWall(const TickRun& run) const {
+    const std::int32_t first = run.firstX - kEdgeReach;
+    const std::int32_t last = run.lastX + kEdgeReach;
+    std::int32_t rows = 0;
+    const std::vector<std::int32_t> inked = LeaningInk(first, last, rows);
+    const std::int32_t most = *std::max_element(inked.begin(), inked.end());
+    if (rows <= 1 || most * 10 < rows * 3) return {double(run.firstX), double(run.lastX)};
+    return AroundMost(inked, first);
+  }
+
+  // A wall of the row near column `expected`, found in the image: the most
+  // inked column within reach, when it is inked in most of the inside's rows.
+  // Of a wider run (a stroke along the wall), the row's wall width nearest
+  // to where the wall is expected.
+  bool ProbeWall(double expected, Wall& wall) const {
+    const double reach = std::max(2.0, kProbeReach * pitch_);
+    const auto first = static_cast<std::int32_t>(std::floor(expected - reach));
+    const auto last = static_cast<std::int32_t>(std::ceil(expected + reach));
+    if (first < 0 || last >= image_.width) return false;
+    std::int32_t rows = 0;
+    std::vector<std::int32_t> inked = LeaningInk(first, last, rows);
+    // A thin wall that leans a little more than the lines steps a column
+    // along the way: it fills a pair of columns.
+    std::vector<std::int32_t> paired = LeaningInk(first, last, rows, 1);
+    // The walls known already are not looked at: the one sought may stand
+    // just past one of them, across a narrow gap.
+    for (const Wall& known : walls_) {
+      const auto from = std::max(first, static_cast<std::int32_t>(std::floor(known.left)) - 2);
+      const auto to = std::min(last, static_cast<std::int32_t>(std::ceil(known.right)) + 1);
+      for (std::int32_t x = from; x <= to; ++x) {
+        inked[static_cast<std::size_t>(x - first)] = 0;
+        paired[static_cast<std::size_t>(x - first)] = 0;
+      }
+    }
+    const std::int32_t most = *std::max_element(paired.begin(), paired.end());
+    if (rows < 4 || most < kProbeWallFill * rows) return false;
+    wall = AroundMost(inked, first);
+    if (wall.right - wall.left + 1 > wallWidth_ + 1) {
+      const double half = (wallWidth_ - 1) / 2;
+      const double centre = std::clamp(expected, wall.left + half, wall.right - half);
+      wall = {centre - half, centre + half, false};
+    }
+    return true;
+  }
+
+  bool WallNear(double centre, double tolerance) const {
+    for (const Wall& wall : walls_) {
+      if (std::abs(wall.Centre() - centre) <= tolerance) return true;
+    }
+    return false;
+  }
+
+  // Walls that the row's list lacks (the detection missed them, often the
+  // last wall before a gap between fields): looked for a box width from each
+  // wall, where both lines run over the box between. Walls found so are
+  // looked from in turn.
+  void AddMissedWalls() {
+    const double tolerance = std::max(2.0, 0.1 * pitch_);
+    const double half = (wallWidth_ - 1) / 2;
+    const std::size_t budget = kMaxProbedPerWall * walls_.size();
+    std::size_t added = 0;
+    const auto add = [&](double expected) {
+      Wall wall;
+      if (!ProbeWall(expected, wall) || WallNear(wall.Centre(), wallWidth_)) return;
+      wall.probed = true;
+      walls_.push_back(wall);
+      ++added;
+    };
+    for (std::size_t i = 0; i < walls_.size() && added < budget; ++i) {
+      const Wall from = walls_[i];
+      for (const int side : {-1, +1}) {
+        // The other wall of a box beside this one.
+        const double expected = from.Centre() + side * pitch_;
+        const double boxFirst = side > 0 ? from.right + 1 : expected + half + 1;
+        const double boxLast = side > 0 ? expected - half - 1 : from.left - 1;
+        if (!WallNear(expected, tolerance) && Lined(boxFirst, boxLast, kProbeLineCover)) {
+          add(expected);
+        }
+        // In a row of separate boxes, the wall across a gap without lines
+        // from this one, when a box lies beyond it.
+        if (gapStep_ <= 0) continue;
+        const double across = from.Centre() + side * gapStep_;
+        const double gapFirst = side > 0 ? from.right + 1 : across + half + 1;
+        const double gapLast = side > 0 ? across - half - 1 : from.left - 1;
+        const double beyondFirst = side > 0 ? across + half + 1 : across - pitch_ + half + 1;
+        const double beyondLast = side > 0 ? across + pitch_ - half - 1 : across - half - 1;
+        if (!WallNear(across, std::max(1.0, 0.25 * gapStep_)) &&
+            !Lined(gapFirst, gapLast, kBoxLineCover) &&
+            Lined(beyondFirst, beyondLast, kProbeLineCover)) {
+          add(across);
+        }
+      }
+    }
+    std::sort(walls_.begin(), walls_.end(),
+              [](const Wall& a, const Wall& b) { return a.Centre() < b.Centre(); });
+    MeasureGaps();
   }
 
   bool Lined(double x0, double x1, double cover) const {
@@ -167,6 +310,7 @@ class RowCells {
         pitch_ = Median(agreeing);
       }
     }
+    SeparateBoxWidth(distances);
     // A box width that two walls agree on, and boxes about as wide as high.
     const double middle = (walls_.front().Centre() + walls_.back().Centre()) / 2;
     const double height = InsideBottomByCourse(middle) - InsideTopByCourse(middle) + 1;
@@ -180,6 +324,41 @@ class RowCells {
     NarrowWideWalls();
     MeasureGaps();
     return true;
+  }
+
+  // The steps across the gaps of a row of separate boxes: between
+  // neighbouring walls closer than half a box width, with white columns and
+  // no box between them.
+  std::vector<double> GapSteps() const {
+    std::vector<double> steps;
+    for (std::size_t i = 0; i + 1 < walls_.size(); ++i) {
+      // Two runs of one wall are no gap.
+      const double white = walls_[i + 1].left - walls_[i].right - 1;
+      const double step = walls_[i + 1].Centre() - walls_[i].Centre();
+      if (step < pitch_ / 2 && white >= kNarrowestGap && !BoxBetween(walls_[i], walls_[i + 1])) {
+        steps.push_back(step);
+      }
+    }
+    return steps;
+  }
+
+  // In a row of separate boxes, walls on the same side of neighbouring
+  // boxes agree on the box width and the gap together, and outvote the two
+  // walls of each box: where boxes between neighbouring walls are a gap's
+  // step narrower than that, they give the box width.
+  void SeparateBoxWidth(const std::vector<double>& distances) {
+    const std::vector<double> steps = GapSteps();
+    if (steps.size() < 2) return;
+    const double boxWidth = pitch_ - Median(steps);
+    std::vector<double> narrower;
+    std::size_t asVoted = 0;
+    for (const double d : distances) {
+      const bool nearer = std::abs(d - boxWidth) < std::abs(d - pitch_);
+      if (nearer && std::abs(d - boxWidth) <= std::max(2.0, 0.1 * boxWidth)) narrower.push_back(d);
+      if (!nearer && std::abs(d - pitch_) <= std::max(2.0, 0.1 * pitch_)) ++asVoted;
+    }
+    // Neighbouring walls with a box between are mostly a box's two walls.
+    if (narrower.size() >= 2 && narrower.size() > asVoted) pitch_ = Median(narrower);
   }
 
   // A wall measured wider than the row's walls took in a stroke that runs
@@ -239,11 +418,7 @@ class RowCells {
   // walls on either side of the narrow stretches without lines, when the row
   // has at least two; 0 for boxes that share their walls.
   void MeasureGaps() {
-    std::vector<double> steps;
-    for (std::size_t i = 0; i + 1 < walls_.size(); ++i) {
-      const double step = walls_[i + 1].Centre() - walls_[i].Centre();
-      if (step < pitch_ / 2 && !BoxBetween(walls_[i], walls_[i + 1])) steps.push_back(step);
-    }
+    const std::vector<double> steps = GapSteps();
     if (steps.size() >= 2) gapStep_ = Median(steps);
   }
 
@@ -311,7 +486,8 @@ class RowCells {
     const std::int32_t boxes = BoxesBetween(left, right);
     if (boxes == 0) return;  // neither a box of the row nor a run of them
     if (boxes == 1) {
-      spans.push_back({left.right + 1, right.left - 1, left.left, right.right, false});
+      spans.push_back({left.right + 1, right.left - 1, left.left, right.right, false,
+                       left.probed || right.probed});
       return;
     }
     // Walls placed evenly between the two found ones: each box and the gap
@@ -321,14 +497,16 @@ class RowCells {
     for (std::int32_t k = 0; k < boxes; ++k) {
       const double leftCentre = left.Centre() + k * step;
       const double rightCentre = leftCentre + step - gapStep_;
-      const Wall first = k == 0 ? left : Wall{leftCentre - half, leftCentre + half};
-      const Wall last = k + 1 == boxes ? right : Wall{rightCentre - half, rightCentre + half};
-      spans.push_back({first.right + 1, last.left - 1, first.left, last.right, true});
+      const Wall first = k == 0 ? left : Wall{leftCentre - half, leftCentre + half, false};
+      const Wall last =
+          k + 1 == boxes ? right : Wall{rightCentre - half, rightCentre + half, false};
+      spans.push_back({first.right + 1, last.left - 1, first.left, last.right, true, false});
     }
   }
 
   // Boxes beyond the outer wall on one side (-1 left, +1 right) where both
-  // lines go on for a whole box width.
+  // lines go on for a whole box width (in a row of separate boxes, past a
+  // gap as wide as the row's others).
   void AddEndBoxes(std::vector<Span>& spans, const Wall& outer, int side) const {
     std::vector<Span> found;
     Wall wall = outer;
@@ -337,7 +515,9 @@ class RowCells {
         std::min(top_.leftX, bottom_.leftX) - kLineEndSlack,
         std::max(top_.rightX, bottom_.rightX) + kLineEndSlack};
     for (std::int32_t k = 0; k < kMaxEndBoxes; ++k) {
-      const Wall beyond{wall.left + side * pitch_, wall.right + side * pitch_};
+      // In a row of separate boxes the next box begins across a gap.
+      wall = {wall.left + side * gapStep_, wall.right + side * gapStep_, false};
+      const Wall beyond{wall.left + side * pitch_, wall.right + side * pitch_, false};
       if (beyond.left < 0 || beyond.right >= image_.width) break;
       // The box begins where a line still runs (its far wall may lie
       // beyond the line's reported end).
@@ -348,26 +528,27 @@ class RowCells {
       const Wall& left = side < 0 ? beyond : wall;
       const Wall& right = side < 0 ? wall : beyond;
       if (!Lined(left.right + 1, right.left - 1, kEndBoxLineCover)) break;
-      found.push_back({left.right + 1, right.left - 1, left.left, right.right, true});
+      found.push_back({left.right + 1, right.left - 1, left.left, right.right, true, false});
       wall = beyond;
     }
     if (side < 0) std::reverse(found.begin(), found.end());
     spans.insert(spans.end(), found.begin(), found.end());
   }
 
-  // A new field begins after a gap between two boxes. When boxes of the row
-  // share walls, every gap parts fields; in a row of separate boxes, only
-  // gaps clearly wider than the narrowest one do.
+  // A new field begins after a gap between two boxes. When most boxes of
+  // the row share walls with the next, every gap parts fields; in a row of
+  // separate boxes, only gaps clearly wider than the narrowest one do.
   static std::vector<std::int32_t> Fields(const std::vector<Span>& spans) {
     std::vector<double> gaps;
-    bool sharedWalls = false;
+    std::size_t shared = 0;
     double narrowest = -1;
     for (std::size_t i = 1; i < spans.size(); ++i) {
       const double gap = spans[i].wallLeft - spans[i - 1].wallRight - 1;
       gaps.push_back(gap);
-      if (gap < 0) sharedWalls = true;
+      if (gap < 0) ++shared;
       if (gap >= 0 && (narrowest < 0 || gap < narrowest)) narrowest = gap;
     }
+    const bool sharedWalls = 2 * shared >= gaps.size();
     std::vector<std::int32_t> fields(spans.size(), 0);
     for (std::size_t i = 1; i < spans.size(); ++i) {
       const double gap = gaps[i - 1];
@@ -406,6 +587,66 @@ class RowCells {
     return true;
   }
 
+  // Where, at column x, a second line lies just inside the line's edge (a
+  // doubled line): the first white row inward past its ink.
+  bool SecondEdgeAt(bool top, std::int32_t x, std::int32_t edge, std::int32_t reach,
+                    std::int32_t& second) const {
+    const std::int32_t inward = top ? 1 : -1;
+    std::int32_t r = edge;
+    std::int32_t white = 0;
+    while (white <= reach && !TestBitOrClear(image_, x, r)) {
+      r += inward;
+      ++white;
+    }
+    if (white == 0 || white > reach) return false;
+    std::int32_t ink = 0;
+    while (ink <= kMaxSecondLine && TestBitOrClear(image_, x, r)) {
+      r += inward;
+      ++ink;
+    }
+    if (ink > kMaxSecondLine) return false;
+    second = r;
+    return true;
+  }
+
+  // A row bounded by a doubled line has its boxes inside the inner one:
+  // when most columns of the boxes show a second line a few rows inside the
+  // edge found, at about the same distance, the edges move past it (by the
+  // usual distance where a stroke hides it). The boxes' height bounds the
+  // distance looked at.
+  bool PastDoubledLine(bool top, const std::vector<Span>& spans,
+                       std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>>& samples) {
+    const double middle = (spans.front().innerLeft + spans.back().innerRight) / 2;
+    const double height = InsideBottomByCourse(middle) - InsideTopByCourse(middle) + 1;
+    const auto reach =
+        std::min(kDoubleLineGap, static_cast<std::int32_t>(height * kDoubleLineShare));
+    if (reach < 1) return false;
+    std::size_t columns = 0;
+    std::vector<std::int32_t> distances;
+    std::vector<std::vector<std::int32_t>> seconds(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      for (const auto& [x, edge] : samples[i]) {
+        ++columns;
+        std::int32_t second = 0;
+        const bool found = SecondEdgeAt(top, x, edge, reach, second);
+        seconds[i].push_back(found ? second : edge);
+        if (found) distances.push_back(second - edge);
+      }
+    }
+    if (distances.empty() || distances.size() < kDoubleLineCover * double(columns)) return false;
+    const std::int32_t usual = Median(distances);
+    std::size_t agreeing = 0;
+    for (const std::int32_t d : distances) agreeing += std::abs(d - usual) <= 1 ? 1 : 0;
+    if (agreeing < kDoubleLineCover * double(columns)) return false;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      for (std::size_t k = 0; k < samples[i].size(); ++k) {
+        const std::int32_t d = seconds[i][k] - samples[i][k].second;
+        samples[i][k].second += std::abs(d - usual) <= 1 ? d : usual;
+      }
+    }
+    return true;
+  }
+
   // The top and bottom inside edges of the row: their slope from the whole
   // row, their place from the columns of each box and its neighbours
   // (medians, so that strokes crossing a line move them little).
@@ -421,6 +662,10 @@ class RowCells {
           if (EdgeAt(top, x, edge)) samples[i].push_back({x, edge});
         }
         all.insert(all.end(), samples[i].begin(), samples[i].end());
+      }
+      if (PastDoubledLine(top, spans, samples)) {
+        all.clear();
+        for (const auto& box : samples) all.insert(all.end(), box.begin(), box.end());
       }
       const LineCourse& line = top ? top_ : bottom_;
       double slope = line.slope;
@@ -466,6 +711,7 @@ class RowCells {
       cell.index = static_cast<std::int32_t>(i);
       cell.field = fields[i];
       cell.inferred = spans[i].inferred;
+      cell.probed = spans[i].probed;
       cells.push_back(cell);
     }
     return cells;
@@ -534,14 +780,24 @@ void AddPieces(const LineSegment& line, std::vector<LineCourse::Piece>& pieces) 
 }  // namespace
 
 double LineCourse::TransitionAt(double x) const {
+  // The nearest piece to x, the first in order of those equally near. Of the
+  // pieces that start at or before x, the first to reach x lies over it;
+  // else the first to reach furthest is nearest. Of those that start after
+  // x, the first is nearest; it wins only when strictly nearer.
   const Piece* nearest = nullptr;
   double distance = 0;
-  for (const Piece& piece : pieces) {
-    const double away = x < piece.x0 ? piece.x0 - x : (x > piece.x1 ? x - piece.x1 : 0);
-    if (!nearest || away < distance) {
-      nearest = &piece;
-      distance = away;
-    }
+  const auto after = std::upper_bound(pieces.begin(), pieces.end(), x,
+                                      [](double value, const Piece& p) { return value < p.x0; });
+  const auto firstAfter = static_cast<std::size_t>(after - pieces.begin());
+  if (firstAfter > 0) {
+    const auto end = reach.begin() + static_cast<std::ptrdiff_t>(firstAfter);
+    const auto reaching = std::lower_bound(reach.begin(), end, std::min(x, *(end - 1)));
+    nearest = &pieces[static_cast<std::size_t>(reaching - reach.begin())];
+    distance = x > nearest->x1 ? x - nearest->x1 : 0;
+  }
+  if (after != pieces.end() && (!nearest || after->x0 - x < distance)) {
+    nearest = &*after;
+    distance = after->x0 - x;
   }
   if (!nearest) return 0;
   const Piece& p = *nearest;
@@ -558,6 +814,10 @@ LineCourse CourseOf(const LineSegment& line) {
   AddPieces(line, course.pieces);
   std::sort(course.pieces.begin(), course.pieces.end(),
             [](const LineCourse::Piece& a, const LineCourse::Piece& b) { return a.x0 < b.x0; });
+  for (const LineCourse::Piece& piece : course.pieces) {
+    course.reach.push_back(course.reach.empty() ? piece.x1
+                                                : std::max(course.reach.back(), piece.x1));
+  }
   // The slope: of the pieces long enough to hold one, weighted by length.
   double weighted = 0;
   double length = 0;
@@ -603,27 +863,70 @@ std::vector<Cell> FindRowCells(const BitPlane& workImage, const BoxRow& row) {
 
 namespace {
 
-bool Overlap(const Cell& a, const Cell& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+// How far a cell rests on the walls of its own row: placed from the pitch,
+// bounded by a wall found in the image, or between two walls of the list.
+int Evidence(const Cell& cell) {
+  if (cell.inferred) return 0;
+  return cell.probed ? 1 : 2;
 }
 
-// An inferred box that lies on a box found between walls of another row is
-// that row's: the lines it was inferred from go on as that row's lines.
-void DropInferredOverlaps(BoxRow* boxRowList) {
-  for (BoxRow* row = boxRowList; row; row = row->next) {
-    std::vector<Cell>& cells = row->cells;
+std::int64_t Area(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+  if (right < left || bottom < top) return 0;
+  return std::int64_t{right - left + 1} * (bottom - top + 1);
+}
+
+// Whether the two cells' rectangles share at least a quarter of the smaller.
+bool Overlap(const Cell& a, const Cell& b) {
+  const std::int64_t shared = Area(std::max(a.left, b.left), std::max(a.top, b.top),
+                                   std::min(a.right, b.right), std::min(a.bottom, b.bottom));
+  const std::int64_t smaller =
+      std::min(Area(a.left, a.top, a.right, a.bottom), Area(b.left, b.top, b.right, b.bottom));
+  return shared > 0 && 4 * shared >= smaller;
+}
+
+// Of two rows with boxes on the same place, the one whose boxes there rest
+// on more evidence; on a tie the first of the list.
+bool Outranks(const std::vector<Cell>& mine, bool mineFirst, const std::vector<Cell>& theirs) {
+  int mineEvidence = 0;
+  int theirEvidence = 0;
+  for (const Cell& a : mine) {
+    for (const Cell& b : theirs) {
+      if (!Overlap(a, b)) continue;
+      mineEvidence += Evidence(a);
+      theirEvidence += Evidence(b);
+    }
+  }
+  return mineEvidence > theirEvidence || (mineEvidence == theirEvidence && mineFirst);
+}
+
+// Boxes at a row's ends that lie on boxes of another row that outranks it
+// are that row's: a row the detection split in two, whose lines go on as
+// the other part's, and a row paired twice (on both lines of a doubled
+// line) report each box once. Decided on the boxes as found, so that the
+// order of the rows does not matter beyond the tie.
+void DropSharedEnds(BoxRow* boxRowList) {
+  std::vector<BoxRow*> rows;
+  for (BoxRow* row = boxRowList; row; row = row->next) rows.push_back(row);
+  std::vector<std::vector<Cell>> found;
+  for (const BoxRow* row : rows) found.push_back(row->cells);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::vector<const std::vector<Cell>*> outranking;
+    for (std::size_t o = 0; o < rows.size(); ++o) {
+      if (o != r && !found[o].empty() && Outranks(found[o], o < r, found[r])) {
+        outranking.push_back(&found[o]);
+      }
+    }
     const auto taken = [&](const Cell& cell) {
-      if (!cell.inferred) return false;
-      for (const BoxRow* other = boxRowList; other; other = other->next) {
-        if (other == row) continue;
-        for (const Cell& found : other->cells) {
-          if (!found.inferred && Overlap(cell, found)) return true;
+      for (const std::vector<Cell>* other : outranking) {
+        for (const Cell& theirs : *other) {
+          if (Overlap(cell, theirs)) return true;
         }
       }
       return false;
     };
-    // Only boxes at the ends: an inferred box inside the row has found
-    // boxes on both sides.
+    // Only boxes at the ends: a box inside the row has boxes of its own on
+    // both sides.
+    std::vector<Cell>& cells = rows[r]->cells;
     std::size_t first = 0;
     std::size_t last = cells.size();
     while (first < last && taken(cells[first])) ++first;
@@ -648,10 +951,11 @@ void FindCells(const BitPlane& workImage, BoxRow* boxRowList, AllocationGuard& g
       if (cells.empty()) continue;
       if (!TryCopy(row->cells, cells, guard)) break;
     }
+    DropSharedEnds(boxRowList);
   } catch (const std::bad_alloc&) {
-    // The rows measured so far keep their cells.
+    // The rows measured so far keep their cells (all of them, when the
+    // boxes two rows share could not be sorted out).
   }
-  DropInferredOverlaps(boxRowList);
 }
 
 }  // namespace ostrel::engine

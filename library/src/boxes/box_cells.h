@@ -24,7 +24,8 @@ struct LineCourse {
   struct Piece {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   };
-  std::vector<Piece> pieces;  // left to right
+  std::vector<Piece> pieces;  // by their first column, left to right
+  std::vector<double> reach;  // reach[i]: the furthest last column of pieces 0..i
   double slope = 0;           // of the whole line, rows per column
   std::int32_t thickness = 1;
   std::int32_t leftX = 0, rightX = 0;  // the line's ends

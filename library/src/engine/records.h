@@ -53,6 +53,7 @@ struct Cell {
   std::int32_t cornerY[4] = {};
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
   bool inferred = false;  // placed from the row's pitch, not between two found walls
+  bool probed = false;    // a wall of it was found in the image, not in the row's tick list
 };
 
 // A row of boxes: made by the tick scan for each line with strokes above or

@@ -82,6 +82,23 @@ StrokeBridge BridgeWhiteRow(const BitPlane& workImage, std::int32_t x, std::int3
                             std::int32_t length, std::int32_t step, std::int32_t side,
                             const EnhancedOptions& options);
 
+// True when a paired row is white lettering in a black band (a section
+// bar): both its lines at least 8 rows thick, and fewer than nine of its
+// walls in ten within half the median wall width (2 columns at least) of
+// that width. Letter gaps are of every width; the walls of a frame are not.
+bool IsLetteredBand(const BoxRow& row);
+
+// Removes the rows that IsLetteredBand finds.
+void DropLetteredBands(BoxRow*& boxRowList, RecordStore& records);
+
+// True when a paired row, its cells found, is the stems and bars of bold
+// lettering: no box was found between its walls, and the median wall is at
+// least 4 columns wide.
+bool IsLetterStems(const BoxRow& row);
+
+// Removes the rows that IsLetterStems finds.
+void DropLetterStems(BoxRow*& boxRowList, RecordStore& records);
+
 // Pairs the candidate rows; rows without a partner leave the list.
 void PairBoxRowsEnhanced(BoxRow*& boxRowList, LineSegment*& segmentList, RecordStore& records,
                          const EnhancedOptions& options);

@@ -13,6 +13,7 @@ void DetectBoxRowsEnhanced(const BitPlane& workImage, LineSegment*& segmentList,
   ScanTicksEnhanced(workImage, segmentList, records, boxRowList, options);
   PairBoxRowsEnhanced(boxRowList, segmentList, records, options);
   DropFilledRows(workImage, boxRowList, records, options.rowFillRatio);
+  if (options.keepLetteredBands) DropLetteredBands(boxRowList, records);
   if (!options.doubleLines) return;
   for (BoxRow* row = boxRowList; row; row = row->next) {
     const CompanionLines doubled = FindCompanionLines(segmentList, *row, options.doubleLineGap);

@@ -11,6 +11,7 @@
 #include "boxes/boxes.h"
 #include "engine/line_slope.h"
 #include "enhanced/enhanced.h"
+#include "enhanced/line_end_walls.h"
 #include "enhanced/wall_shape.h"
 
 namespace ostrel::engine {
@@ -25,6 +26,8 @@ constexpr std::int32_t kRowTickMargin = 10;
 // The two pieces of a broken wall lie in the same columns, give or take the
 // drift of a skewed page.
 constexpr std::int32_t kBrokenWallCentreShift = 2;
+// Line ends are known to the map column: up to 7 pixels more.
+constexpr std::int32_t kLineEndSlack = 7;
 
 // The row of the row's top line at column x.
 double LineRowAt(const BoxRow& row, double x) {
@@ -118,6 +121,13 @@ PairShape PairWalls(const BoxRow& a, const BoxRow& b, std::int32_t distance,
   if (d < options.smallRowDistance && !HasRegularPitch(walls, d, kMinSmallRowIntervals)) {
     return failed;
   }
+  if (options.wallsToLineEnds && HasRegularPitch(walls, d, kMinMatchedWalls - 1)) {
+    // A row of boxes at one pitch: its outer walls may stand where the longer
+    // line begins or ends, past the end of a shorter one that lost its ends.
+    AddWallsToLineEnds(walls, UnmatchedRuns(a, b), d, options.boxLikeRatio,
+                       options.missedWallTolerance, std::min(a.leftX, b.leftX),
+                       std::max(a.rightX, b.rightX) + kLineEndSlack);
+  }
   return PairShape::kBoxes;
 }
 
@@ -149,8 +159,6 @@ double WallPitch(const std::vector<TickRun>& walls, double distance) {
 // row reaches to the lines' ends. A line that runs on alone (a table rule,
 // the line of the next row) does not move the row's end.
 constexpr double kLineEndPitches = 1.5;
-// Line ends are known to the map column: up to 7 pixels more.
-constexpr std::int32_t kLineEndSlack = 7;
 
 void ReachLineEnds(BoxRow& a, const LineSegment& top, const LineSegment& bottom, double pitch) {
   if (pitch <= 0) return;

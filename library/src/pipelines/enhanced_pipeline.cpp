@@ -37,6 +37,7 @@ void RunEnhancedPipeline(EngineState& state, BitPlane& workImage, const Enhanced
   }
   DetectBoxRowsEnhanced(workImage, state.segmentList, state.records, state.boxRowList, options);
   FindCells(workImage, state.boxRowList, state.allocation);
+  if (options.keepLetterStems) DropLetterStems(state.boxRowList, state.records);
   const LineErasure erasure{{state.transitionMap, state.topEdgeMap}, state.params.eraseSelection};
   EraseBoxRowsEnhanced(erasure, workImage, state.boxRowList, options);
 }

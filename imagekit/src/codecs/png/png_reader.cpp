@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "codecs/png/png_structs.h"
 #include "limits/page_budget.h"
 #include "limits/partial_page.h"
 
@@ -27,14 +28,6 @@ struct PngReadState {
   std::vector<png_byte> indices;
 };
 
-extern "C" void PngError(png_structp png, png_const_charp message) {
-  auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
-  state->error = message ? message : "PNG error";
-  png_longjmp(png, 1);
-}
-
-extern "C" void PngWarning(png_structp, png_const_charp) {}
-
 extern "C" void PngRead(png_structp png, png_bytep out, png_size_t length) {
   auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
   if (length > state->size - state->at) png_error(png, "the file is truncated");
@@ -43,24 +36,6 @@ extern "C" void PngRead(png_structp png, png_bytep out, png_size_t length) {
 }
 
 constexpr std::size_t kCompressedPiece = 1024;
-
-// Owns the libpng read structures.
-class PngReader {
- public:
-  explicit PngReader(PngReadState& state) {
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
-    if (png_) info_ = png_create_info_struct(png_);
-  }
-  ~PngReader() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
-  PngReader(const PngReader&) = delete;
-  PngReader& operator=(const PngReader&) = delete;
-  png_structp png() const { return png_; }
-  png_infop info() const { return info_; }
-
- private:
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
-};
 
 std::vector<Rgb> GreyRamp() {
   std::vector<Rgb> palette(256);
@@ -210,7 +185,7 @@ Image DecodePng(const std::uint8_t* data, std::size_t size, bool acceptPartial,
   PngReadState state;
   state.data = data;
   state.size = size;
-  PngReader reader(state);
+  PngReader reader(state.error);
   if (!reader.png() || !reader.info()) {
     error = "out of memory";
     return {};

@@ -4,11 +4,14 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "codecs/png/png_structs.h"
 
 namespace imagekit::detail {
 namespace {
@@ -20,14 +23,6 @@ struct PngWriteState {
   std::vector<std::uint8_t>* bytes;
   std::string error;
 };
-
-extern "C" void PngWriteError(png_structp png, png_const_charp message) {
-  auto* state = static_cast<PngWriteState*>(png_get_error_ptr(png));
-  state->error = message ? message : "PNG error";
-  png_longjmp(png, 1);
-}
-
-extern "C" void PngWriteWarning(png_structp, png_const_charp) {}
 
 extern "C" void PngWrite(png_structp png, png_bytep data, png_size_t length) {
   auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
@@ -42,29 +37,45 @@ extern "C" void PngWrite(png_structp png, png_bytep data, png_size_t length) {
 
 extern "C" void PngFlush(png_structp) {}
 
-// Owns the libpng write structures.
-class PngWriter {
- public:
-  explicit PngWriter(PngWriteState& state) {
-    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngWriteError, PngWriteWarning);
-    if (png_) info_ = png_create_info_struct(png_);
-  }
-  ~PngWriter() { png_destroy_write_struct(&png_, info_ ? &info_ : nullptr); }
-  PngWriter(const PngWriter&) = delete;
-  PngWriter& operator=(const PngWriter&) = delete;
-  png_structp png() const { return png_; }
-  png_infop info() const { return info_; }
-
- private:
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
-};
-
 bool IsGreyRamp(const std::vector<Rgb>& palette) {
   if (palette.size() != 256) return false;
   for (std::size_t i = 0; i < 256; ++i) {
     const auto v = static_cast<std::uint8_t>(i);
     if (!(palette[i] == Rgb{v, v, v})) return false;
+  }
+  return true;
+}
+
+// Whether every pixel of a palette image (8 bits a pixel or fewer) is an
+// index of its palette, the padding bits of each row's last byte included.
+// Most bytes of an overlay are zero and are passed eight at a time.
+bool IndicesWithinPalette(const Image& image) {
+  const std::size_t entries = image.palette.size();
+  if (entries >= (std::size_t{1} << image.bitsPerPixel)) return true;
+  if (entries == 0) return false;
+  const int perByte = 8 / image.bitsPerPixel;
+  const unsigned mask = (1u << image.bitsPerPixel) - 1;
+  std::array<bool, 256> valid{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    valid[byte] = true;
+    for (int i = 0; i < perByte; ++i) {
+      if (((byte >> (i * image.bitsPerPixel)) & mask) >= entries) valid[byte] = false;
+    }
+  }
+  const std::size_t rowBytes = (static_cast<std::size_t>(image.width) * image.bitsPerPixel + 7) / 8;
+  for (std::int32_t y = 0; y < image.height; ++y) {
+    const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.stride;
+    std::size_t i = 0;
+    while (i < rowBytes) {
+      std::uint64_t word = 0;
+      if (i + 8 <= rowBytes) std::memcpy(&word, row + i, 8);
+      if (i + 8 <= rowBytes && word == 0) {
+        i += 8;
+        continue;
+      }
+      if (!valid[row[i]]) return false;
+      ++i;
+    }
   }
   return true;
 }
@@ -114,6 +125,11 @@ bool WriteInto(PngWriter& writer, const Image& image, std::vector<png_color>& pa
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (colourType == PNG_COLOR_TYPE_PALETTE) {
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    // libpng would check each pixel's index again, one at a time: for an
+    // overlay that took more time than the compression.
+    if (image.bitsPerPixel <= 8 && IndicesWithinPalette(image)) {
+      png_set_check_for_invalid_index(png, 0);
+    }
   }
   png_set_pHYs(png, info, PixelsPerMetre(image.dpiX), PixelsPerMetre(image.dpiY),
                PNG_RESOLUTION_METER);
@@ -142,7 +158,7 @@ EncodeResult EncodePng(const Image& image, bool fast) {
         png_color{image.palette[i].red, image.palette[i].green, image.palette[i].blue});
   }
   PngWriteState state{&result.bytes, {}};
-  PngWriter writer(state);
+  PngWriter writer(state.error);
   if (!writer.png() || !writer.info()) {
     result.error = "out of memory";
     return result;
