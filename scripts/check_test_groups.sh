@@ -23,5 +23,6 @@ PdfWrite\. qpdf
 ToolPdf\. qpdf
 python$ pybind11 and Python
 demo_ Qt 6
+EnhancedGolden/ the tool's image libraries (imagekit)
 GROUPS
 exit $missing

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "end_to_end/stage_report.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 namespace ostrel::testing {
 namespace {
 
-constexpr const char* kSections[] = {"lines", "rows", "walls"};
+constexpr const char* kSections[] = {"lines", "rows", "walls", "erased"};
+// A classic report has the first three sections; an enhanced one all four.
+constexpr std::size_t kClassicSections = 3;
 
 std::string DescribeLine(const LineInfo& line) {
   std::ostringstream text;
@@ -33,7 +37,7 @@ std::string DescribeAngle(double angle) {
 // The sections in the order of kSections.
 template <typename Report>
 auto Sections(Report& stages) {
-  return std::array{&stages.lines, &stages.rows, &stages.walls};
+  return std::array{&stages.lines, &stages.rows, &stages.walls, &stages.erased};
 }
 
 }  // namespace
@@ -58,11 +62,30 @@ StageReport MakeStageReport(const RemovalReport& report) {
   return stages;
 }
 
+StageReport MakeEnhancedStageReport(const RemovalReport& report) {
+  StageReport stages = MakeStageReport(report);
+  for (std::size_t i = 0; i < report.rows.size(); ++i) {
+    const BoxRowInfo& row = report.rows[i];
+    std::ostringstream text;
+    if (row.outerTopLine.kind != 0) text << " outer top [" << DescribeLine(row.outerTopLine) << "]";
+    if (row.outerBottomLine.kind != 0) {
+      text << " outer bottom [" << DescribeLine(row.outerBottomLine) << "]";
+    }
+    const auto inferred = std::count_if(row.cells.begin(), row.cells.end(),
+                                        [](const CellInfo& cell) { return cell.inferred; });
+    text << " boxes " << row.cells.size() << " inferred " << inferred;
+    stages.rows[i] += text.str();
+  }
+  stages.erased.push_back("pixels " + std::to_string(report.erasedPixels));
+  return stages;
+}
+
 std::string StageReportText(const StageReport& stages) {
   std::ostringstream text;
   text << "# What each stage of the removal found on this page; checked by the golden test.\n";
   const auto sections = Sections(stages);
   for (std::size_t k = 0; k < sections.size(); ++k) {
+    if (k >= kClassicSections && sections[k]->empty()) continue;
     text << kSections[k] << " " << sections[k]->size() << "\n";
     for (const std::string& entry : *sections[k]) text << "  " << entry << "\n";
   }
@@ -86,13 +109,14 @@ bool ParseStageReport(const std::string& text, StageReport& stages) {
     if (section && section->size() != expected) return false;
     std::istringstream head(line);
     std::string name;
-    if (!(head >> name >> expected) || sectionsSeen >= 3 || name != kSections[sectionsSeen]) {
+    if (!(head >> name >> expected) || sectionsSeen >= std::size(kSections) ||
+        name != kSections[sectionsSeen]) {
       return false;
     }
     section = Sections(stages)[sectionsSeen];
     ++sectionsSeen;
   }
-  return sectionsSeen == 3 && section->size() == expected;
+  return sectionsSeen >= kClassicSections && section->size() == expected;
 }
 
 }  // namespace ostrel::testing

@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: Apache-2.0
+// Whole removals in the enhanced mode, the mode the tool and the Python
+// package run by default, on the pages listed in tests/golden_enhanced/pages,
+// compared pixel by pixel with the committed results (NAME.expected.png) and
+// stage by stage with the committed stage reports (NAME.stages).
+//
+// The enhanced rules are still being tuned, so the expected files are made
+// from the current build on request:
+//   scripts/update_enhanced_golden.sh [BUILD_DIR]
+// (it runs this program with OSTREL_UPDATE_ENHANCED_GOLDEN=1). A normal run
+// never writes a file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "end_to_end/stage_report.h"
+#include "imagekit/imagekit.h"
+#include "ostrel/ostrel.hpp"
+#include "support/drawing.h"
+
+namespace ostrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kTestsDir = fs::path(OSTREL_SOURCE_DIR) / "tests";
+const fs::path kGoldenDir = kTestsDir / "golden_enhanced";
+constexpr const char* kRegenerate = "scripts/update_enhanced_golden.sh";
+
+bool Updating() {
+  const char* value = std::getenv("OSTREL_UPDATE_ENHANCED_GOLDEN");
+  return value != nullptr && std::string(value) == "1";
+}
+
+struct GoldenPageEntry {
+  std::string name;
+  fs::path page;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const GoldenPageEntry& entry, std::ostream* out) {
+  *out << entry.name;
+}
+
+// The manifest: "NAME PATH" a line, PATH under tests/; '#' starts a comment.
+std::vector<GoldenPageEntry> ListedPages() {
+  std::vector<GoldenPageEntry> pages;
+  std::ifstream in(kGoldenDir / "pages");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    GoldenPageEntry entry;
+    std::string path;
+    if (fields >> entry.name >> path) {
+      entry.page = kTestsDir / path;
+      pages.push_back(entry);
+    }
+  }
+  return pages;
+}
+
+// A page file as the library's image: row 0 the top row, ink as set bits.
+MonoImage LoadPage(const fs::path& path, std::string& error) {
+  const imagekit::LoadResult loaded = imagekit::Load(path.string());
+  if (!loaded.ok()) {
+    error = loaded.error;
+    return {};
+  }
+  const imagekit::Image mono = imagekit::ReduceTo1Bit(loaded.image);
+  MonoImage image = MonoImage::Blank(mono.width, mono.height);
+  for (std::int32_t y = 0; y < mono.height; ++y) {
+    for (std::int32_t x = 0; x < mono.width; ++x) {
+      const imagekit::Rgb colour = mono.ColorAt(x, y);
+      if (colour.red + colour.green + colour.blue <= 382) image.SetInk(x, y, true);
+    }
+  }
+  return image;
+}
+
+// The image as a 1-bit page with palette entry 0 black, as the tool writes.
+imagekit::Image PageOf(const MonoImage& image) {
+  imagekit::Image page;
+  page.width = image.width;
+  page.height = image.height;
+  page.bitsPerPixel = 1;
+  page.stride = imagekit::Image::StrideFor(image.width, 1);
+  page.palette = {imagekit::Rgb{0, 0, 0}, imagekit::Rgb{255, 255, 255}};
+  page.pixels.assign(static_cast<std::size_t>(page.stride) * image.height, 0xFF);
+  for (std::int32_t y = 0; y < image.height; ++y) {
+    for (std::int32_t x = 0; x < image.width; ++x) {
+      if (!image.Ink(x, y)) continue;
+      page.pixels[static_cast<std::size_t>(y) * page.stride + x / 8] &=
+          static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+    }
+  }
+  return page;
+}
+
+std::string FirstDifference(const MonoImage& actual, const MonoImage& expected) {
+  std::int64_t count = 0;
+  std::int64_t lost = 0;
+  std::ostringstream first;
+  for (std::int32_t y = 0; y < actual.height; ++y) {
+    for (std::int32_t x = 0; x < actual.width; ++x) {
+      if (actual.Ink(x, y) == expected.Ink(x, y)) continue;
+      if (expected.Ink(x, y)) ++lost;
+      if (count++ == 0) first << "(" << x << ", " << y << ")";
+    }
+  }
+  std::ostringstream text;
+  text << count << " pixels differ (" << lost << " more erased, " << count - lost
+       << " fewer), the first at " << first.str();
+  return text.str();
+}
+
+// One stage's entries against the committed ones: the first entry that
+// differs, then the count.
+::testing::AssertionResult SameStage(const std::string& page, const char* stage,
+                                     const std::vector<std::string>& actual,
+                                     const std::vector<std::string>& expected) {
+  for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+    if (actual[i] != expected[i]) {
+      return ::testing::AssertionFailure()
+             << page << ": " << stage << " moved: entry " << i << " is\n  " << actual[i]
+             << "\ninstead of\n  " << expected[i] << "\nIf the change is meant, run "
+             << kRegenerate;
+    }
+  }
+  if (actual.size() != expected.size()) {
+    return ::testing::AssertionFailure()
+           << page << ": " << stage << " moved: " << actual.size() << " entries instead of "
+           << expected.size() << "\nIf the change is meant, run " << kRegenerate;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+RemovalOptions EnhancedOptions() {
+  RemovalOptions options;
+  options.mode = RemovalMode::kEnhanced;
+  options.reportEvidenceMaps = false;
+  return options;
+}
+
+class EnhancedGoldenPage : public ::testing::TestWithParam<GoldenPageEntry> {
+ protected:
+  void SetUp() override {
+    std::string error;
+    input_ = LoadPage(GetParam().page, error);
+    ASSERT_FALSE(input_.bits.empty()) << "cannot read " << GetParam().page << ": " << error;
+    outcome_ = RemoveBoxes(input_, EnhancedOptions());
+    ASSERT_EQ(outcome_.status, Status::kOk) << GetParam().name << ": the removal failed";
+  }
+
+  fs::path ExpectedPath() const { return kGoldenDir / (GetParam().name + ".expected.png"); }
+  fs::path StagesPath() const { return kGoldenDir / (GetParam().name + ".stages"); }
+
+  MonoImage input_;
+  RemovalOutcome outcome_;
+};
+
+TEST_P(EnhancedGoldenPage, MatchesTheCommittedResult) {
+  const std::string& name = GetParam().name;
+  if (Updating()) {
+    const std::string error = imagekit::Save(PageOf(outcome_.image), ExpectedPath().string(),
+                                             imagekit::OutputFormat::kPng);
+    ASSERT_TRUE(error.empty()) << "cannot write " << ExpectedPath() << ": " << error;
+    GTEST_SKIP() << "wrote " << ExpectedPath();
+  }
+  std::string error;
+  const MonoImage expected = LoadPage(ExpectedPath(), error);
+  ASSERT_FALSE(expected.bits.empty()) << name << ": no expected result " << ExpectedPath() << " ("
+                                      << error << "); make it with " << kRegenerate;
+  ASSERT_EQ(outcome_.image.width, expected.width) << name;
+  ASSERT_EQ(outcome_.image.height, expected.height) << name;
+  EXPECT_TRUE(outcome_.image == expected)
+      << name << ": the result moved: " << FirstDifference(outcome_.image, expected)
+      << "\nIf the change is meant, run " << kRegenerate;
+}
+
+// Checked stage by stage in pipeline order, so that the first stage named
+// is the one that moved.
+TEST_P(EnhancedGoldenPage, EachStageFindsWhatItsReportSays) {
+  const std::string& name = GetParam().name;
+  const StageReport actual = MakeEnhancedStageReport(outcome_.report);
+  if (Updating()) {
+    std::ofstream out(StagesPath());
+    out << StageReportText(actual);
+    ASSERT_TRUE(out.good()) << "cannot write " << StagesPath();
+    GTEST_SKIP() << "wrote " << StagesPath();
+  }
+  std::ifstream in(StagesPath());
+  ASSERT_TRUE(in) << name << ": no stage report " << StagesPath() << "; make it with "
+                  << kRegenerate;
+  std::stringstream text;
+  text << in.rdbuf();
+  StageReport expected;
+  ASSERT_TRUE(ParseStageReport(text.str(), expected))
+      << StagesPath() << " is not a stage report; rewrite it with " << kRegenerate;
+  ASSERT_TRUE(SameStage(name, "line detection", actual.lines, expected.lines));
+  ASSERT_TRUE(SameStage(name, "box detection (rows)", actual.rows, expected.rows));
+  ASSERT_TRUE(SameStage(name, "box detection (walls)", actual.walls, expected.walls));
+  ASSERT_TRUE(SameStage(name, "erasure (erased ink)", actual.erased, expected.erased));
+}
+
+// Whatever the rules become: the removal only takes ink away, the count it
+// reports is the ink it took, and a run is the same run every time.
+TEST_P(EnhancedGoldenPage, OnlyRemovesTheInkItReportsAndRepeats) {
+  ASSERT_EQ(outcome_.image.width, input_.width);
+  ASSERT_EQ(outcome_.image.height, input_.height);
+  EXPECT_EQ(AddedInk(input_, outcome_.image), 0);
+  EXPECT_EQ(InkCount(input_) - InkCount(outcome_.image), outcome_.report.erasedPixels);
+  EXPECT_EQ(outcome_.report.mode, RemovalMode::kEnhanced);
+  EXPECT_TRUE(RemoveBoxes(input_, EnhancedOptions()).image == outcome_.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(EnhancedGolden, EnhancedGoldenPage, ::testing::ValuesIn(ListedPages()),
+                         [](const auto& caseInfo) {
+                           std::string name = caseInfo.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// A lost or emptied manifest would leave the suite above without a case.
+TEST(EnhancedGoldenPages, AreListedAndPresent) {
+  const auto pages = ListedPages();
+  EXPECT_GE(pages.size(), 5u);
+  for (const GoldenPageEntry& entry : pages) {
+    EXPECT_TRUE(fs::is_regular_file(entry.page)) << entry.name << ": no page " << entry.page;
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::testing
