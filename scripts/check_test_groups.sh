@@ -18,9 +18,9 @@ while read -r group needs; do
     missing=1
   fi
 done <<'GROUPS'
-PdfRead\. qpdf and Poppler
-PdfWrite\. qpdf and Poppler
-ToolPdf\. qpdf and Poppler
+PdfRead\. qpdf
+PdfWrite\. qpdf
+ToolPdf\. qpdf
 python$ pybind11 and Python
 demo_ Qt 6
 EnhancedGolden/ the tool's image libraries (imagekit)

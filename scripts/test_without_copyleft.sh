@@ -16,5 +16,13 @@ if ldd "$dir/cli/ostrel" | grep -E "poppler|jbig2|emf2svg"; then
   exit 1
 fi
 "$dir/cli/ostrel" --version
+# The PDF tests need qpdf alone: without them this build would test no PDF.
+for tests in imagekit/ostrel_imagekit_tests cli/ostrel_cli_tests; do
+  listed=$("$dir/tests/$tests" --gtest_list_tests)
+  if ! grep -qE "^(PdfRead|ToolPdf)\." <<<"$listed"; then
+    echo "test_without_copyleft: $tests holds no PDF tests (they need qpdf)" >&2
+    exit 1
+  fi
+done
 "$dir/tests/imagekit/ostrel_imagekit_tests"
 "$dir/tests/cli/ostrel_cli_tests"

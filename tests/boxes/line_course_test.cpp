@@ -70,5 +70,29 @@ TEST(LineCourse, TransitionIsThatOfTheNearestPieceFoundByScanning) {
   }
 }
 
+// A long piece from (500, 200) to (596, 201): over it and past its ends,
+// followed through, or carried on at the course's slope when told to (a
+// short line of a row takes its partner's slope).
+TEST(LineCourse, PastALongPieceFollowedThroughOrCarriedOnAtTheSlope) {
+  LineCourse course;
+  course.pieces = {{500, 200, 596, 201}};
+  course.reach = {596};
+  course.slope = 0.03;
+  struct Case {
+    bool onAtSlope;
+    double x, transition;
+  };
+  const Case cases[] = {
+      {false, 548, 200.5}, {true, 548, 200.5},   // over the piece: the piece
+      {false, 404, 199},   {true, 404, 197.12},  // 96 columns before it
+      {false, 692, 202},   {true, 692, 203.88},  // 96 columns after it
+  };
+  for (const Case& c : cases) {
+    course.onAtSlope = c.onAtSlope;
+    EXPECT_DOUBLE_EQ(course.TransitionAt(c.x), c.transition)
+        << "x " << c.x << (c.onAtSlope ? " at the slope" : " followed through");
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::engine

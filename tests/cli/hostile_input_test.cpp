@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The tool under input a careless user or an attacker could give it: paths
 // that are not regular files, files that do not decode whole.
+#include <leptonica/allheaders.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -142,6 +143,46 @@ TEST(HostileInput, CutFileFailsUnlessPartialPagesAreAccepted) {
   const imagekit::LoadResult kept = imagekit::Load(dir + "/kept.png");
   ASSERT_TRUE(kept.ok()) << kept.error;
   EXPECT_EQ(kept.image.height, FormPage(0).height);
+}
+
+// Cut GIF and PNM files, which Leptonica reads whole or not at all: refused
+// by default, saying why, with nothing written; kept with --accept-partial.
+TEST(HostileInput, CutGifAndPnmFilesAreKeptOnlyWhenPartialPagesAreAccepted) {
+  const std::string dir = testing::FreshFolder("partial_gif_pnm");
+  const imagekit::EncodeResult pbm = imagekit::Encode({FormPage(0)}, imagekit::OutputFormat::kPnm);
+  ASSERT_EQ(pbm.error, "");
+  PIX* pix = pixReadMem(pbm.bytes.data(), pbm.bytes.size());
+  ASSERT_NE(pix, nullptr);
+  l_uint8* gifData = nullptr;
+  size_t gifSize = 0;
+  ASSERT_EQ(pixWriteMem(&gifData, &gifSize, pix, IFF_GIF), 0);
+  pixDestroy(&pix);
+  const std::vector<std::uint8_t> gif(gifData, gifData + gifSize);
+  lept_free(gifData);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* strictSays;
+  } cases[] = {
+      {"cut.gif", gif, "cut.gif: the GIF page did not decode whole ("},
+      {"cut.pbm", pbm.bytes, "cut.pbm: the PNM file declares"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> cut = c.bytes;
+    cut.resize(cut.size() * 2 / 3);
+    testing::WriteBytes(dir + "/" + c.name, cut);
+    EXPECT_EQ(RunTool(dir, std::string("remove ") + c.name + " -o strict.png -q"), 1);
+    const std::string errors = testing::ReadText(dir + "/err.txt");
+    EXPECT_NE(errors.find(c.strictSays), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(dir + "/strict.png"));
+    EXPECT_EQ(RunTool(dir, std::string("remove ") + c.name + " -o kept.png -q --accept-partial"), 0)
+        << testing::ReadText(dir + "/err.txt");
+    const imagekit::LoadResult kept = imagekit::Load(dir + "/kept.png");
+    ASSERT_TRUE(kept.ok()) << kept.error;
+    EXPECT_EQ(kept.image.height, FormPage(0).height);
+    fs::remove(dir + "/kept.png");
+  }
 }
 
 // The tool's own single-page G4 output with its strip damaged, by kind of

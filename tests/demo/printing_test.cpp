@@ -98,6 +98,23 @@ class PrintingSuite : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
     QVERIFY(file.size() > 1000);
+    file.close();
+    // Read back (its image, or the page rendered by Poppler), the printed
+    // page holds the form's ink, not a blank sheet.
+    if (!imagekit::PartsOfThisBuild().qpdf) QSKIP("this build reads no PDF files");
+    const imagekit::LoadResult printed = imagekit::Load(pdf.toStdString());
+    QVERIFY2(printed.ok(), printed.error.c_str());
+    const imagekit::Image& page = printed.image;
+    std::int64_t dark = 0;
+    for (std::int32_t y = 0; y < page.height; y += 2) {
+      for (std::int32_t x = 0; x < page.width; x += 2) {
+        const imagekit::Rgb c = page.ColorAt(x, y);
+        dark += c.red + c.green + c.blue < 3 * 128;
+      }
+    }
+    const std::int64_t sampled = std::int64_t{(page.width + 1) / 2} * ((page.height + 1) / 2);
+    QVERIFY2(dark > 20 && dark < sampled / 2,
+             qPrintable(QStringLiteral("%1 dark of %2").arg(dark).arg(sampled)));
   }
 
   // A 1-bit page goes into a PDF as a 1-bit image, not as a colour JPEG,

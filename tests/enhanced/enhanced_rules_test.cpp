@@ -28,6 +28,7 @@ RemovalOptions EnhancedWithoutRules() {
   e.stopAtCrossedLine = e.preferLongPartner = e.strokeWalls = e.missedWalls = false;
   e.brokenWalls = e.stripsKeepStrokes = e.joinSkewedLines = e.doubleLines = false;
   e.eraseWithinRows = e.rowsToLineEnds = e.keepBarsAtWalls = e.wallsToLineEnds = false;
+  e.wideBoxRows = false;
   e.keepLetteredBands = e.keepLetterStems = false;
   return options;
 }

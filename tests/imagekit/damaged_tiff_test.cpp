@@ -23,14 +23,11 @@ struct Coding {
   std::uint16_t compression;
   std::uint16_t samples, bits, photometric;
   bool rowByRow;  // the layer reads such pages row by row, so a part can be kept
-  // zlib finds garbage only at the stream's check value, which libtiff does
-  // not read once it has the rows: a garbled colour page goes unnoticed.
-  bool garbageFound = true;
 };
 
 const Coding kCodings[] = {
     {"PackBits RGB", COMPRESSION_PACKBITS, 3, 8, PHOTOMETRIC_RGB, false},
-    {"deflate RGB", COMPRESSION_ADOBE_DEFLATE, 3, 8, PHOTOMETRIC_RGB, false, false},
+    {"deflate RGB", COMPRESSION_ADOBE_DEFLATE, 3, 8, PHOTOMETRIC_RGB, false},
     {"LZW grey", COMPRESSION_LZW, 1, 8, PHOTOMETRIC_MINISBLACK, true},
     {"PackBits grey", COMPRESSION_PACKBITS, 1, 8, PHOTOMETRIC_MINISBLACK, true},
     {"deflate 1 bit", COMPRESSION_ADOBE_DEFLATE, 1, 1, PHOTOMETRIC_MINISWHITE, true},
@@ -51,8 +48,9 @@ Bytes Row(const Coding& coding, int y) {
   return row;
 }
 
-// One page in one strip, written by libtiff; the image directory comes last.
-Bytes Written(const Coding& coding) {
+// One page in one strip (or in strips of `rowsPerStrip` rows), written by
+// libtiff; the image directory comes last.
+Bytes Written(const Coding& coding, std::uint32_t rowsPerStrip = kHeight) {
   const std::string path = testing::TempPath("damaged.tif");
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(kWidth));
@@ -62,7 +60,7 @@ Bytes Written(const Coding& coding) {
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, coding.photometric);
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, coding.compression);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(kHeight));
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
   for (int y = 0; y < kHeight; ++y) {
     Bytes row = Row(coding, y);
     TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0);
@@ -145,7 +143,6 @@ TEST(DamagedTiff, SinglePageIsRefusedOrKeptInPartNeverWhole) {
     ASSERT_TRUE(whole.ok()) << coding.name << ": " << whole.error;
     for (const Damaged& kind : kDamages) {
       SCOPED_TRACE(std::string(coding.name) + ", " + kind.name);
-      if (kind.damage == Damage::kGarbage && !coding.garbageFound) continue;
       const Bytes file = WithDamage(good, kind.damage);
       const LoadResult strict = LoadFromMemory(file.data(), file.size());
       EXPECT_FALSE(strict.ok());
@@ -166,6 +163,48 @@ TEST(DamagedTiff, SinglePageIsRefusedOrKeptInPartNeverWhole) {
       EXPECT_TRUE(RowIsWhite(kept.image, kHeight - 1));
     }
   }
+}
+
+// Garbage inside one deflate strip of a colour page: zlib may tell only at
+// the strip's checksum, which libtiff does not read once it has the rows, so
+// the layer inflates each strip to its end. The page is refused, or kept up
+// to that strip.
+TEST(DamagedTiff, DeflateStripFailingItsChecksumIsHeard) {
+  const Coding& rgb = kCodings[1];
+  ASSERT_EQ(rgb.compression, COMPRESSION_ADOBE_DEFLATE);
+  constexpr std::uint32_t kRowsPerStrip = 8;
+  const Bytes good = Written(rgb, kRowsPerStrip);
+  const LoadResult whole = LoadFromMemory(good.data(), good.size());
+  ASSERT_TRUE(whole.ok()) << whole.error;
+  // The fifth strip, where libtiff finds it.
+  constexpr std::uint32_t kStrip = 4;
+  const std::string path = testing::TempPath("strips.tif");
+  testing::WriteFile(path, good);
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  ASSERT_NE(tif, nullptr);
+  const auto offset = static_cast<std::size_t>(TIFFGetStrileOffset(tif, kStrip));
+  const auto count = static_cast<std::size_t>(TIFFGetStrileByteCount(tif, kStrip));
+  TIFFClose(tif);
+  ASSERT_GT(count, 16u);
+  Bytes file = good;
+  for (std::size_t i = offset + count / 3; i < offset + count * 2 / 3; ++i) {
+    file[i] = static_cast<std::uint8_t>(i * 131 + 7);
+  }
+
+  const LoadResult strict = LoadFromMemory(file.data(), file.size());
+  EXPECT_FALSE(strict.ok());
+  EXPECT_NE(strict.error.find("the TIFF page 1 did not decode whole (32 of 120 rows): strip 5"),
+            std::string::npos)
+      << strict.error;
+  LoadOptions partial;
+  partial.acceptPartialPages = true;
+  const LoadResult kept = LoadFromMemory(file.data(), file.size(), Format::kUnknown, partial);
+  ASSERT_TRUE(kept.ok()) << kept.error;
+  for (std::int32_t y : {0, 31}) {
+    EXPECT_EQ(kept.image.ColorAt(3, y), whole.image.ColorAt(3, y)) << "row " << y;
+  }
+  EXPECT_TRUE(RowIsWhite(kept.image, 32));
+  EXPECT_TRUE(RowIsWhite(kept.image, kHeight - 1));
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ TEST(PartialPages, CutFilesFailUnlessPartialPagesAreAccepted) {
   } samples[] = {
       {"jpeg", testing::WithLeptonica(grey, IFF_JFIF_JPEG), kNotWhole},
       {"png", testing::WithLeptonica(grey, IFF_PNG), kNotWhole},
+      {"gif", testing::WithLeptonica(grey, IFF_GIF), kNotWhole},
       {"pgm", testing::WithLeptonica(grey, IFF_PNM), kCannotHold},
       {"ppm", testing::WithLeptonica(Noisy(testing::PatternImage(24, 40, 30)), IFF_PNM),
        kCannotHold},

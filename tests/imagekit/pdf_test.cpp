@@ -181,7 +181,7 @@ TEST(PdfRead, EncryptedDamagedAndHugeFilesAreRefusedWithAClearText) {
   locked.ownerPassword = "owner";
   PdfFileSpec restricted = locked;
   restricted.userPassword.clear();  // opens without a password, still encrypted
-  const std::vector<RefusedCase> cases = {
+  std::vector<RefusedCase> cases = {
       {"encrypted", MakePdf(locked), "encrypted"},
       {"encrypted, empty user password", MakePdf(restricted), "encrypted"},
       {"truncated", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
@@ -190,11 +190,17 @@ TEST(PdfRead, EncryptedDamagedAndHugeFilesAreRefusedWithAClearText) {
       {"huge image", MakePdf({huge}), "larger than the limit"},
       // Refused before rendering where a build renders, as one to render where not.
       {"huge page", MakePdf({hugePage}), Renders() ? "larger than the limit" : kRenderingLeftOut},
-      {"JBIG2 page larger than its image", MakePdf({jbig2}),
-       "the JBIG2 page of 64 x 64 pixels differs from the image's 32 x 32"},
       {"Flate stream too short", MakePdf({flate}),
        "the PDF file declares 16384 x 16384 pixels, more than its"},
   };
+  // The JBIG2 decoder checks the page against the image; a build without it
+  // renders JBIG2 scans, or refuses them when it renders nothing.
+  if (PartsOfThisBuild().jbig2dec) {
+    cases.push_back({"JBIG2 page larger than its image", MakePdf({jbig2}),
+                     "the JBIG2 page of 64 x 64 pixels differs from the image's 32 x 32"});
+  } else if (!Renders()) {
+    cases.push_back({"JBIG2 page larger than its image", MakePdf({jbig2}), kRenderingLeftOut});
+  }
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.name);
     const PagesResult loaded = LoadPdf(c.bytes);

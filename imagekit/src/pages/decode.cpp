@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
+#include "codecs/gif/gif_rows.h"
 #include "codecs/jpeg/jpeg_reader.h"
 #include "codecs/magick/emf_decoder.h"
 #include "codecs/magick/magick_codec.h"
@@ -61,16 +63,28 @@ bool LeptonicaFormatMatches(Format format, l_int32 found) {
   }
 }
 
-// A PNM page read by the layer's own reader: whole, or cut short or bad,
-// which is an error unless partial pages are accepted.
-PagesResult PnmPage(PnmRows read, const LoadOptions& options) {
-  Image& image = read.image;
-  if (read.reason.empty()) return OnePage(std::move(image), Format::kPnm, {});
-  if (!options.acceptPartialPages || read.rowsDone == 0) {
-    return Failed(NotWhole("PNM page", read.rowsDone, image.height, read.reason));
+// A page read row by row by one of the layer's own readers: whole, or cut
+// short or bad, which is an error unless partial pages are accepted (and
+// some rows are whole).
+PagesResult RowsRead(Format format, Image image, std::int32_t rowsDone, const std::string& reason,
+                     const LoadOptions& options) {
+  if (reason.empty()) return OnePage(std::move(image), format, {});
+  if (!options.acceptPartialPages || rowsDone == 0) {
+    return Failed(
+        NotWhole(std::string(FormatName(format)) + " page", rowsDone, image.height, reason));
   }
-  CompleteWithWhite(image, read.rowsDone);
-  return OnePage(std::move(image), Format::kPnm, {});
+  CompleteWithWhite(image, rowsDone);
+  return OnePage(std::move(image), format, {});
+}
+
+// Leptonica reads a GIF file whole or not at all (its header too): when it
+// fails, giflib, row by row, tells how far the first frame gets. Nothing
+// when giflib cannot start the frame either.
+std::optional<PagesResult> DamagedGif(const std::uint8_t* data, std::size_t size,
+                                      const LoadOptions& options) {
+  GifRows read = ReadGifRows(data, size);
+  if (!read.readable || read.reason.empty()) return std::nullopt;
+  return RowsRead(Format::kGif, std::move(read.image), read.rowsDone, read.reason, options);
 }
 
 PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::size_t size,
@@ -88,6 +102,9 @@ PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::si
   if ((format == Format::kJpc) != IsJpeg2000CodeStream(data, size)) return Failed(wrongFormat);
   l_int32 fileFormat = 0, w = 0, h = 0, bps = 0, spp = 0, cmap = 0;
   if (pixReadHeaderMem(data, size, &fileFormat, &w, &h, &bps, &spp, &cmap) != 0) {
+    if (format == Format::kGif) {
+      if (std::optional<PagesResult> read = DamagedGif(data, size, options)) return *read;
+    }
     return Failed(
         WithDetails(std::string("cannot read the ") + FormatName(format) + " header", capture));
   }
@@ -105,10 +122,13 @@ PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::si
   }
   if (format == Format::kPnm) {
     if (PnmRows read = ReadPnmRows(data, size); read.readable) {
-      return PnmPage(std::move(read), options);
+      return RowsRead(format, std::move(read.image), read.rowsDone, read.reason, options);
     }
   }
   PixPtr pix(pixReadMem(data, size));
+  if (!pix && format == Format::kGif) {
+    if (std::optional<PagesResult> read = DamagedGif(data, size, options)) return *read;
+  }
   if (!pix) {
     return Failed(
         WithDetails(std::string("cannot decode the ") + FormatName(format) + " data", capture));

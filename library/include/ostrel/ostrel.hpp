@@ -189,6 +189,10 @@ struct EnhancedOptions {
   // time) as far as the longer of its two lines reaches: a line that lost
   // its end under handwriting does not cut the row short.
   bool wallsToLineEnds = true;
+  // A row of boxes up to 2.5 times as wide as high (a date, an amount) passes
+  // the box shape when it stands alone: its walls at one steady pitch stop
+  // at its lines, and its lines stop at its outer walls (a table's do not).
+  bool wideBoxRows = true;
   // A row whose lines are bands at least 8 rows thick and whose walls are of
   // no steady width is white lettering in a black band (a section bar), not
   // a row of boxes: fewer than nine of its walls in ten lie within half

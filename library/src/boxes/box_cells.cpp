@@ -45,6 +45,9 @@ constexpr std::int32_t kDoubleLineGap = 8;
 constexpr double kDoubleLineShare = 0.2;
 constexpr std::int32_t kMaxSecondLine = 6;
 constexpr double kDoubleLineCover = 0.6;
+// A line covering less than 1 / kShortLine of the columns its partner line
+// covers takes that line's slope.
+constexpr double kShortLine = 3;
 // White columns at least between the walls on either side of a gap (two
 // runs of one wall touch).
 constexpr double kNarrowestGap = 1;
@@ -84,6 +87,21 @@ class RowCells {
  public:
   RowCells(const BitPlane& image, const BoxRow& row)
       : image_(image), top_(CourseOf(*row.topLine)), bottom_(CourseOf(*row.bottomLine)) {
+    // The lines of a row are parallel: a line much shorter than the other
+    // (its slope measured over few columns) is carried on past its ends at
+    // the longer one's slope.
+    const auto covered = [](const LineCourse& line) {
+      double columns = 0;
+      for (const LineCourse::Piece& piece : line.pieces) columns += piece.x1 - piece.x0;
+      return columns;
+    };
+    if (kShortLine * covered(top_) < covered(bottom_)) {
+      top_.slope = bottom_.slope;
+      top_.onAtSlope = true;
+    } else if (kShortLine * covered(bottom_) < covered(top_)) {
+      bottom_.slope = top_.slope;
+      bottom_.onAtSlope = true;
+    }
     for (const TickRun& run : row.upTicks) walls_.push_back(MeasureWall(run));
   }
 
@@ -763,6 +781,9 @@ class RowCells {
 
 namespace {
 
+// Rows a line's ink may lie off its course (a line joined from pieces
+// carries a piece's place on at the whole line's slope).
+constexpr std::int32_t kCourseSlack = 2;
 // Pieces shorter than this follow the slope of the whole line beyond their ends.
 constexpr double kSteadyPiece = 64;
 
@@ -802,7 +823,7 @@ double LineCourse::TransitionAt(double x) const {
   if (!nearest) return 0;
   const Piece& p = *nearest;
   const double span = p.x1 - p.x0;
-  if (span > 0 && (distance == 0 || span >= kSteadyPiece)) {
+  if (span > 0 && (distance == 0 || (span >= kSteadyPiece && !onAtSlope))) {
     return p.y0 + (p.y1 - p.y0) * (x - p.x0) / span;
   }
   // Beyond a short piece: from its nearer end at the line's slope.
@@ -846,7 +867,8 @@ double LineCover(const BitPlane& workImage, const LineCourse& line, std::int32_t
   std::int32_t inked = 0;
   for (std::int32_t x = x0; x <= x1; ++x) {
     const auto transition = static_cast<std::int32_t>(std::lround(line.TransitionAt(x)));
-    for (std::int32_t r = transition; r <= transition + line.thickness + 1; ++r) {
+    for (std::int32_t r = transition - kCourseSlack;
+         r <= transition + line.thickness + 1 + kCourseSlack; ++r) {
       if (TestBitOrClear(workImage, x, r)) {
         ++inked;
         break;
@@ -885,18 +907,28 @@ bool Overlap(const Cell& a, const Cell& b) {
 }
 
 // Of two rows with boxes on the same place, the one whose boxes there rest
-// on more evidence; on a tie the first of the list.
+// on more evidence; on a tie the one whose boxes there are smaller (a row
+// paired across the middle line of two stacked rows has boxes of both),
+// then the first of the list.
 bool Outranks(const std::vector<Cell>& mine, bool mineFirst, const std::vector<Cell>& theirs) {
   int mineEvidence = 0;
   int theirEvidence = 0;
+  std::int64_t mineArea = 0;
+  std::int64_t theirArea = 0;
   for (const Cell& a : mine) {
     for (const Cell& b : theirs) {
       if (!Overlap(a, b)) continue;
       mineEvidence += Evidence(a);
       theirEvidence += Evidence(b);
+      mineArea += Area(a.left, a.top, a.right, a.bottom);
+      theirArea += Area(b.left, b.top, b.right, b.bottom);
     }
   }
-  return mineEvidence > theirEvidence || (mineEvidence == theirEvidence && mineFirst);
+  if (mineEvidence != theirEvidence) return mineEvidence > theirEvidence;
+  // Boxes of two stacked rows together are about twice as large.
+  if (10 * theirArea >= 17 * mineArea) return true;
+  if (10 * mineArea >= 17 * theirArea) return false;
+  return mineFirst;
 }
 
 // Boxes at a row's ends that lie on boxes of another row that outranks it

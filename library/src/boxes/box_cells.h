@@ -27,6 +27,9 @@ struct LineCourse {
   std::vector<Piece> pieces;  // by their first column, left to right
   std::vector<double> reach;  // reach[i]: the furthest last column of pieces 0..i
   double slope = 0;           // of the whole line, rows per column
+  // Beyond its pieces the course goes on at `slope` from every piece, not
+  // only from short ones (a short line taking its partner's slope).
+  bool onAtSlope = false;
   std::int32_t thickness = 1;
   std::int32_t leftX = 0, rightX = 0;  // the line's ends
 
@@ -35,8 +38,9 @@ struct LineCourse {
 
 LineCourse CourseOf(const LineSegment& line);
 
-// Share, 0 to 1, of the columns x0..x1 in which the line has ink within a
-// row of where its course puts it.
+// Share, 0 to 1, of the columns x0..x1 in which the line has ink within
+// three rows of where its course puts it (a course carried on past a piece
+// of the line drifts a little from the next piece).
 double LineCover(const BitPlane& workImage, const LineCourse& line, std::int32_t x0,
                  std::int32_t x1);
 

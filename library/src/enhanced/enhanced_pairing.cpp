@@ -13,6 +13,7 @@
 #include "enhanced/enhanced.h"
 #include "enhanced/line_end_walls.h"
 #include "enhanced/wall_shape.h"
+#include "enhanced/wide_box_rows.h"
 
 namespace ostrel::engine {
 namespace {
@@ -111,11 +112,19 @@ PairShape PairWalls(const BoxRow& a, const BoxRow& b, std::int32_t distance,
   const PairShape failed = crossed ? PairShape::kNotBoxes : PairShape::kNoWalls;
   const double d = PairDistanceAt(a, b, (walls.front().firstX + walls.back().lastX) / 2.0);
   if (options.strokeWalls) DropStrokeWalls(walls, d, options.boxLikeRatio);
-  if (options.boxShapeGuard && !LooksLikeBoxes(walls, d, options.boxLikeRatio, 1)) return failed;
+  // A row of wide boxes passes the shape as it stands alone (wideBoxRows).
+  const bool wide = options.boxShapeGuard && options.wideBoxRows &&
+                    !LooksLikeBoxes(walls, d, options.boxLikeRatio, 1) &&
+                    IsWideBoxRow(a, b, walls, d);
+  if (options.boxShapeGuard && !wide && !LooksLikeBoxes(walls, d, options.boxLikeRatio, 1)) {
+    return failed;
+  }
   if (options.missedWalls) {
     AddMissedWalls(walls, UnmatchedRuns(a, b), d, options.boxLikeRatio, options.missedWallTolerance,
                    overlapLeft - kRowTickMargin, overlapRight + kRowTickMargin);
-    if (options.boxShapeGuard && !LooksLikeBoxes(walls, d, options.boxLikeRatio, 2)) return failed;
+    if (options.boxShapeGuard && !wide && !LooksLikeBoxes(walls, d, options.boxLikeRatio, 2)) {
+      return failed;
+    }
   }
   if (walls.size() < static_cast<std::size_t>(kMinMatchedWalls)) return failed;
   if (d < options.smallRowDistance && !HasRegularPitch(walls, d, kMinSmallRowIntervals)) {

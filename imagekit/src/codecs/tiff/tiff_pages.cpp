@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "codecs/tiff/tiff_deflate_check.h"
 #include "codecs/tiff/tiff_g4.h"
 #include "codecs/tiff/tiff_memory.h"
 #include "limits/declared_size.h"
@@ -258,7 +259,11 @@ bool ReadPage(TIFF* tif, const Directory& d, int page, const LoadOptions& option
   const bool whole = d.layout == Layout::kColour
                          ? ReadColour(tif, d, image, damage, reason)
                          : ReadRows(tif, d, image, rowsDone, damage, reason);
-  return whole || KeepPartial(image, rowsDone, reason, page, options, error);
+  if (!whole) return KeepPartial(image, rowsDone, reason, page, options, error);
+  // Rows that decoded may still come from deflate data that fails its check:
+  // those of the strips before the first bad one are whole.
+  reason = DeflateStripDamage(tif, rowsDone);
+  return reason.empty() || KeepPartial(image, rowsDone, reason, page, options, error);
 }
 
 // The offset of the directory after the current one, read from the file:
@@ -337,7 +342,8 @@ std::string RowDamage(TIFF* tif, const Directory& d) {
     }
     if (damage.Found()) return damage.Text();
   }
-  return {};
+  std::int32_t wholeRows = 0;
+  return DeflateStripDamage(tif, wholeRows);
 }
 
 // A file of one page: the G4 codec when it takes the page, else Leptonica.
