@@ -120,6 +120,18 @@ std::string FirstDifference(const MonoImage& actual, const MonoImage& expected) 
   return text.str();
 }
 
+// Where two entries part: a stretch of each from a little before the first
+// character that differs (the entries of a row run to hundreds of characters).
+std::string WhereTheyPart(const std::string& actual, const std::string& expected) {
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  const std::size_t from = at > 30 ? at - 30 : 0;
+  std::ostringstream text;
+  text << "from character " << at << ": \"" << actual.substr(from, 70) << "\" instead of \""
+       << expected.substr(from, 70) << "\"";
+  return text.str();
+}
+
 // One stage's entries against the committed ones: the first entry that
 // differs, then the count.
 ::testing::AssertionResult SameStage(const std::string& page, const char* stage,
@@ -129,7 +141,8 @@ std::string FirstDifference(const MonoImage& actual, const MonoImage& expected) 
     if (actual[i] != expected[i]) {
       return ::testing::AssertionFailure()
              << page << ": " << stage << " moved: entry " << i << " is\n  " << actual[i]
-             << "\ninstead of\n  " << expected[i] << "\nIf the change is meant, run "
+             << "\ninstead of\n  " << expected[i] << "\n"
+             << WhereTheyPart(actual[i], expected[i]) << "\nIf the change is meant, run "
              << kRegenerate;
     }
   }
