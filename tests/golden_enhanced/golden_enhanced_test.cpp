@@ -1,8 +1,10 @@
-// SPDX-License-Identifier: Apache-2.0
 // Whole removals in the enhanced mode, the mode the tool and the Python
 // package run by default, on the pages listed in tests/golden_enhanced/pages,
 // compared pixel by pixel with the committed results (NAME.expected.png) and
-// stage by stage with the committed stage reports (NAME.stages).
+// stage by stage with the committed stage reports (NAME.stages). Each page
+// is run as the tool runs it, bottom row first, so the stage reports count
+// rows from the bottom of the page (row 0 its last row); the expected images
+// are the pages as the tool writes them, top row first.
 //
 // The enhanced rules are still being tuned, so the expected files are made
 // from the current build on request:
@@ -82,6 +84,20 @@ MonoImage LoadPage(const fs::path& path, std::string& error) {
     }
   }
   return image;
+}
+
+// The rows in the other order. The tool and the Python package hand the
+// library a page's rows bottom row first, as a packed DIB stores them, and
+// the rules read rows in that order: a page is run here the same way.
+MonoImage UpsideDown(const MonoImage& image) {
+  MonoImage turned = MonoImage::Blank(image.width, image.height);
+  const auto rowBytes = static_cast<std::size_t>(image.stride);
+  for (std::int32_t y = 0; y < image.height; ++y) {
+    const auto from = image.bits.begin() + static_cast<std::ptrdiff_t>(y * rowBytes);
+    std::copy(from, from + static_cast<std::ptrdiff_t>(rowBytes),
+              turned.bits.begin() + static_cast<std::ptrdiff_t>((image.height - 1 - y) * rowBytes));
+  }
+  return turned;
 }
 
 // The image as a 1-bit page with palette entry 0 black, as the tool writes.
@@ -165,24 +181,28 @@ class EnhancedGoldenPage : public ::testing::TestWithParam<GoldenPageEntry> {
  protected:
   void SetUp() override {
     std::string error;
-    input_ = LoadPage(GetParam().page, error);
-    ASSERT_FALSE(input_.bits.empty()) << "cannot read " << GetParam().page << ": " << error;
+    page_ = LoadPage(GetParam().page, error);
+    ASSERT_FALSE(page_.bits.empty()) << "cannot read " << GetParam().page << ": " << error;
+    input_ = UpsideDown(page_);
     outcome_ = RemoveBoxes(input_, EnhancedOptions());
     ASSERT_EQ(outcome_.status, Status::kOk) << GetParam().name << ": the removal failed";
+    result_ = UpsideDown(outcome_.image);
   }
 
   fs::path ExpectedPath() const { return kGoldenDir / (GetParam().name + ".expected.png"); }
   fs::path StagesPath() const { return kGoldenDir / (GetParam().name + ".stages"); }
 
-  MonoImage input_;
+  MonoImage page_;   // the page, top row first
+  MonoImage input_;  // the rows as the library reads them, bottom row first
   RemovalOutcome outcome_;
+  MonoImage result_;  // the cleaned page, top row first
 };
 
 TEST_P(EnhancedGoldenPage, MatchesTheCommittedResult) {
   const std::string& name = GetParam().name;
   if (Updating()) {
-    const std::string error = imagekit::Save(PageOf(outcome_.image), ExpectedPath().string(),
-                                             imagekit::OutputFormat::kPng);
+    const std::string error =
+        imagekit::Save(PageOf(result_), ExpectedPath().string(), imagekit::OutputFormat::kPng);
     ASSERT_TRUE(error.empty()) << "cannot write " << ExpectedPath() << ": " << error;
     GTEST_SKIP() << "wrote " << ExpectedPath();
   }
@@ -190,10 +210,12 @@ TEST_P(EnhancedGoldenPage, MatchesTheCommittedResult) {
   const MonoImage expected = LoadPage(ExpectedPath(), error);
   ASSERT_FALSE(expected.bits.empty()) << name << ": no expected result " << ExpectedPath() << " ("
                                       << error << "); make it with " << kRegenerate;
-  ASSERT_EQ(outcome_.image.width, expected.width) << name;
-  ASSERT_EQ(outcome_.image.height, expected.height) << name;
-  EXPECT_TRUE(outcome_.image == expected)
-      << name << ": the result moved: " << FirstDifference(outcome_.image, expected)
+  ASSERT_TRUE(result_.width == expected.width && result_.height == expected.height)
+      << name << ": the result is " << result_.width << " x " << result_.height
+      << " pixels, the expected one " << expected.width << " x " << expected.height
+      << "\nIf the change is meant, run " << kRegenerate;
+  EXPECT_TRUE(result_ == expected)
+      << name << ": the result moved: " << FirstDifference(result_, expected)
       << "\nIf the change is meant, run " << kRegenerate;
 }
 
