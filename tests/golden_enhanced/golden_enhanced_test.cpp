@@ -12,6 +12,7 @@
 // (it runs this program with OSTREL_UPDATE_ENHANCED_GOLDEN=1). A normal run
 // never writes a file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -254,6 +255,25 @@ TEST_P(EnhancedGoldenPage, OnlyRemovesTheInkItReportsAndRepeats) {
   EXPECT_EQ(outcome_.report.mode, RemovalMode::kEnhanced);
   EXPECT_TRUE(RemoveBoxes(input_, EnhancedOptions()).image == outcome_.image);
 }
+
+#ifdef OSTREL_TOOL_PATH
+// The expected results are what the tool writes by default: a user running
+// `ostrel remove` on a golden page gets its expected image.
+TEST_P(EnhancedGoldenPage, IsWhatTheToolWrites) {
+  if (Updating()) GTEST_SKIP();
+  const fs::path out = fs::temp_directory_path() / ("ostrel_golden_" + GetParam().name + "_" +
+                                                    std::to_string(getpid()) + ".png");
+  const std::string command = std::string("\"") + OSTREL_TOOL_PATH + "\" remove \"" +
+                              GetParam().page.string() + "\" -o \"" + out.string() + "\" -q";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::string error;
+  const MonoImage written = LoadPage(out, error);
+  fs::remove(out);
+  ASSERT_FALSE(written.bits.empty()) << error;
+  EXPECT_TRUE(written == result_) << GetParam().name << ": the tool wrote another result: "
+                                  << FirstDifference(written, result_);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(EnhancedGolden, EnhancedGoldenPage, ::testing::ValuesIn(ListedPages()),
                          [](const auto& caseInfo) {
