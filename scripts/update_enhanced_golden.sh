@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Writes the expected results and stage reports of the enhanced golden pages
 # (tests/golden_enhanced/NAME.expected.png and NAME.stages) from the current
 # build, for the pages listed in tests/golden_enhanced/pages. Run it after a

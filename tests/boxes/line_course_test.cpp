@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The course of a line joined from pieces, looked up by binary search,
 // against the nearest piece found by scanning every piece, on random pieces
 // that overlap, share first columns, nest, and leave gaps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stage report text: what the golden tests write is what they read back,
 // a classic report keeps its three sections and an enhanced one adds the
 // erased ink, the second lines of a row and its boxes.

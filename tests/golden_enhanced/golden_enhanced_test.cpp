@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole removals in the enhanced mode, the mode the tool and the Python
 // package run by default, on the pages listed in tests/golden_enhanced/pages,
 // compared pixel by pixel with the committed results (NAME.expected.png) and

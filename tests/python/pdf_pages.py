@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Reads the page images of a PDF written by the package back, for checking
 what was written: objects parsed from the file itself, pages taken in the
 order of the page tree, each page's CCITT G4 image decoded with Pillow."""

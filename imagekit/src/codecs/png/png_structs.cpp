@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "codecs/png/png_structs.h"
 
 namespace imagekit::detail {

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // The libpng set-up the PNG reader and writer share: the read or write
 // structures owned, libpng's error message kept (and the warnings dropped)
 // instead of printed.
