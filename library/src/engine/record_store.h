@@ -32,6 +32,22 @@ class RecordStore {
   void FreeSegmentList(LineSegment*& list);
   // Frees every row of the list with its tick tables and empties the list.
   void FreeBoxRowList(BoxRow*& list);
+  // Unlinks and frees the rows of the list for which `drop(row)` holds; the
+  // others keep their order.
+  template <typename Drop>
+  void FreeBoxRowsWhere(BoxRow*& list, Drop drop) {
+    BoxRow* kept = nullptr;
+    for (BoxRow* row = list; row;) {
+      BoxRow* next = row->next;
+      if (drop(static_cast<const BoxRow&>(*row))) {
+        (kept ? kept->next : list) = next;
+        FreeBoxRow(row);
+      } else {
+        kept = row;
+      }
+      row = next;
+    }
+  }
 
   AllocationGuard& allocation;
 

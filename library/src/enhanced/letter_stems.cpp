@@ -30,18 +30,7 @@ bool IsLetterStems(const BoxRow& row) {
 }
 
 void DropLetterStems(BoxRow*& boxRowList, RecordStore& records) {
-  BoxRow* kept = nullptr;
-  BoxRow* row = boxRowList;
-  while (row) {
-    BoxRow* next = row->next;
-    if (IsLetterStems(*row)) {
-      (kept ? kept->next : boxRowList) = next;
-      records.FreeBoxRow(row);
-    } else {
-      kept = row;
-    }
-    row = next;
-  }
+  records.FreeBoxRowsWhere(boxRowList, IsLetterStems);
 }
 
 }  // namespace ostrel::engine

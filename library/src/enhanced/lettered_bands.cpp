@@ -37,18 +37,7 @@ bool IsLetteredBand(const BoxRow& row) {
 }
 
 void DropLetteredBands(BoxRow*& boxRowList, RecordStore& records) {
-  BoxRow* kept = nullptr;
-  BoxRow* row = boxRowList;
-  while (row) {
-    BoxRow* next = row->next;
-    if (IsLetteredBand(*row)) {
-      (kept ? kept->next : boxRowList) = next;
-      records.FreeBoxRow(row);
-    } else {
-      kept = row;
-    }
-    row = next;
-  }
+  records.FreeBoxRowsWhere(boxRowList, IsLetteredBand);
 }
 
 }  // namespace ostrel::engine
