@@ -24,6 +24,9 @@ class EngineState {
 
   EngineParams params;
   AllocationGuard allocation;
+  // Whether the run finds each row's cells: only a caller that reads the
+  // rows back wants them, and a run through the C interface cannot.
+  bool findCells = true;
 
   // Evidence maps (empty planes when absent).
   BitPlane transitionMap;

@@ -28,6 +28,7 @@ std::int32_t RunSession(OSR_Session& session, GMEM_HANDLE dib, std::int64_t refu
   if (!input.bitmap) return OSR_BAD_INPUT;
   session.sourceBitmap = std::move(input.bitmap);
 
+  state.findCells = false;  // the five exports hand back pixels only
   if (engine::ProcessMonoBitmap(*session.sourceBitmap, state) != engine::kProcessDone) {
     session.sourceBitmap.reset();
     return OSR_NO_MEMORY;

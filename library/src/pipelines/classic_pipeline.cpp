@@ -36,7 +36,7 @@ void RunRemovalPipeline(EngineState& state, BitPlane& workImage) {
   DetectBoxRows(&workImage, state.segmentList, state.records, state.boxRowList);
 
   // 3. Cells: the boxes between the walls, read before erasure takes the lines.
-  FindCells(workImage, state.boxRowList, state.allocation);
+  if (state.findCells) FindCells(workImage, state.boxRowList, state.allocation);
 
   // 4. Erasure: both lines and the walls of every row. Walking a line reads
   // the two maps as detection left them, and keeps the strokes that cross it.
