@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "codecs/bmp/bmp_rows.h"
 #include "fixtures.h"
 #include "gtest/gtest.h"
 #include "raster/pix_bridge.h"
@@ -226,6 +227,126 @@ TEST(PartialPages, PnmPagesReadAsLeptonicaReadsThem) {
     const Image theirs = detail::ImageFromPix(pix.get(), error);
     ASSERT_TRUE(theirs.valid()) << error;
     EXPECT_TRUE(ours.image == theirs);
+  }
+}
+
+// An uncompressed BMP file drawn byte by byte: noise rows, a palette of
+// `paletteSize` noise colours (for 1 bit: black then white, or `whiteFirst`),
+// stored bottom row first unless `topDown`, with a header of `headerBytes`
+// (40, or 124 for the fifth version).
+struct BmpDrawing {
+  int bits = 8;
+  std::int32_t width = 29;
+  std::int32_t height = 23;
+  bool topDown = false;
+  std::uint32_t headerBytes = 40;
+  std::uint32_t paletteSize = 0;  // 0: none (24, 32 bits)
+  bool whiteFirst = false;
+};
+
+testing::Bytes DrawnBmp(const BmpDrawing& d) {
+  std::uint32_t seed = 4242u + static_cast<std::uint32_t>(d.bits);
+  const auto noise = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(seed >> 24);
+  };
+  testing::Bytes file;
+  const auto put = [&file](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  const std::uint32_t rowBytes = (static_cast<std::uint32_t>(d.width) * d.bits + 31) / 32 * 4;
+  const std::uint32_t dataAt = 14 + d.headerBytes + 4 * d.paletteSize;
+  const std::uint32_t dataBytes = rowBytes * static_cast<std::uint32_t>(d.height);
+  file = {'B', 'M'};
+  put(dataAt + dataBytes, 4);
+  put(0, 4);
+  put(dataAt, 4);
+  put(d.headerBytes, 4);
+  put(static_cast<std::uint32_t>(d.width), 4);
+  put(static_cast<std::uint32_t>(d.topDown ? -d.height : d.height), 4);
+  put(1, 2);
+  put(static_cast<std::uint32_t>(d.bits), 2);
+  put(0, 4);  // uncompressed
+  put(dataBytes, 4);
+  put(11811, 4);  // 300 dpi
+  put(7874, 4);   // 200 dpi
+  put(d.paletteSize, 4);
+  put(0, 4);
+  while (file.size() < 14 + d.headerBytes) file.push_back(0);
+  for (std::uint32_t i = 0; i < d.paletteSize; ++i) {
+    if (d.bits == 1) {
+      const std::uint8_t v = (i == 0) == d.whiteFirst ? 255 : 0;
+      file.insert(file.end(), {v, v, v, 0});
+    } else {
+      file.insert(file.end(), {noise(), noise(), noise(), 0});
+    }
+  }
+  for (std::int32_t y = 0; y < d.height; ++y) {
+    for (std::uint32_t i = 0; i < rowBytes; ++i) {
+      std::uint8_t value = noise();
+      // 32 bits: grey pixels, whose order of colours does not matter
+      // (Leptonica 1.82 takes the bytes as red, green, blue), opaque.
+      if (d.bits == 32 && i % 4 == 3) value = 255;
+      if (d.bits == 32 && (i % 4 == 1 || i % 4 == 2)) value = file.back();
+      // Indices stay within a short palette.
+      if (d.bits == 8 && d.paletteSize < 256) value = value % d.paletteSize;
+      if (d.bits == 4 && d.paletteSize < 16) {
+        value = static_cast<std::uint8_t>((value >> 4) % d.paletteSize << 4 |
+                                          (value & 0x0f) % d.paletteSize);
+      }
+      file.push_back(value);
+    }
+  }
+  return file;
+}
+
+const BmpDrawing kBmpDrawings[] = {
+    {.bits = 1, .paletteSize = 2},
+    {.bits = 1, .paletteSize = 2, .whiteFirst = true},
+    {.bits = 1, .topDown = true, .paletteSize = 2},
+    {.bits = 4, .paletteSize = 16},
+    {.bits = 4, .width = 30, .headerBytes = 124, .paletteSize = 9},
+    {.bits = 8, .paletteSize = 256},
+    {.bits = 8, .topDown = true, .paletteSize = 200},
+    {.bits = 24},
+    {.bits = 24, .topDown = true, .headerBytes = 124},
+    {.bits = 32},
+};
+
+std::string BmpName(const BmpDrawing& d) {
+  return std::to_string(d.bits) + " bits" + (d.topDown ? " top down" : "") + ", header " +
+         std::to_string(d.headerBytes) + (d.whiteFirst ? ", white first" : "");
+}
+
+// The layer reads BMP files itself when Leptonica cannot, to tell how far a
+// cut one got: whole files come out as Leptonica reads them.
+TEST(PartialPages, BmpRowsReadAsLeptonicaReadsThem) {
+  for (const BmpDrawing& drawing : kBmpDrawings) {
+    SCOPED_TRACE(BmpName(drawing));
+    const testing::Bytes bytes = DrawnBmp(drawing);
+    detail::BmpRows ours = detail::ReadBmpRows(bytes.data(), bytes.size());
+    ASSERT_TRUE(ours.readable);
+    EXPECT_EQ(ours.reason, "");
+    EXPECT_EQ(ours.rowsDone, drawing.height);
+    EXPECT_EQ(ours.fromBottom, !drawing.topDown);
+    if (ours.fromBottom) detail::PutRowsInPageOrder(ours.image);
+    detail::PixPtr pix(pixReadMem(bytes.data(), bytes.size()));
+    ASSERT_TRUE(pix);
+    std::string error;
+    const Image theirs = detail::ImageFromPix(pix.get(), error);
+    ASSERT_TRUE(theirs.valid()) << error;
+    EXPECT_TRUE(ours.image == theirs);
+    EXPECT_EQ(testing::MaxColourDifference(ours.image, theirs), 0);
+  }
+  // Colour pixels are stored blue first, in 24 and 32 bits alike.
+  for (int bits : {24, 32}) {
+    SCOPED_TRACE(bits);
+    testing::Bytes bytes = DrawnBmp({.bits = bits, .paletteSize = 0});
+    const std::size_t firstPixel = bytes.size() - ((29u * bits + 31) / 32 * 4) * 23;
+    bytes[firstPixel] = 10, bytes[firstPixel + 1] = 20, bytes[firstPixel + 2] = 30;
+    const detail::BmpRows ours = detail::ReadBmpRows(bytes.data(), bytes.size());
+    ASSERT_TRUE(ours.readable);
+    EXPECT_EQ(ours.image.ColorAt(0, 0), (Rgb{30, 20, 10}));  // still the bottom row, stored first
   }
 }
 
