@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -366,6 +367,7 @@ TEST(PartialPages, CutFilesFailUnlessPartialPagesAreAccepted) {
     const char* name;
     testing::Bytes bytes;
     const char* strictSays;
+    bool keptFromBottom = false;  // BMP rows stored bottom row first
   } samples[] = {
       {"jpeg", testing::WithLeptonica(grey, IFF_JFIF_JPEG), kNotWhole},
       {"png", testing::WithLeptonica(grey, IFF_PNG), kNotWhole},
@@ -376,6 +378,14 @@ TEST(PartialPages, CutFilesFailUnlessPartialPagesAreAccepted) {
       {"pbm", testing::WithLeptonica(Noisy(testing::PatternImage(1, 53, 41)), IFF_PNM),
        kCannotHold},
       {"pbm as text", PbmText(Noisy(testing::PatternImage(1, 21, 17))), kNotWhole},
+      {"bmp", testing::WithLeptonica(grey, IFF_BMP), kCannotHold, true},
+      {"bmp of 1 bit", DrawnBmp({.bits = 1, .width = 77, .height = 41, .paletteSize = 2}),
+       kCannotHold, true},
+      {"bmp of 4 bits", DrawnBmp({.bits = 4, .width = 40, .height = 30, .paletteSize = 16}),
+       kCannotHold, true},
+      {"bmp top down",
+       DrawnBmp({.bits = 24, .width = 40, .height = 30, .topDown = true, .headerBytes = 124}),
+       kCannotHold},
   };
   LoadOptions partial;
   partial.acceptPartialPages = true;
@@ -394,11 +404,21 @@ TEST(PartialPages, CutFilesFailUnlessPartialPagesAreAccepted) {
       ASSERT_EQ(kept.image.width, whole.image.width);
       ASSERT_EQ(kept.image.height, whole.image.height);
       EXPECT_EQ(kept.image.pixels.size(), whole.image.pixels.size());
-      // The first row decoded as in the whole file, the last one white.
+      // The first row stored decoded as in the whole file, the last one white.
       const std::int32_t last = kept.image.height - 1;
-      EXPECT_LT(std::abs(kept.image.ColorAt(5, 0).red - whole.image.ColorAt(5, 0).red), 16);
+      const std::int32_t first = sample.keptFromBottom ? last : 0;
+      const std::int32_t white = sample.keptFromBottom ? 0 : last;
+      EXPECT_LT(std::abs(kept.image.ColorAt(5, first).red - whole.image.ColorAt(5, first).red), 16);
+      // White, or the palette's colour nearest it (a drawn palette of noise).
+      Rgb whitest{255, 255, 255};
+      if (!kept.image.palette.empty()) {
+        whitest = *std::max_element(kept.image.palette.begin(), kept.image.palette.end(),
+                                    [](const Rgb& a, const Rgb& b) {
+                                      return a.red + a.green + a.blue < b.red + b.green + b.blue;
+                                    });
+      }
       for (std::int32_t x = 0; x < kept.image.width; ++x) {
-        ASSERT_EQ(kept.image.ColorAt(x, last), (Rgb{255, 255, 255})) << "x " << x;
+        ASSERT_EQ(kept.image.ColorAt(x, white), whitest) << "x " << x;
       }
     }
   }
