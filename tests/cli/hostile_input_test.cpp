@@ -145,12 +145,15 @@ TEST(HostileInput, CutFileFailsUnlessPartialPagesAreAccepted) {
   EXPECT_EQ(kept.image.height, FormPage(0).height);
 }
 
-// Cut GIF and PNM files, which Leptonica reads whole or not at all: refused
-// by default, saying why, with nothing written; kept with --accept-partial.
-TEST(HostileInput, CutGifAndPnmFilesAreKeptOnlyWhenPartialPagesAreAccepted) {
+// Cut GIF, PNM and BMP files, which Leptonica reads whole or not at all:
+// refused by default, saying why, with nothing written; kept with
+// --accept-partial.
+TEST(HostileInput, CutGifPnmAndBmpFilesAreKeptOnlyWhenPartialPagesAreAccepted) {
   const std::string dir = testing::FreshFolder("partial_gif_pnm");
   const imagekit::EncodeResult pbm = imagekit::Encode({FormPage(0)}, imagekit::OutputFormat::kPnm);
   ASSERT_EQ(pbm.error, "");
+  const imagekit::EncodeResult bmp = imagekit::Encode({FormPage(0)}, imagekit::OutputFormat::kBmp);
+  ASSERT_EQ(bmp.error, "");
   PIX* pix = pixReadMem(pbm.bytes.data(), pbm.bytes.size());
   ASSERT_NE(pix, nullptr);
   l_uint8* gifData = nullptr;
@@ -166,6 +169,7 @@ TEST(HostileInput, CutGifAndPnmFilesAreKeptOnlyWhenPartialPagesAreAccepted) {
   } cases[] = {
       {"cut.gif", gif, "cut.gif: the GIF page did not decode whole ("},
       {"cut.pbm", pbm.bytes, "cut.pbm: the PNM file declares"},
+      {"cut.bmp", bmp.bytes, "cut.bmp: the BMP file declares"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

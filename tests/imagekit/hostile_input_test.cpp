@@ -8,12 +8,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "codecs/bmp/bmp_rows.h"
 #include "fixtures.h"
 #include "gtest/gtest.h"
 #include "raster/pix_bridge.h"
@@ -229,6 +231,126 @@ TEST(PartialPages, PnmPagesReadAsLeptonicaReadsThem) {
   }
 }
 
+// An uncompressed BMP file drawn byte by byte: noise rows, a palette of
+// `paletteSize` noise colours (for 1 bit: black then white, or `whiteFirst`),
+// stored bottom row first unless `topDown`, with a header of `headerBytes`
+// (40, or 124 for the fifth version).
+struct BmpDrawing {
+  int bits = 8;
+  std::int32_t width = 29;
+  std::int32_t height = 23;
+  bool topDown = false;
+  std::uint32_t headerBytes = 40;
+  std::uint32_t paletteSize = 0;  // 0: none (24, 32 bits)
+  bool whiteFirst = false;
+};
+
+testing::Bytes DrawnBmp(const BmpDrawing& d) {
+  std::uint32_t seed = 4242u + static_cast<std::uint32_t>(d.bits);
+  const auto noise = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(seed >> 24);
+  };
+  testing::Bytes file;
+  const auto put = [&file](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  const std::uint32_t rowBytes = (static_cast<std::uint32_t>(d.width) * d.bits + 31) / 32 * 4;
+  const std::uint32_t dataAt = 14 + d.headerBytes + 4 * d.paletteSize;
+  const std::uint32_t dataBytes = rowBytes * static_cast<std::uint32_t>(d.height);
+  file = {'B', 'M'};
+  put(dataAt + dataBytes, 4);
+  put(0, 4);
+  put(dataAt, 4);
+  put(d.headerBytes, 4);
+  put(static_cast<std::uint32_t>(d.width), 4);
+  put(static_cast<std::uint32_t>(d.topDown ? -d.height : d.height), 4);
+  put(1, 2);
+  put(static_cast<std::uint32_t>(d.bits), 2);
+  put(0, 4);  // uncompressed
+  put(dataBytes, 4);
+  put(11811, 4);  // 300 dpi
+  put(7874, 4);   // 200 dpi
+  put(d.paletteSize, 4);
+  put(0, 4);
+  while (file.size() < 14 + d.headerBytes) file.push_back(0);
+  for (std::uint32_t i = 0; i < d.paletteSize; ++i) {
+    if (d.bits == 1) {
+      const std::uint8_t v = (i == 0) == d.whiteFirst ? 255 : 0;
+      file.insert(file.end(), {v, v, v, 0});
+    } else {
+      file.insert(file.end(), {noise(), noise(), noise(), 0});
+    }
+  }
+  for (std::int32_t y = 0; y < d.height; ++y) {
+    for (std::uint32_t i = 0; i < rowBytes; ++i) {
+      std::uint8_t value = noise();
+      // 32 bits: grey pixels, whose order of colours does not matter
+      // (Leptonica 1.82 takes the bytes as red, green, blue), opaque.
+      if (d.bits == 32 && i % 4 == 3) value = 255;
+      if (d.bits == 32 && (i % 4 == 1 || i % 4 == 2)) value = file.back();
+      // Indices stay within a short palette.
+      if (d.bits == 8 && d.paletteSize < 256) value = value % d.paletteSize;
+      if (d.bits == 4 && d.paletteSize < 16) {
+        value = static_cast<std::uint8_t>((value >> 4) % d.paletteSize << 4 |
+                                          (value & 0x0f) % d.paletteSize);
+      }
+      file.push_back(value);
+    }
+  }
+  return file;
+}
+
+const BmpDrawing kBmpDrawings[] = {
+    {.bits = 1, .paletteSize = 2},
+    {.bits = 1, .paletteSize = 2, .whiteFirst = true},
+    {.bits = 1, .topDown = true, .paletteSize = 2},
+    {.bits = 4, .paletteSize = 16},
+    {.bits = 4, .width = 30, .headerBytes = 124, .paletteSize = 9},
+    {.bits = 8, .paletteSize = 256},
+    {.bits = 8, .topDown = true, .paletteSize = 200},
+    {.bits = 24},
+    {.bits = 24, .topDown = true, .headerBytes = 124},
+    {.bits = 32},
+};
+
+std::string BmpName(const BmpDrawing& d) {
+  return std::to_string(d.bits) + " bits" + (d.topDown ? " top down" : "") + ", header " +
+         std::to_string(d.headerBytes) + (d.whiteFirst ? ", white first" : "");
+}
+
+// The layer reads BMP files itself when Leptonica cannot, to tell how far a
+// cut one got: whole files come out as Leptonica reads them.
+TEST(PartialPages, BmpRowsReadAsLeptonicaReadsThem) {
+  for (const BmpDrawing& drawing : kBmpDrawings) {
+    SCOPED_TRACE(BmpName(drawing));
+    const testing::Bytes bytes = DrawnBmp(drawing);
+    detail::BmpRows ours = detail::ReadBmpRows(bytes.data(), bytes.size());
+    ASSERT_TRUE(ours.readable);
+    EXPECT_EQ(ours.reason, "");
+    EXPECT_EQ(ours.rowsDone, drawing.height);
+    EXPECT_EQ(ours.fromBottom, !drawing.topDown);
+    if (ours.fromBottom) detail::PutRowsInPageOrder(ours.image);
+    detail::PixPtr pix(pixReadMem(bytes.data(), bytes.size()));
+    ASSERT_TRUE(pix);
+    std::string error;
+    const Image theirs = detail::ImageFromPix(pix.get(), error);
+    ASSERT_TRUE(theirs.valid()) << error;
+    EXPECT_TRUE(ours.image == theirs);
+    EXPECT_EQ(testing::MaxColourDifference(ours.image, theirs), 0);
+  }
+  // Colour pixels are stored blue first, in 24 and 32 bits alike.
+  for (int bits : {24, 32}) {
+    SCOPED_TRACE(bits);
+    testing::Bytes bytes = DrawnBmp({.bits = bits, .paletteSize = 0});
+    const std::size_t firstPixel = bytes.size() - ((29u * bits + 31) / 32 * 4) * 23;
+    bytes[firstPixel] = 10, bytes[firstPixel + 1] = 20, bytes[firstPixel + 2] = 30;
+    const detail::BmpRows ours = detail::ReadBmpRows(bytes.data(), bytes.size());
+    ASSERT_TRUE(ours.readable);
+    EXPECT_EQ(ours.image.ColorAt(0, 0), (Rgb{30, 20, 10}));  // still the bottom row, stored first
+  }
+}
+
 TEST(PartialPages, CutFilesFailUnlessPartialPagesAreAccepted) {
   // Noise, so that the compressed rows spread over the whole file.
   Image grey = testing::PatternImage(8, 64, 96);
@@ -245,6 +367,7 @@ TEST(PartialPages, CutFilesFailUnlessPartialPagesAreAccepted) {
     const char* name;
     testing::Bytes bytes;
     const char* strictSays;
+    bool keptFromBottom = false;  // BMP rows stored bottom row first
   } samples[] = {
       {"jpeg", testing::WithLeptonica(grey, IFF_JFIF_JPEG), kNotWhole},
       {"png", testing::WithLeptonica(grey, IFF_PNG), kNotWhole},
@@ -255,6 +378,14 @@ TEST(PartialPages, CutFilesFailUnlessPartialPagesAreAccepted) {
       {"pbm", testing::WithLeptonica(Noisy(testing::PatternImage(1, 53, 41)), IFF_PNM),
        kCannotHold},
       {"pbm as text", PbmText(Noisy(testing::PatternImage(1, 21, 17))), kNotWhole},
+      {"bmp", testing::WithLeptonica(grey, IFF_BMP), kCannotHold, true},
+      {"bmp of 1 bit", DrawnBmp({.bits = 1, .width = 77, .height = 41, .paletteSize = 2}),
+       kCannotHold, true},
+      {"bmp of 4 bits", DrawnBmp({.bits = 4, .width = 40, .height = 30, .paletteSize = 16}),
+       kCannotHold, true},
+      {"bmp top down",
+       DrawnBmp({.bits = 24, .width = 40, .height = 30, .topDown = true, .headerBytes = 124}),
+       kCannotHold},
   };
   LoadOptions partial;
   partial.acceptPartialPages = true;
@@ -273,11 +404,21 @@ TEST(PartialPages, CutFilesFailUnlessPartialPagesAreAccepted) {
       ASSERT_EQ(kept.image.width, whole.image.width);
       ASSERT_EQ(kept.image.height, whole.image.height);
       EXPECT_EQ(kept.image.pixels.size(), whole.image.pixels.size());
-      // The first row decoded as in the whole file, the last one white.
+      // The first row stored decoded as in the whole file, the last one white.
       const std::int32_t last = kept.image.height - 1;
-      EXPECT_LT(std::abs(kept.image.ColorAt(5, 0).red - whole.image.ColorAt(5, 0).red), 16);
+      const std::int32_t first = sample.keptFromBottom ? last : 0;
+      const std::int32_t white = sample.keptFromBottom ? 0 : last;
+      EXPECT_LT(std::abs(kept.image.ColorAt(5, first).red - whole.image.ColorAt(5, first).red), 16);
+      // White, or the palette's colour nearest it (a drawn palette of noise).
+      Rgb whitest{255, 255, 255};
+      if (!kept.image.palette.empty()) {
+        whitest = *std::max_element(kept.image.palette.begin(), kept.image.palette.end(),
+                                    [](const Rgb& a, const Rgb& b) {
+                                      return a.red + a.green + a.blue < b.red + b.green + b.blue;
+                                    });
+      }
       for (std::int32_t x = 0; x < kept.image.width; ++x) {
-        ASSERT_EQ(kept.image.ColorAt(x, last), (Rgb{255, 255, 255})) << "x " << x;
+        ASSERT_EQ(kept.image.ColorAt(x, white), whitest) << "x " << x;
       }
     }
   }

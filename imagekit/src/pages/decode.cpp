@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+#include "codecs/bmp/bmp_rows.h"
 #include "codecs/gif/gif_rows.h"
 #include "codecs/jpeg/jpeg_reader.h"
 #include "codecs/magick/emf_decoder.h"
@@ -65,15 +66,18 @@ bool LeptonicaFormatMatches(Format format, l_int32 found) {
 
 // A page read row by row by one of the layer's own readers: whole, or cut
 // short or bad, which is an error unless partial pages are accepted (and
-// some rows are whole).
+// some rows are whole). Rows stored bottom row first are turned the right
+// way up once the page is complete.
 PagesResult RowsRead(Format format, Image image, std::int32_t rowsDone, const std::string& reason,
-                     const LoadOptions& options) {
-  if (reason.empty()) return OnePage(std::move(image), format, {});
-  if (!options.acceptPartialPages || rowsDone == 0) {
-    return Failed(
-        NotWhole(std::string(FormatName(format)) + " page", rowsDone, image.height, reason));
+                     const LoadOptions& options, bool fromBottom = false) {
+  if (!reason.empty()) {
+    if (!options.acceptPartialPages || rowsDone == 0) {
+      return Failed(
+          NotWhole(std::string(FormatName(format)) + " page", rowsDone, image.height, reason));
+    }
+    CompleteWithWhite(image, rowsDone);
   }
-  CompleteWithWhite(image, rowsDone);
+  if (fromBottom) PutRowsInPageOrder(image);
   return OnePage(std::move(image), format, {});
 }
 
@@ -85,6 +89,17 @@ std::optional<PagesResult> DamagedGif(const std::uint8_t* data, std::size_t size
   GifRows read = ReadGifRows(data, size);
   if (!read.readable || read.reason.empty()) return std::nullopt;
   return RowsRead(Format::kGif, std::move(read.image), read.rowsDone, read.reason, options);
+}
+
+// Leptonica reads a BMP file whole or not at all: when it fails and partial
+// pages are accepted, the layer's own reader tells how far the rows get.
+std::optional<PagesResult> DamagedBmp(const std::uint8_t* data, std::size_t size,
+                                      const LoadOptions& options) {
+  if (!options.acceptPartialPages) return std::nullopt;
+  BmpRows read = ReadBmpRows(data, size);
+  if (!read.readable || read.reason.empty()) return std::nullopt;
+  return RowsRead(Format::kBmp, std::move(read.image), read.rowsDone, read.reason, options,
+                  read.fromBottom);
 }
 
 PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::size_t size,
@@ -104,6 +119,9 @@ PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::si
   if (pixReadHeaderMem(data, size, &fileFormat, &w, &h, &bps, &spp, &cmap) != 0) {
     if (format == Format::kGif) {
       if (std::optional<PagesResult> read = DamagedGif(data, size, options)) return *read;
+    }
+    if (format == Format::kBmp) {
+      if (std::optional<PagesResult> read = DamagedBmp(data, size, options)) return *read;
     }
     return Failed(
         WithDetails(std::string("cannot read the ") + FormatName(format) + " header", capture));
@@ -128,6 +146,9 @@ PagesResult DecodeWithLeptonica(Format format, const std::uint8_t* data, std::si
   PixPtr pix(pixReadMem(data, size));
   if (!pix && format == Format::kGif) {
     if (std::optional<PagesResult> read = DamagedGif(data, size, options)) return *read;
+  }
+  if (!pix && format == Format::kBmp) {
+    if (std::optional<PagesResult> read = DamagedBmp(data, size, options)) return *read;
   }
   if (!pix) {
     return Failed(
@@ -203,8 +224,10 @@ PagesResult DecodeAs(Format format, const std::uint8_t* data, std::size_t size, 
       return OnePage(std::move(image), format, error);
     }
     case Format::kBmp: {
+      // A BMP file cut short is judged by its rows when partial pages are
+      // accepted, as a PNM one is.
       std::string error;
-      if (!BmpSizeAllowed(data, size, error)) return Failed(error);
+      if (!options.acceptPartialPages && !BmpSizeAllowed(data, size, error)) return Failed(error);
       return DecodeWithLeptonica(format, data, size, allPages, pagesByteBudget, options);
     }
     case Format::kGif:
