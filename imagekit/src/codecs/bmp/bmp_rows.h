@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 // A BMP reader that keeps what it could read: the rows of an uncompressed
 // file of 1, 4, 8, 24 or 32 bits per pixel, up to where the data ends.
 // Leptonica reads a BMP file whole or not at all; this reader says how far a
