@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace ostrel::engine {
 namespace {
@@ -69,6 +70,15 @@ struct Span {
   bool inferred = false;
   bool probed = false;
 };
+
+// std::lround (half away from zero) without the library call, exact for
+// every value a page's coordinates take: the truncated part and the
+// fraction left are both exact in double.
+inline std::int64_t RoundHalfAway(double value) {
+  const auto whole = static_cast<std::int64_t>(value);
+  const double fraction = value - static_cast<double>(whole);
+  return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+}
 
 template <typename T>
 T Median(std::vector<T> values) {
@@ -143,25 +153,29 @@ class RowCells {
   double InsideBottomByCourse(double x) const { return bottom_.TransitionAt(x); }
 
   // Ink along the lean of the walls in each column first..last: how many of
-  // the inside's rows (at the columns' middle) hold ink there or in the
-  // `spread` columns after, and how many rows were looked at.
+  // the inside's rows (at the columns' middle) hold ink there, and (into
+  // `paired`, when given) there or in the column after; and how many rows
+  // were looked at.
   std::vector<std::int32_t> LeaningInk(std::int32_t first, std::int32_t last, std::int32_t& rows,
-                                       std::int32_t spread = 0) const {
+                                       std::vector<std::int32_t>* paired = nullptr) const {
     const std::int32_t centre = first + (last - first) / 2;
     const auto top = static_cast<std::int32_t>(std::lround(InsideTopByCourse(centre))) + 1;
     const auto bottom = static_cast<std::int32_t>(std::lround(InsideBottomByCourse(centre))) - 1;
     rows = bottom - top + 1;
     const double middle = (top + bottom) / 2.0;
     const double lean = -top_.slope;  // columns per row along a wall
-    std::vector<std::int32_t> inked(static_cast<std::size_t>(last - first + 1), 0);
+    const auto columns = static_cast<std::size_t>(last - first + 1);
+    std::vector<std::int32_t> inked(columns, 0);
+    if (paired) paired->assign(columns, 0);
     for (std::int32_t x = first; x <= last; ++x) {
       for (std::int32_t r = top; r <= bottom; ++r) {
-        const auto column = static_cast<std::int32_t>(std::lround(x + lean * (r - middle)));
-        bool ink = false;
-        for (std::int32_t c = column; c <= column + spread && !ink; ++c) {
-          ink = TestBitOrClear(image_, c, r);
-        }
+        const auto column = static_cast<std::int32_t>(RoundHalfAway(x + lean * (r - middle)));
+        const bool ink = TestBitOrClear(image_, column, r);
         inked[static_cast<std::size_t>(x - first)] += ink ? 1 : 0;
+        if (paired) {
+          const bool pair = ink || TestBitOrClear(image_, column + 1, r);
+          (*paired)[static_cast<std::size_t>(x - first)] += pair ? 1 : 0;
+        }
       }
     }
     return inked;
@@ -200,10 +214,10 @@ class RowCells {
     const auto last = static_cast<std::int32_t>(std::ceil(expected + reach));
     if (first < 0 || last >= image_.width) return false;
     std::int32_t rows = 0;
-    std::vector<std::int32_t> inked = LeaningInk(first, last, rows);
     // A thin wall that leans a little more than the lines steps a column
     // along the way: it fills a pair of columns.
-    std::vector<std::int32_t> paired = LeaningInk(first, last, rows, 1);
+    std::vector<std::int32_t> paired;
+    std::vector<std::int32_t> inked = LeaningInk(first, last, rows, &paired);
     // The walls known already are not looked at: the one sought may stand
     // just past one of them, across a narrow gap.
     for (const Wall& known : walls_) {
@@ -581,7 +595,7 @@ class RowCells {
   // false where no line ink is near its course.
   bool EdgeAt(bool top, std::int32_t x, std::int32_t& edge) const {
     const LineCourse& line = top ? top_ : bottom_;
-    const auto transition = static_cast<std::int32_t>(std::lround(line.TransitionAt(x)));
+    const auto transition = static_cast<std::int32_t>(RoundHalfAway(line.TransitionAt(x)));
     // The ink row next to the inside, as the course has it, and the step
     // toward the inside.
     std::int32_t r = top ? transition + line.thickness : transition + 1;
@@ -694,8 +708,8 @@ class RowCells {
           (k < half ? xs0 : xs1).push_back(all[k].first);
           (k < half ? ys0 : ys1).push_back(all[k].second);
         }
-        const double dx = Median(xs1) - Median(xs0);
-        if (dx > 0) slope = (Median(ys1) - Median(ys0)) / dx;
+        const double dx = Median(std::move(xs1)) - Median(std::move(xs0));
+        if (dx > 0) slope = (Median(std::move(ys1)) - Median(std::move(ys0))) / dx;
       }
       std::vector<Edge>& edges = top ? topEdges_ : bottomEdges_;
       edges.assign(spans.size(), {});
@@ -710,7 +724,7 @@ class RowCells {
           for (const auto& [x, y] : samples[k]) offsets.push_back(y - slope * x);
         }
         if (offsets.size() >= 3) {
-          edge.y0 = Median(offsets);
+          edge.y0 = Median(std::move(offsets));
         } else {
           const double x = (spans[i].innerLeft + spans[i].innerRight) / 2;
           edge.y0 = (top ? InsideTopByCourse(x) : InsideBottomByCourse(x)) - slope * x;
@@ -866,7 +880,7 @@ double LineCover(const BitPlane& workImage, const LineCourse& line, std::int32_t
   if (x1 < x0) return 0;
   std::int32_t inked = 0;
   for (std::int32_t x = x0; x <= x1; ++x) {
-    const auto transition = static_cast<std::int32_t>(std::lround(line.TransitionAt(x)));
+    const auto transition = static_cast<std::int32_t>(RoundHalfAway(line.TransitionAt(x)));
     for (std::int32_t r = transition - kCourseSlack;
          r <= transition + line.thickness + 1 + kCourseSlack; ++r) {
       if (TestBitOrClear(workImage, x, r)) {
