@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <new>
 #include <utility>
 
@@ -295,8 +296,18 @@ class RowCells {
   bool Lined(double x0, double x1, double cover) const {
     const auto first = static_cast<std::int32_t>(std::ceil(x0));
     const auto last = static_cast<std::int32_t>(std::floor(x1));
-    return last >= first && LineCover(image_, top_, first, last) >= cover &&
-           LineCover(image_, bottom_, first, last) >= cover;
+    return last >= first && CachedCover(true, first, last) >= cover &&
+           CachedCover(false, first, last) >= cover;
+  }
+  // The same stretches are asked about again and again (pitch, gaps, chain,
+  // boxes): each line's cover of a stretch is measured once.
+  double CachedCover(bool top, std::int32_t first, std::int32_t last) const {
+    std::map<std::pair<std::int32_t, std::int32_t>, double>& known = top ? topCover_ : bottomCover_;
+    const auto found = known.find({first, last});
+    if (found != known.end()) return found->second;
+    const double cover = LineCover(image_, top ? top_ : bottom_, first, last);
+    known.emplace(std::make_pair(first, last), cover);
+    return cover;
   }
   bool BoxBetween(const Wall& a, const Wall& b) const {
     return Lined(a.right + 1, b.left - 1, kBoxLineCover);
@@ -789,6 +800,7 @@ class RowCells {
   double wallWidth_ = 1;
   double gapStep_ = 0;
   std::vector<Edge> topEdges_, bottomEdges_;
+  mutable std::map<std::pair<std::int32_t, std::int32_t>, double> topCover_, bottomCover_;
 };
 
 }  // namespace
