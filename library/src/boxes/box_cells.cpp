@@ -81,11 +81,17 @@ inline std::int64_t RoundHalfAway(double value) {
   return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
 }
 
+// The median of the values, which are left reordered.
 template <typename T>
-T Median(std::vector<T> values) {
+T MedianInPlace(std::vector<T>& values) {
   const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
   std::nth_element(values.begin(), middle, values.end());
   return *middle;
+}
+
+template <typename T>
+T Median(std::vector<T> values) {
+  return MedianInPlace(values);
 }
 
 // A straight edge y = y0 + slope * x.
@@ -724,18 +730,24 @@ class RowCells {
       }
       std::vector<Edge>& edges = top ? topEdges_ : bottomEdges_;
       edges.assign(spans.size(), {});
+      // Each sample's offset from the edge through row 0, once per box.
+      std::vector<std::vector<double>> boxOffsets(spans.size());
+      for (std::size_t k = 0; k < spans.size(); ++k) {
+        for (const auto& [x, y] : samples[k]) boxOffsets[k].push_back(y - slope * x);
+      }
+      std::vector<double> offsets;
       for (std::size_t i = 0; i < spans.size(); ++i) {
         Edge edge{0, slope};
         // The box and its neighbours: a stroke across the line in one box
         // moves the median little.
-        std::vector<double> offsets;
+        offsets.clear();
         const std::size_t first = i < kEdgeNeighbours ? 0 : i - kEdgeNeighbours;
         const std::size_t last = std::min(spans.size() - 1, i + kEdgeNeighbours);
         for (std::size_t k = first; k <= last; ++k) {
-          for (const auto& [x, y] : samples[k]) offsets.push_back(y - slope * x);
+          offsets.insert(offsets.end(), boxOffsets[k].begin(), boxOffsets[k].end());
         }
         if (offsets.size() >= 3) {
-          edge.y0 = Median(std::move(offsets));
+          edge.y0 = MedianInPlace(offsets);
         } else {
           const double x = (spans[i].innerLeft + spans[i].innerRight) / 2;
           edge.y0 = (top ? InsideTopByCourse(x) : InsideBottomByCourse(x)) - slope * x;
