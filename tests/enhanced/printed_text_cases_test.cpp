@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "enhanced/drawn_case_checks.h"
 #include "support/drawing.h"
 #include "support/row_extent.h"
 
@@ -19,17 +20,8 @@ using testing::BlankImage;
 using testing::DrawBoxRow;
 using testing::FillRect;
 
-struct Rect {
-  std::int32_t x0, y0, x1, y1;
-};
-
-std::int64_t InkIn(const MonoImage& image, const Rect& r) {
-  std::int64_t ink = 0;
-  for (std::int32_t y = r.y0; y <= r.y1; ++y) {
-    for (std::int32_t x = r.x0; x <= r.x1; ++x) ink += image.Ink(x, y) ? 1 : 0;
-  }
-  return ink;
-}
+using testing::InkIn;
+using testing::Rect;
 
 // Block capitals of `height` rows with strokes `stroke` wide, drawn in ink
 // or cut out in white (`ink` false), from x at the top row y; `gaps` the
@@ -163,16 +155,7 @@ TEST_P(PrintedCases, KeepsThePrintedTextAndErasesTheBoxes) {
   options.mode = RemovalMode::kEnhanced;
   const RemovalOutcome outcome = RemoveBoxes(page, options);
   ASSERT_EQ(outcome.status, Status::kOk);
-  for (const Rect& r : c.kept) {
-    EXPECT_EQ(InkIn(outcome.image, r), InkIn(page, r))
-        << "kept " << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
-  }
-  for (const Rect& r : c.erased) {
-    EXPECT_LE(InkIn(outcome.image, r) * 100, InkIn(page, r) * 3)
-        << "erased " << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1 << ": "
-        << InkIn(outcome.image, r) << " of " << InkIn(page, r) << " left";
-  }
-  EXPECT_EQ(testing::ErasedOutsideRows(page, outcome.image, outcome.report).pixels, 0);
+  testing::ExpectKeptErasedAndInsideRows(page, outcome, c.kept, c.erased);
 }
 
 TEST_P(PrintedCases, WithoutItsRuleTheTextLosesInk) {
